@@ -1,0 +1,46 @@
+// Whole-file reading, line splitting and safe writing (temporary file and rename).
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A file that cannot be read, written or closed. what() names the file and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole file as bytes. Throws FileError when it is missing or unreadable.
+std::string readFile(const std::filesystem::path& path);
+
+// Splits text at LF, CR LF or a lone CR; the line ends are removed. A final line end adds no empty
+// line; text without any line end is one line; empty text has no lines.
+std::vector<std::string> splitLines(std::string_view text);
+
+// readFile followed by splitLines.
+std::vector<std::string> readLines(const std::filesystem::path& path);
+
+// Removes a leading UTF-8 byte-order mark.
+std::string_view stripUtf8Bom(std::string_view text);
+
+// Writes data to a temporary file in the target's folder, flushes and closes it, then renames it over
+// the target. On any failure the temporary file is removed, the old target stays as it was, and
+// FileError is thrown.
+void writeFileAtomic(const std::filesystem::path& path, std::string_view data);
+
+// Appends data to a file (created when missing). Throws FileError on a write or close failure.
+void appendFile(const std::filesystem::path& path, std::string_view data);
+
+// True when both paths name the same file: the same inode when both exist, else the same normalised
+// absolute path.
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Folder of the running program, from /proc/self/exe.
+std::filesystem::path programDir();
+
+}  // namespace platform

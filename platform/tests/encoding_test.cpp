@@ -1,0 +1,69 @@
+#include "platform/encoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Encoding, Cp932RoundTripKeepsBackslashTildeAndExtensions) {
+    struct Case {
+        std::string cp932;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"\x5C\x7E", "\\~"},                    // not the yen sign and overline of SHIFT_JIS
+        {"\x82\xA0\x83\x41", "あア"},
+        {"\x87\x40", "①"},                      // NEC extension
+        {"\xFA\x40", "ⅰ"},                      // IBM extension
+        {"\xB1", "ｱ"},                          // half-width katakana
+        {"\x81\x5B", "ー"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp932ToUtf8(c.cp932), c.utf8);
+        EXPECT_EQ(utf8ToCp932(c.utf8), c.cp932);
+    }
+}
+
+TEST(Encoding, BadCharactersAreReplacedOneByOne) {
+    // A lone lead byte at the end, and an undefined byte, each become one U+FFFD; the rest is kept.
+    EXPECT_EQ(cp932ToUtf8("a\x80" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(cp932ToUtf8("ab\x82"), "ab\xEF\xBF\xBD");
+    // Characters CP932 cannot hold become "?" each.
+    EXPECT_EQ(utf8ToCp932("a😀b€c"), "a?b?c");
+    EXPECT_FALSE(isCp932Representable("a😀"));
+    EXPECT_TRUE(isCp932Representable("漢字①"));
+    EXPECT_EQ(utf8ToCp932("x\xFFy"), "x?y");
+}
+
+TEST(Encoding, Utf8Codec) {
+    std::u32string u = utf8ToU32("aé漢😀");
+    ASSERT_EQ(u.size(), 4u);
+    EXPECT_EQ(u[3], U'\U0001F600');
+    EXPECT_EQ(u32ToUtf8(u), "aé漢😀");
+    EXPECT_EQ(utf8Length("aé漢😀"), 4u);
+    // Truncated and overlong sequences decode to U+FFFD without reading past the end.
+    EXPECT_EQ(utf8ToU32("\xE6\xBC"), std::u32string(U"\uFFFD"));
+    EXPECT_EQ(utf8ToU32("\xC0\xAF"), std::u32string(U"\uFFFD"));
+    EXPECT_EQ(utf8ToU32("\xED\xA0\x80"), std::u32string(U"\uFFFD"));
+}
+
+TEST(Encoding, LeadBytesAndCharacterLength) {
+    EXPECT_TRUE(isCp932LeadByte(0x81));
+    EXPECT_TRUE(isCp932LeadByte(0x9F));
+    EXPECT_TRUE(isCp932LeadByte(0xE0));
+    EXPECT_TRUE(isCp932LeadByte(0xFC));
+    EXPECT_FALSE(isCp932LeadByte(0xA0));
+    EXPECT_FALSE(isCp932LeadByte(0x80));
+    EXPECT_FALSE(isCp932LeadByte(0xFD));
+    std::string s = "a\x82\xA0\x82";
+    EXPECT_EQ(cp932CharLength(s, 0), 1u);
+    EXPECT_EQ(cp932CharLength(s, 1), 2u);
+    EXPECT_EQ(cp932CharLength(s, 3), 1u);  // a lead byte at the very end stands alone
+}
+
+TEST(Encoding, ShiftJisFamilyNames) {
+    for (const char* n : {"Shift_JIS", "shift_jis", "shift-jis", "SJIS", "Windows-31J", "MS932", "cp932"}) {
+        EXPECT_TRUE(isShiftJisName(n)) << n;
+    }
+    EXPECT_FALSE(isShiftJisName("UTF-8"));
+    EXPECT_FALSE(isShiftJisName("EUC-JP"));
+}

@@ -1,0 +1,75 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path freshDir(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("ndm_files_test_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+}  // namespace
+
+TEST(Files, SplitLinesAcceptsEveryLineEnd) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(splitLines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\n"), (V{"a"}));
+    EXPECT_EQ(splitLines("a\n\nb"), (V{"a", "", "b"}));
+    EXPECT_EQ(splitLines("\r\n"), (V{""}));
+    EXPECT_EQ(splitLines(""), V{});
+    EXPECT_EQ(stripUtf8Bom("\xEF\xBB\xBFkey"), "key");
+    EXPECT_EQ(stripUtf8Bom("key"), "key");
+}
+
+TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
+    fs::path d = freshDir("atomic");
+    fs::path f = d / "out.txt";
+    writeFileAtomic(f, "first");
+    writeFileAtomic(f, "second\r\n");
+    EXPECT_EQ(readFile(f), "second\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);
+    fs::remove_all(d);
+}
+
+TEST(Files, FailuresAreReportedAndKeepTheOldFile) {
+    fs::path d = freshDir("fail");
+    EXPECT_THROW(readFile(d / "missing.txt"), FileError);
+    EXPECT_THROW(readFile(d), FileError);
+    EXPECT_THROW(writeFileAtomic(d / "no" / "such" / "dir.txt", "x"), FileError);
+    if (::geteuid() != 0) {  // root ignores permissions
+        fs::path f = d / "keep.txt";
+        writeFileAtomic(f, "good");
+        ::chmod(d.c_str(), 0555);
+        EXPECT_THROW(writeFileAtomic(f, "bad"), FileError);
+        ::chmod(d.c_str(), 0755);
+        EXPECT_EQ(readFile(f), "good");
+    }
+    // /dev/full accepts the open and fails the write.
+    if (fs::exists("/dev/full")) {
+        EXPECT_THROW(appendFile("/dev/full", "x"), FileError);
+    }
+    fs::remove_all(d);
+}
+
+TEST(Files, AppendAndSamePath) {
+    fs::path d = freshDir("append");
+    fs::path f = d / "log.txt";
+    appendFile(f, "a");
+    appendFile(f, "b");
+    EXPECT_EQ(readFile(f), "ab");
+    EXPECT_TRUE(samePath(f, d / "." / "log.txt"));
+    EXPECT_TRUE(samePath(d / "x.tvx", d / "sub" / ".." / "x.tvx"));
+    EXPECT_FALSE(samePath(f, d / "other.txt"));
+    fs::create_symlink(f, d / "link.txt");
+    EXPECT_TRUE(samePath(f, d / "link.txt"));
+    EXPECT_TRUE(fs::exists(programDir()));
+    fs::remove_all(d);
+}
