@@ -89,7 +89,10 @@ std::string_view stripUtf8Bom(std::string_view text) {
 void writeFileAtomic(const fs::path& path, std::string_view data) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (dir / name).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw fileError("cannot create a temporary file for", path, errno);
     const fs::path tmp = tmpl;

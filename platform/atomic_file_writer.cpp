@@ -1,0 +1,77 @@
+// Piecewise writing into a temporary file that replaces the target on commit.
+#include "platform/atomic_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+FileError failure(const char* what, const fs::path& path, int err) {
+    return FileError(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (dir / name).string();
+    fd_ = ::mkstemp(tmpl.data());
+    if (fd_ < 0) throw failure("cannot create a temporary file for", path, errno);
+    tmp_ = tmpl;
+    // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (committed_) return;
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(tmp_.c_str());
+}
+
+void AtomicFileWriter::write(std::string_view data) {
+    if (fd_ < 0) throw failure("cannot write", path_, EBADF);
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw failure("cannot write", path_, errno);
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void AtomicFileWriter::commit() {
+    if (fd_ < 0) throw failure("cannot write", path_, EBADF);
+    if (::fsync(fd_) != 0 && errno != EINVAL) throw failure("cannot write", path_, errno);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw failure("cannot close", path_, errno);
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) throw failure("cannot replace", path_, errno);
+    committed_ = true;
+}
+
+}  // namespace platform
