@@ -1,0 +1,161 @@
+// Text runs and single characters into braille: kana, numbers, Latin letters, punctuation blanks,
+// small-kana joins and characters the tables lack.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+using enginetest::convertLines;
+
+namespace {
+
+struct Case {
+    const char* name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+    const char* body;      // markup inside <body>
+    const char* expected;  // NABCC of the first line, "|" for its br
+};
+
+// Standard Japanese braille, written in NABCC.
+const Case kCases[] = {
+    {"plain kana", "<p>あいうえお</p>", "ABCFI|"},
+    {"voiced and geminate", "<p>がっこう</p>", "\"*1[C|"},
+    {"semi-voiced", "<p>ぱん</p>", ",U0|"},
+    {"contracted", "<p>きゃく</p>", "@*%|"},
+    {"prolonged sound", "<p>コーヒー</p>", "[3V3|"},
+    {"number", "<p>12</p>", "#AB|"},
+    {"number then a-row kana", "<p>1あ</p>", "#A-A|"},
+    {"number then ra-row kana", "<p>10り</p>", "#AJ-H|"},
+    {"number then other kana", "<p>1か</p>", "#A*|"},
+    {"decimal point", "<p>1.5</p>", "#A1E|"},
+    {"full stop after a number at the end", "<p>15.</p>", "#AE4  |"},
+    {"small letters", "<p>abc</p>", ";ABC|"},
+    {"capital then small", "<p>Ab</p>", ";,AB|"},
+    {"single capital", "<p>A</p>", ";,A|"},
+    {"double capital", "<p>ABC</p>", ";,,ABC|"},
+    {"letter then kana", "<p>aかな</p>", ";A-*K|"},
+    {"hyphenated letters share one mark", "<p>a-b</p>", ";A-B|"},
+    {"full stop takes two blanks", "<p>あ。い</p>", "A4  B|"},
+    {"comma takes one blank", "<p>あ、い</p>", "A; B|"},
+    {"one blank between words", "<p>あ　い</p>", "A B|"},
+    {"two blanks stay two", "<p>あ　　い</p>", "A  B|"},
+    {"no blank after an opening bracket", "<p>（　あ）</p>", "7A7|"},
+    {"comma takes the blank before it away", "<p>あ　、い</p>", "A; B|"},
+    {"no blank beyond the full stop's own", "<p>あ。　い</p>", "A4  B|"},
+    {"char elements join a small kana", "<p><char>き</char><char>ゃ</char></p>", "@*|"},
+    {"separate semi-voicing mark", "<p><char>ひ゜</char><char>ゃ</char></p>", ".U|"},
+    {"separate voicing mark on u", "<p><char>ウ゛</char><char>ャ</char></p>", "\"C/|"},
+    {"Space char is a blank", "<p>あ<char>Space</char>い</p>", "A B|"},
+    {"paragraph indent from one blank", "<p>　あ</p>", "  A|"},
+    {"paragraph indent from three blanks", "<p>　　　あ</p>", "   A|"},
+};
+
+class TextConversion : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TextConversion, GivesStandardBraille) {
+    const auto lines = convertLines(GetParam().body);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], GetParam().expected);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    std::string name;
+    for (const char* p = param.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextConversion, ::testing::ValuesIn(kCases), caseName);
+
+TEST(TextConversionMessages, MissingCharacterBecomesDummyWithMessage) {
+    enginetest::TempDir dir;
+    auto conv = enginetest::convertDocument(dir, enginetest::ndm("<p>あ\u2603い</p>"));
+    const auto lines = enginetest::brailleLines(*conv);
+    EXPECT_EQ(lines[0], "A B|");
+    ASSERT_EQ(conv->getMsgLists().size(), 1u);
+    const MessageList& list = conv->getMsgLists()[0];
+    EXPECT_EQ(list.getType(), MessageList::MessageType::UNDIF_LETTER);
+    ASSERT_EQ(list.getList().size(), 1u);
+    EXPECT_EQ(list.getList()[0].getContent(), "\u2603<text>");
+    EXPECT_EQ(list.getList()[0].getLine(), 1);
+    // The dummy cell keeps its print text in the TVX document.
+    EXPECT_EQ(conv->getTvxBody().front().children[1].text, "DUMMY");
+}
+
+TEST(TextConversionJoins, LoneVoicingMarkConvertsAsItself) {
+    // A cell whose print text is the voicing mark alone: nothing is read before it, and the small
+    // kana that follows is converted on its own.
+    enginetest::loadProjectTables();
+    enginetest::ConverterProbe conv;
+    conv.appendNewLine();
+    conv.addToWord(BrailleChar::createText("゛", "\"", BrailleChar::Type::SYMBOL));
+    conv.convertChar("ゃ", 0);
+    ASSERT_EQ(conv.word.size(), 2u);
+    EXPECT_EQ(asBrailleChar(conv.word[0])->getSumiji(), "゛");
+    EXPECT_EQ(asBrailleChar(conv.word[1])->getSumiji(), "ゃ");
+}
+
+TEST(RemoveLastConvertedChar, RemovesTheMatchedCellOnAnEarlierLineAndNeverABr) {
+    enginetest::loadProjectTables();
+    enginetest::ConverterProbe conv;
+    conv.appendNewLine();
+    conv.appendChar(*BrailleCharFactory::getText("あ"));
+    conv.appendChar(*TextBrailleChars::SPACE);
+    conv.appendBR();
+    conv.appendNewLine();  // empty current line: the match is found on the line before
+    EXPECT_EQ(conv.removeLastConvertedChar({"\u3000"}), 1);
+    ASSERT_EQ(conv.tvxBody.size(), 2u);
+    const auto& first = conv.tvxBody.front().children;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].text, "あ");
+    EXPECT_TRUE(first[1].isBr());
+    EXPECT_EQ(conv.lineLength, 0);
+}
+
+TEST(RemoveLastConvertedChar, CountsCellsOfTheCurrentLine) {
+    enginetest::loadProjectTables();
+    enginetest::ConverterProbe conv;
+    conv.appendNewLine();
+    conv.appendChar(*BrailleCharFactory::getText("あ"));
+    conv.appendChar(*TextBrailleChars::SPACE);
+    conv.appendChar(*TextBrailleChars::SPACE);
+    EXPECT_EQ(conv.removeLastConvertedChar({"\u3000"}), 2);
+    EXPECT_EQ(conv.lineLength, 1);
+    EXPECT_EQ(conv.tvxBody.back().children.size(), 1u);
+}
+
+TEST(TextConversionHeadings, FullStopAfterNumberTakesNoBlanksInHeading) {
+    const auto lines = convertLines("<p style=\"大見出し\">1.</p>");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "        #A4|");
+}
+
+TEST(ForeignWords, TwoWordsBecomeOneQuotation) {
+    const auto lines = convertLines("<p>ab cd</p>");
+    EXPECT_EQ(lines[0], "8AB CD0|");
+}
+
+TEST(ForeignWords, ThreeWordsShareOneQuotation) {
+    const auto lines = convertLines("<p>ab cd ef</p>");
+    EXPECT_EQ(lines[0], "8AB CD EF0|");
+}
+
+TEST(ForeignWords, OneLetterWordsKeepTheirMarks) {
+    const auto lines = convertLines("<p>a b</p>");
+    EXPECT_EQ(lines[0], ";A ;B|");
+}
+
+TEST(ForeignWords, NoClosingMarkWithoutAnOpenQuotation) {
+    // The earlier word has no foreign-letter mark of its own (it follows an apostrophe), so there is
+    // no quotation to extend: the later word keeps its mark and gets no closing mark.
+    const auto lines = convertLines("<p>'ab cd</p>");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 5), " ;CD|");
+}
+
+TEST(ForeignWords, QuotationStopsAtParagraphEnd) {
+    const auto lines = convertLines("<p>ab</p><p>cd</p>");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], ";AB|");
+    EXPECT_EQ(lines[1], ";CD|");
+}
+
+}  // namespace
