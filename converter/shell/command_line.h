@@ -1,0 +1,55 @@
+// The command-line front end: one conversion from the arguments, without settings files or the
+// braille editor.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "conversion_messages.h"
+
+namespace shell {
+
+// The options of one run, with the defaults of the window.
+struct CommandLineOptions {
+    std::string input;
+    std::string output;  // empty when it could not be derived from the input
+    bool bseFile = false;
+    int lineCharNum = 32;
+    int indent1 = 8;
+    int indent2 = 6;
+    int indent3 = 4;
+    int mathConverterType = 2;  // 1 university, 2 high school
+    bool upperEq = false;       // equation number above the formula, else after it
+    bool useRyakujiInShisu = false;
+    bool useSagariNumber = false;
+    bool useNumPositionPoint = false;
+    bool useDoubleCapitalInMath = false;
+
+    bool operator==(const CommandLineOptions&) const = default;
+};
+
+enum class CommandLineAction { Usage, Convert };
+
+struct ParsedCommandLine {
+    CommandLineAction action = CommandLineAction::Usage;
+    CommandLineOptions options;
+    // A number could not be read: the options before it hold, the rest of the line was ignored.
+    bool badNumber = false;
+};
+
+// Reads the arguments (without the program name).
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The usage block, one line at a time.
+void help(std::ostream& out);
+
+// Creates the converter, applies the options and runs it; returns its messages. Throws what the
+// engine or the platform throws.
+std::vector<MessageList> runConversion(const CommandLineOptions& options);
+
+// The entry: returns the process's exit status, 0 for usage and success, 1 for a failed run.
+// `out` gets the usage and the completion text, `err` the errors.
+int CMDMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace shell

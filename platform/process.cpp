@@ -1,0 +1,74 @@
+// Detached start of an outside program: fork an intermediate process that forks the program and
+// ends at once, and reap the intermediate. The program is then a child of init, which reaps it.
+// Between fork and exec only async-signal-safe calls are made, so this is safe in a process that
+// runs other threads (a window toolkit does). A close-on-exec pipe carries the errno of a failed
+// exec back to the caller.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform {
+
+void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    const std::string path = program.string();
+    // Everything the children need is built before the fork: they must not allocate.
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    auto fail = [&](const char* what, int err) {
+        return ProcessError("cannot start \"" + path + "\": " + what + ": " + std::strerror(err));
+    };
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) throw fail("pipe", errno);
+
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        throw fail("fork", err);
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            ::execve(path.c_str(), argv.data(), environ);
+            const int err = errno;
+            [[maybe_unused]] ssize_t n = ::write(report[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        if (child < 0) {
+            const int err = errno;
+            [[maybe_unused]] ssize_t n = ::write(report[1], &err, sizeof err);
+        }
+        ::_exit(0);
+    }
+
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe's write end closes when the program has been executed (close-on-exec) or has ended:
+    // nothing to read means it started.
+    int err = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof err)) throw fail("exec", err);
+}
+
+}  // namespace platform
