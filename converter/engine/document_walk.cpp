@@ -366,10 +366,15 @@ BrailleObjectList NDMtoBrailleConverter::getEqNum(xmlNode* box) {
                 c = MB::SPECIAL_PERIOD;
             list.push_back(c->clone());
         } else if (isElement(child, "mblock")) {
-            plusMathCharsToList(list, child);
-            mbConverter->convert(list, false, false);
-            for (BrailleObjectPtr& item : list)
+            // Each formula of the number is converted on its own: converting the whole list again
+            // would add its marks a second time to what stands before it.
+            BrailleObjectList formula;
+            plusMathCharsToList(formula, child);
+            mbConverter->convert(formula, false, false);
+            for (BrailleObjectPtr& item : formula) {
                 if (isCell(item, MB::DECIMAL_POINT)) item = MB::SPECIAL_PERIOD->clone();
+                list.push_back(std::move(item));
+            }
         } else {
             throw ApplicationException("数式番号にテキストかchar要素、mblock要素以外の記述があります。");
         }

@@ -80,8 +80,9 @@ std::string NDMtoBrailleConverter::joinSmallKana(const std::string& key) {
         // A voicing mark with no character before it converts as itself.
         if (p.size() < 2) return key;
         const char32_t q = p[p.size() - 2];
+        // う and ウ have no voiced form at code + 1: their voiced forms are ゔ and ヴ.
         if (k == U'\u309B')
-            joined = platform::codePointToUtf8(q == U'ウ' ? U'ヴ' : q + 1);
+            joined = platform::codePointToUtf8(q == U'ウ' ? U'ヴ' : q == U'う' ? U'\u3094' : q + 1);
         else
             joined = platform::codePointToUtf8(q + 2);
         joined += key;

@@ -190,6 +190,19 @@ TEST(EquationNumbers, UpperStandsAboveTheFormulaLine) {
     EXPECT_EQ(lines[2].substr(0, 3), "  ;");
 }
 
+TEST(EquationNumbers, EachFormulaOfTheNumberIsConvertedOnce) {
+    // A letter and two formulas: each formula gets its marks once, and nothing before it is redone.
+    const std::string sq = "<munit>x<mlink type=\"rsup\"><munit>2</munit></mlink></munit>";
+    const auto number = convertLines(
+        "<p><mblock>" + X + "</mblock><box style=\"eqno\">A<mblock>" + sq + "</mblock><mblock>" + ONE +
+            "</mblock></box></p>",
+        [](NDMtoBrailleConverter& c) { c.setEquationNumPosition(NDMtoBrailleConverter::EqNumPosition::UPPER); });
+    ASSERT_EQ(number.size(), 2u);
+    // Converted again with the whole list, the capital mark and the superscript would repeat and
+    // the last digit would lose its number mark (",,,AX^#B^#BB").
+    EXPECT_EQ(number[0], "  ;,AX^#B#A|");
+}
+
 TEST(EquationNumbers, WithoutFormulaLineStopsInBothPlacements) {
     for (auto pos : {NDMtoBrailleConverter::EqNumPosition::AFTER, NDMtoBrailleConverter::EqNumPosition::UPPER}) {
         EXPECT_EQ(errorOf("<p>あ<box style=\"eqno\">(1)</box></p>",

@@ -44,6 +44,7 @@ const Case kCases[] = {
     {"char elements join a small kana", "<p><char>き</char><char>ゃ</char></p>", "@*|"},
     {"separate semi-voicing mark", "<p><char>ひ゜</char><char>ゃ</char></p>", ".U|"},
     {"separate voicing mark on u", "<p><char>ウ゛</char><char>ャ</char></p>", "\"C/|"},
+    {"separate voicing mark on hiragana u", "<p><char>う゛</char><char>ゅ</char></p>", "_+|"},
     {"Space char is a blank", "<p>あ<char>Space</char>い</p>", "A B|"},
     {"paragraph indent from one blank", "<p>　あ</p>", "  A|"},
     {"paragraph indent from three blanks", "<p>　　　あ</p>", "   A|"},
