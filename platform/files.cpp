@@ -2,14 +2,14 @@
 // that a failed write never leaves a half-written file in place of a good one.
 #include "platform/files.h"
 
+#include "platform/atomic_file_writer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <random>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -87,38 +87,9 @@ std::string_view stripUtf8Bom(std::string_view text) {
 }
 
 void writeFileAtomic(const fs::path& path, std::string_view data) {
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string tmpl = (dir / name).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw fileError("cannot create a temporary file for", path, errno);
-    const fs::path tmp = tmpl;
-    try {
-        // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
-        struct stat st {};
-        mode_t mode;
-        if (::stat(path.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
-        writeAll(fd, data, path);
-        if (::fsync(fd) != 0 && errno != EINVAL) throw fileError("cannot write", path, errno);
-        int rc = ::close(fd);
-        fd = -1;
-        if (rc != 0) throw fileError("cannot close", path, errno);
-        if (::rename(tmp.c_str(), path.c_str()) != 0) throw fileError("cannot replace", path, errno);
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    AtomicFileWriter writer(path);
+    writer.write(data);
+    writer.commit();
 }
 
 void appendFile(const fs::path& path, std::string_view data) {
