@@ -172,9 +172,12 @@ void MathBrailleConverter::convertToBrailleCharList(BrailleObjectList* list) {
             continue;
         }
         BrailleObjectList rendered = convertToBrailleCharList(mc);
+        // The text form is taken once: a dummy from a script list is also an item of the cell, so
+        // marking the first dummy would change the form that the next one receives.
+        const std::string form = mc->toString();
         for (auto& r : rendered) {
             auto rc = asBrailleChar(r);
-            if (rc && rc->equals(*MC::DUMMY)) rc->setSumiji(rc->getSumiji() + mc->toString());
+            if (rc && rc->equals(*MC::DUMMY)) rc->setSumiji(rc->getSumiji() + form);
         }
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
         list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), rendered.begin(), rendered.end());

@@ -79,6 +79,11 @@ void help(std::ostream& out) {
         << pad << "-useDoubleCapitalInMath (-dc)\n";
 }
 
+void error(std::ostream& out, const char* message) {
+    out << "エラーが発生しました。\n" << message << "\n";
+    help(out);
+}
+
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     if (args.empty() || (args.size() == 1 && args[0] == "help")) return parsed;
@@ -158,10 +163,7 @@ int CMDMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         help(out);
         return 0;
     }
-    if (parsed.badNumber) {
-        printErrorLines(err, "数字の指定方法が正しくありません。");
-        help(out);
-    }
+    if (parsed.badNumber) error(out, "数字の指定方法が正しくありません。");
 
     const CommandLineOptions& o = parsed.options;
     // The run never writes over its input: neither the braille output nor the message log may
@@ -192,7 +194,7 @@ int CMDMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             appendErrorLog(ERROR_LOG_NAME, trace);
             err << "エラーが発生しました。詳細はエラーログを参照ください。\n";
         } catch (...) {
-            err << unloggedErrorText(failureMessage(failure), failureMessage(std::current_exception()))
+            out << unloggedErrorText(failureMessage(failure), failureMessage(std::current_exception()))
                 << "\n";
         }
         return 1;

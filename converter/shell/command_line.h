@@ -44,12 +44,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 // The usage block, one line at a time.
 void help(std::ostream& out);
 
+// An error in the arguments: "エラーが発生しました。", the message and the usage block, each on
+// lines of their own.
+void error(std::ostream& out, const char* message);
+
 // Creates the converter, applies the options and runs it; returns its messages. Throws what the
 // engine or the platform throws.
 std::vector<MessageList> runConversion(const CommandLineOptions& options);
 
 // The entry: returns the process's exit status, 0 for usage and success, 1 for a failed run.
-// `out` gets the usage and the completion text, `err` the errors.
+// `out` gets the usage, the argument errors with it, the completion text and the text of a failure
+// that the error log could not take; `err` gets the failure and refusal notes of a run that ends
+// with status 1.
 int CMDMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace shell

@@ -205,8 +205,10 @@ TEST_F(CommandLineRun, BadNumberReportsAndStillConvertsWithTheOptionsBeforeIt) {
     useTables(dir_);
     writeDocument("doc.ndm", "<p>あいう</p>");
     EXPECT_EQ(run({"doc.ndm", "-np", "-l", "4x", "-b"}), 0);
-    EXPECT_EQ(err_.str(), "エラーが発生しました。\n数字の指定方法が正しくありません。\n");
-    EXPECT_EQ(out_.str(), usageText() + "変換終了しました。\n");
+    // The error lines and the usage block form one report on the standard output.
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(out_.str(), "エラーが発生しました。\n数字の指定方法が正しくありません。\n" + usageText() +
+                              "変換終了しました。\n");
     EXPECT_TRUE(fs::exists("doc.tvx"));
     // -b came after the bad number and was ignored.
     EXPECT_FALSE(fs::exists("doc.bse"));
@@ -235,10 +237,11 @@ TEST_F(CommandLineRun, UnwritableErrorLogNamesBothCauses) {
     // A folder in the error log's place cannot be appended to.
     fs::create_directories(shell::ERROR_LOG_NAME);
     EXPECT_EQ(run({"missing.ndm"}), 1);
-    EXPECT_TRUE(err_.str().starts_with(
+    EXPECT_TRUE(out_.str().starts_with(
         "エラーが発生しましたが、エラーログは書き込まれませんでした。\nアプリケーションエラー原因 : "))
-        << err_.str();
-    EXPECT_NE(err_.str().find("ログ出力エラー原因 : "), std::string::npos);
+        << out_.str();
+    EXPECT_NE(out_.str().find("ログ出力エラー原因 : "), std::string::npos);
+    EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace

@@ -96,6 +96,19 @@ TEST(SettingsFile, MissingFileChangesNothing) {
     EXPECT_EQ(err.str(), "");
 }
 
+TEST(SettingsFile, UnreadableFileIsTracedAndChangesNothing) {
+    // A folder in the file's place exists but cannot be read as a file.
+    const fs::path dir = scratchDir("unreadable");
+    fs::create_directories(dir / "doc.ini");
+    SettingsControls controls;
+    controls.lineCharNum = "28";
+    const SettingsControls before = controls;
+    std::ostringstream err;
+    shell::readSettingsFile(dir / "doc.ini", controls, err);
+    EXPECT_EQ(controls, before);
+    EXPECT_NE(err.str(), "");
+}
+
 TEST(SettingsFile, DefaultsAreWrittenAsExactLines) {
     EXPECT_EQ(shell::settingsFileText(SettingsValues{}),
               "[NDMtoBraille]\r\noutputBseFile=false\r\nlineCharNum=32\r\nindent1=8\r\nindent2=6\r\n"

@@ -1,6 +1,7 @@
 // The settings window headless: start-up with and without a document, the integer check, the
 // high-school toggle, the browse actions and a screenshot.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,69 @@ TEST_F(WindowStartup, DocumentWhoseOutputWouldBeItselfLeavesTheOutputEmpty) {
     EXPECT_EQ(text(window, "inputTextField"), (dir_ / "doc.xml").string());
     EXPECT_EQ(text(window, "outputTextField"), "");
     EXPECT_EQ(window.dialogDir(), dir_.string());
+}
+
+TEST_F(WindowStartup, ControlsCarryTheirTextsAndInitialStates) {
+    SwingMain::startUp({});
+    SwingMain window(services_);
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"convertPanel", "出力"},
+        {"inputLabel", "変換するNDMファイル"},
+        {"inputButton", "参照"},
+        {"outputLabel", "出力する点字ファイル"},
+        {"outputButton", "参照"},
+        {"outputBSECBox", "BSEファイルも出力する"},
+        {"settingPanel", "設定"},
+        {"pageSettingPanel", "ページ設定"},
+        {"lineNumLabel1", "  1行"},
+        {"lineNumTextField", "32"},
+        {"lineNumLabel2", "文字"},
+        {"mathConvertTypePanel", "数式変換"},
+        {"highSchoolRBtn", "高校"},
+        {"universeRBtn", "大学・専門書"},
+        {"detailSettingPanel", "詳細設定"},
+        {"useRyakujiCBox", "2乗、3乗、-1乗に略字を使う"},
+        {"useSagariNumberCBox", "一桁の右下数字に下がり数字を使う"},
+        {"useNumPointCBox", "位取り点を使う"},
+        {"useDoubleCapitalCBox", "数式内で二重大文字符を使う"},
+        {"startPositionPanel", "見出しの開始位置"},
+        {"bigStartPosLabel1", "大見出し"},
+        {"bigStartPosTextField", "9"},
+        {"bigStartPosLabel2", "マス目"},
+        {"middleStartPosLabel1", "中見出し"},
+        {"middleStartPosTextField", "7"},
+        {"middleStartPosLabel2", "マス目"},
+        {"smallStartPosLabel1", "小見出し"},
+        {"smallStartPosTextField", "5"},
+        {"smallStartPosLabel2", "マス目"},
+        {"equationNumPanel", "数式番号の位置"},
+        // Shown on two lines, as the markup of the original text asks.
+        {"afterEqRBtn", "数式の後\n(点でつないで数式符なし)"},
+        {"upperEqRBtn", "数式の上\r\n (数式符あり)"},
+        {"executeButton", "実行"},
+    };
+    for (const auto& t : texts) {
+        QObject* c = window.findChild<QObject*>(t.name);
+        ASSERT_NE(c, nullptr) << t.name;
+        QString shown;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) shown = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(c)) shown = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(c)) shown = e->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(c)) shown = g->title();
+        EXPECT_EQ(shown.toStdString(), t.text) << t.name;
+    }
+    EXPECT_NE(window.findChild<QWidget*>("executePanel"), nullptr);
+    for (const char* box : {"outputBSECBox", "useRyakujiCBox", "useSagariNumberCBox", "useNumPointCBox",
+                            "useDoubleCapitalCBox"})
+        EXPECT_FALSE(control<QCheckBox>(window, box)->isChecked()) << box;
+    EXPECT_TRUE(control<QRadioButton>(window, "highSchoolRBtn")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>(window, "universeRBtn")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window, "afterEqRBtn")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>(window, "upperEqRBtn")->isChecked());
+    EXPECT_FALSE(window.dialogDir().has_value());
 }
 
 TEST_F(WindowStartup, IntegerCheckBeepsAndKeepsTheFocus) {
