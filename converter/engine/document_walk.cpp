@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include "character_tables.h"
 #include "engine_exceptions.h"
@@ -21,6 +22,8 @@ using MB = MathBrailleChars;
 
 const std::string HEADING = "見出し";
 const std::string PAGE_NUMBER = "ページ番号";
+// Print text of a dummy cell; the notation appends the text form of what it could not write.
+const std::string DUMMY_TEXT = "DUMMY";
 const std::string BEGIN_MARK = "begin";
 const std::vector<std::string> BLOCK_NAMES = {"キャプション付きの図", "命題・囲み強調文", "表"};
 
@@ -369,9 +372,22 @@ BrailleObjectList NDMtoBrailleConverter::getEqNum(xmlNode* box) {
             // Each formula of the number is converted on its own: converting the whole list again
             // would add its marks a second time to what stands before it.
             BrailleObjectList formula;
-            plusMathCharsToList(formula, child);
+            try {
+                plusMathCharsToList(formula, child);
+            } catch (const std::out_of_range&) {
+                // An entry outside its block: what was read stays and a dummy marks the rest, as in
+                // a formula of the text.
+                formula.push_back(MathBrailleChar::copy(*MB::DUMMY));
+            }
             mbConverter->convert(formula, false, false);
             for (BrailleObjectPtr& item : formula) {
+                // A part the notation could not write is reported as in a formula of the text, and
+                // its dummy keeps the plain print text.
+                if (const BrailleCharPtr c = asBrailleChar(item); c && c->getSumiji().starts_with(DUMMY_TEXT)) {
+                    addMessage(MessageList::MessageType::UNDIF_MATH,
+                               Message(lineCount(), c->getSumiji().substr(DUMMY_TEXT.size())));
+                    if (c->getSumiji().size() > DUMMY_TEXT.size()) c->setSumiji(DUMMY_TEXT);
+                }
                 if (isCell(item, MB::DECIMAL_POINT)) item = MB::SPECIAL_PERIOD->clone();
                 list.push_back(std::move(item));
             }

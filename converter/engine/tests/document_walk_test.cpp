@@ -213,6 +213,28 @@ TEST(EquationNumbers, WithoutFormulaLineStopsInBothPlacements) {
               "数式番号にテキストかchar要素、mblock要素以外の記述があります。");
 }
 
+TEST(EquationNumbers, FormulaThatCannotBeConvertedIsADummyAndAMessage) {
+    // As in a formula of the text: a block without rows, and a character the tables lack, leave a
+    // dummy cell and an UNDIF_MATH message (plus UNDIF_LETTER for the character).
+    using T = MessageList::MessageType;
+    struct Case {
+        std::string formula;
+        std::vector<T> types;
+    };
+    const Case cases[] = {
+        {"<marray type=\"parenthesis\"></marray>", {T::UNDIF_MATH}},
+        {X + "<munit>\u2603</munit>", {T::UNDIF_LETTER, T::UNDIF_MATH}},
+    };
+    for (const Case& c : cases) {
+        enginetest::TempDir dir;
+        auto conv = convertDocument(dir, ndm("<p><mblock>" + X + "</mblock><box style=\"eqno\">(<mblock>" + c.formula +
+                                             "</mblock>)</box></p>"));
+        std::vector<T> types;
+        for (const MessageList& l : conv->getMsgLists()) types.push_back(l.getType());
+        EXPECT_EQ(types, c.types) << c.formula;
+    }
+}
+
 TEST(EquationNumbers, InTextNumberIsFollowedByABlank) {
     const auto lines = convertLines("<p>あ<box style=\"文中数式番号\">(1)</box>い</p>");
     ASSERT_EQ(lines.size(), 1u);

@@ -93,6 +93,54 @@ TEST(BseWriter, BlanksPastTheWidthAreDroppedUnlessACellFollows) {
     EXPECT_EQ(lines[1], std::string(32, 'A'));
 }
 
+TEST(BseWriter, WidthRuleAndPrintPageNumbersLineByLine) {
+    enginetest::loadProjectTables();
+    static TvxStrings strings;
+    const auto cells = [](const std::string& nabcc, int n = 1) {
+        std::vector<TvxNode> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(TvxNode::makeChar(strings, BrailleChar(BrailleChar::Mode::TEXT, "x", nabcc, BrailleChar::Type::SPECIAL)));
+        return out;
+    };
+    const auto join = [](std::initializer_list<std::vector<TvxNode>> parts) {
+        std::vector<TvxNode> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // The page header line: 8 blanks, the print page number when it is one, blanks to column 27, "#A".
+    const auto header = [](const std::string& print) {
+        std::string h = std::string(8, ' ') + print;
+        return h + std::string(27 - h.size(), ' ') + "#A";
+    };
+    struct Case {
+        std::string orgpage;
+        std::vector<TvxNode> line;
+        std::string print;
+        std::string bse;
+    };
+    const Case cases[] = {
+        // Blanks past the width with nothing after them are dropped.
+        {"12", join({cells("A", 32), cells(" ", 3)}), "#AB", std::string(32, 'A')},
+        // A blank past the width that a cell follows stays; separator and br give nothing.
+        {"", join({{TvxNode::makeSeparator()}, cells("A", 32), cells(" "), cells("B"), {TvxNode::makeBr()}}), "",
+         std::string(32, 'A') + " B"},
+        // A two-character NABCC counts as two columns; blanks within the width stay.
+        {"iv", join({cells("A", 30), cells("BC"), cells(" ", 2)}), "", std::string(30, 'A') + "BC"},
+        {"7", join({cells("A"), cells(" ", 2)}), "#G", "A  "},
+        // Only plain ASCII digits within the 32-bit range are a print page number.
+        {"+5", cells("A"), "", "A"},
+        {"\uFF11\uFF12", cells("A"), "", "A"},
+        {"2147483648", cells("A"), "", "A"},
+        {"2147483647", cells("A"), "#BADGDHCFDG", "A"},
+        {"0", cells("A"), "#J", "A"},
+    };
+    for (const Case& c : cases) {
+        enginetest::ConverterProbe conv;
+        conv.tvxBody.push_back(TvxLine{true, c.orgpage, c.line});
+        EXPECT_EQ(conv.bseText(), HEADER + header(c.print) + "\r\n" + c.bse + "\r\n") << c.orgpage;
+    }
+}
+
 TEST(BseWriter, TvxIsTheSameWithOrWithoutBse) {
     TempDir a, b;
     run(a, "<p>あいう。</p>", true);
