@@ -159,11 +159,15 @@ LineRef NDMtoBrailleConverter::appendWord(int indent, LineRef line, bool isLast)
 
     const int start = lineLength;
     bool brokenByForce = false;
-    const BrailleChar* lastCell = asBrailleChar(word.back().get());
+    // Entries from here on may stand in the last column and beyond it without a continuation mark:
+    // the word's last entry itself and the blanks that end the word (step back over them).
+    std::size_t exemptFrom = word.size();
+    while (exemptFrom > 0 && isCell(word[exemptFrom - 1], MB::SPACE)) --exemptFrom;
+    exemptFrom = std::min(exemptFrom, word.size() - 1);
     const bool fillsExactly =
         isLast && std::int64_t{getWordLengthWithoutLastBlank()} + start == std::int64_t{lineCharNum};
-    for (const BrailleObjectPtr& item : word) {
-        const BrailleChar* c = asBrailleChar(item.get());
+    for (std::size_t index = 0; index < word.size(); ++index) {
+        const BrailleChar* c = asBrailleChar(word[index].get());
         if (c == nullptr) continue;  // blocks are laid out by appendArray, never inside a word
         const std::int64_t after = std::int64_t{lineLength} + c->length();
         if (textWord) {
@@ -174,9 +178,7 @@ LineRef NDMtoBrailleConverter::appendWord(int indent, LineRef line, bool isLast)
                 brokenByForce = true;
             }
         } else if (!fillsExactly) {
-            // The cell that ends the word may stand in the last column: no continuation mark follows it.
-            const bool isEnd = lastCell != nullptr && sameCell(c, *lastCell);
-            if (after > std::int64_t{lineCharNum} - 1 && !isEnd) {
+            if (after > std::int64_t{lineCharNum} - 1 && index < exemptFrom) {
                 appendChar(*MB::CONNECT_MARK, line);
                 appendBR();
                 appendNewLine();

@@ -27,6 +27,14 @@ bool isSmallKana(char32_t c) {
     return NDMtoBrailleConverter::smallKana.find(c) != std::u32string_view::npos;
 }
 
+// The cell of a key as the tables hold it (null when they lack it), each key looked up once.
+template <class Cache>
+const SharedBrailleChar& findCached(Cache& cache, const std::string& key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, BrailleCharFactory::findText(key)).first;
+    return it->second;
+}
+
 }  // namespace
 
 void NDMtoBrailleConverter::addToWord(BrailleObjectPtr item) {
@@ -54,9 +62,7 @@ bool NDMtoBrailleConverter::takesNoBlankBefore(const SharedBrailleChar& c) {
 // The cell of a key; a key that no table holds gives the dummy cell and a message.
 SharedBrailleChar NDMtoBrailleConverter::lookUpText(const std::string& key) {
     // Keys repeat throughout a document: each is looked up in the tables once.
-    auto it = textCellCache.find(key);
-    if (it == textCellCache.end()) it = textCellCache.emplace(key, BrailleCharFactory::findText(key)).first;
-    if (it->second) return it->second;
+    if (const SharedBrailleChar& cell = findCached(textCellCache, key)) return cell;
     addMessage(MessageList::MessageType::UNDIF_LETTER,
                Message(lineCount(), key + "<" + std::string(BrailleChar::modeName(Mode::TEXT)) + ">"));
     return TB::DUMMY;
@@ -64,7 +70,8 @@ SharedBrailleChar NDMtoBrailleConverter::lookUpText(const std::string& key) {
 
 // A small kana that arrives alone joins the cell before it: the last cell of the word leaves the word
 // and the two are looked up as one key. A voiced or semi-voiced kana written with a separate mark
-// (き゛, ひ゜) is read as the composed kana.
+// (き゛, ひ゜) is read as the composed kana. A pair that the tables lack (a small kana after a
+// bracket or a digit) is no pair: both characters keep their own cells.
 std::string NDMtoBrailleConverter::joinSmallKana(const std::string& key) {
     if (word.empty()) return key;
     std::size_t end = 0;
@@ -89,6 +96,7 @@ std::string NDMtoBrailleConverter::joinSmallKana(const std::string& key) {
     } else {
         joined = last->getSumiji() + key;
     }
+    if (!findCached(textCellCache, joined)) return key;
     wordLength -= word.back()->length();
     word.pop_back();
     return joined;
@@ -106,8 +114,9 @@ void NDMtoBrailleConverter::convertText(const std::string& text, int indent) {
         std::size_t afterNext = i;
         next = i < t.size() ? platform::nextCodePoint(t, afterNext) : 0;
         std::string key(t.substr(begin, i - begin));
-        if (next != 0 && isSmallKana(next)) {
-            key.append(t.substr(i, afterNext - i));
+        const std::string_view nextText = t.substr(i, afterNext - i);
+        if (next != 0 && isSmallKana(next) && findCached(textCellCache, key + std::string(nextText))) {
+            key.append(nextText);
             i = afterNext;
             afterNext = i;
             next = i < t.size() ? platform::nextCodePoint(t, afterNext) : 0;

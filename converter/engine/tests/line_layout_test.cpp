@@ -124,6 +124,21 @@ TEST_F(FormulaWord, BreakAfterFormulaCellsLeavesTheConnectMark) {
     EXPECT_EQ(lines(), (std::vector<std::string>{std::string(30, 'X') + ",|", "XXX"}));
 }
 
+TEST_F(FormulaWord, LongWordOfOneRepeatedCellIsBrokenBeforeTheLastColumn) {
+    // Only the word's very last entry may take the last column; the equal cells before it break
+    // with a continuation mark like any other.
+    for (int i = 0; i < 40; ++i) word({x});
+    conv.appendWord(0);
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string(31, 'X') + ",|", std::string(9, 'X')}));
+}
+
+TEST_F(FormulaWord, TrailingBlanksMayStandBeyondTheLineEnd) {
+    for (int i = 0; i < 31; ++i) word({x});
+    word({MathBrailleChars::SPACE, MathBrailleChars::SPACE});
+    conv.appendWord(0);
+    EXPECT_EQ(lines(), std::vector<std::string>{std::string(31, 'X') + "  "});
+}
+
 TEST_F(FormulaWord, NoConnectMarkBeforeAMathMark) {
     fillLine(30, BrailleChar::Mode::MATH);
     word({MathBrailleChars::MATH_MARK, x, x});

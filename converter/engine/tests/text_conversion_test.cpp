@@ -26,6 +26,14 @@ const Case kCases[] = {
     {"number then a-row kana", "<p>1あ</p>", "#A-A|"},
     {"number then ra-row kana", "<p>10り</p>", "#AJ-H|"},
     {"number then other kana", "<p>1か</p>", "#A*|"},
+    // Katakana of the a- and ra-rows share their cells with the digits too.
+    {"number then katakana a-row", "<p>1アンペア</p>", "#A-A0,&A|"},
+    {"number then katakana ra-row", "<p>3ロ</p>", "#C-J|"},
+    {"number then katakana of another row", "<p>5カ</p>", "#E*|"},
+    // A small kana after a character it forms no table key with keeps its own cell.
+    {"small kana after a bracket", "<p>「ゃ」</p>", "-/-|"},
+    {"small kana after a digit", "<p>2ゃ</p>", "#B/|"},
+    {"small kana char after a bracket", "<p><char>「</char><char>ゃ</char></p>", "-/|"},
     {"decimal point", "<p>1.5</p>", "#A1E|"},
     {"full stop after a number at the end", "<p>15.</p>", "#AE4  |"},
     {"small letters", "<p>abc</p>", ";ABC|"},
