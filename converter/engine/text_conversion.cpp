@@ -102,6 +102,26 @@ std::string NDMtoBrailleConverter::joinSmallKana(const std::string& key) {
     return joined;
 }
 
+namespace {
+
+// True when the text starts with exactly three characters that the tables hold as digits, followed
+// by anything but a further digit.
+bool isDigitGroup(std::string_view rest) {
+    std::size_t pos = 0;
+    for (int n = 0; n <= 3; ++n) {
+        if (pos >= rest.size()) return n == 3;
+        const std::size_t start = pos;
+        platform::nextCodePoint(rest, pos);
+        const SharedBrailleChar c = BrailleCharFactory::findText(rest.substr(start, pos - start));
+        const bool digit = c && c->getType() == BrailleChar::Type::NUMBER;
+        if (n < 3 && !digit) return false;
+        if (n == 3) return !digit;
+    }
+    return false;
+}
+
+}  // namespace
+
 void NDMtoBrailleConverter::convertText(const std::string& text, int indent) {
     const std::string_view t = text;
     // i is the position after c; afterNext the position after next, the character that follows c
@@ -130,6 +150,13 @@ void NDMtoBrailleConverter::convertText(const std::string& text, int indent) {
             const SharedBrailleChar following = BrailleCharFactory::findText(t.substr(i, afterNext - i));
             if (prev != nullptr && prev->getType() == Type::NUMBER && following && following->getType() == Type::NUMBER)
                 cell = TB::DECIMAL_POINT;
+        }
+        // A comma after a digit and before a group of exactly three digits is the digit-group point:
+        // 1,000 reads as one number, while a list such as 1,2,3 keeps its commas.
+        if ((c == U',' || c == U'，') && next != 0 && !word.empty()) {
+            const BrailleChar* prev = asBrailleChar(word.back().get());
+            if (prev != nullptr && prev->getType() == Type::NUMBER && isDigitGroup(t.substr(i)))
+                cell = TB::NUM_POSITION_POINT;
         }
         if (!cell) cell = lookUpText(key);
         callAddTextBrailleChar(cell, indent);
