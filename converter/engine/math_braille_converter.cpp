@@ -172,6 +172,13 @@ void MathBrailleConverter::convertToBrailleCharList(BrailleObjectList* list) {
             continue;
         }
         BrailleObjectList rendered = convertToBrailleCharList(mc);
+        // A cell written before its own scripts takes its blanks after the scripts: sin²x reads
+        // "sin", the exponent, a blank and x, not "sin", a blank and an exponent running into x.
+        const int after = mc->getAfterSpace();
+        if (after > 0 && rendered.size() > 1 && rendered.front().get() == mc.get()) {
+            mc->setAfterSpace(0);
+            for (int k = 0; k < after; ++k) rendered.push_back(fresh(MC::SPACE));
+        }
         // The text form is taken once: a dummy from a script list is also an item of the cell, so
         // marking the first dummy would change the form that the next one receives.
         const std::string form = mc->toString();

@@ -73,6 +73,8 @@ TEST_F(NotationTest, NumbersLettersAndMarks) {
         {"calligraphic small", "<munit style=\"cal\">x</munit>", ".;X"},
         {"bold with another value is plain", "<munit bold=\"2\">x</munit>", "X"},
         {"function name with its blank", u("sin") + u("x"), "SIN X"},
+        {"function name's blank follows its exponent", u("sin", rsup(u("2"))) + u("x"), "SIN^#B X"},
+        {"function name's blank follows its base", u("log", rsub(u("2"))) + u("x"), "LOG;#B X"},
     });
 }
 
@@ -220,6 +222,7 @@ TEST_F(NotationTest, HighSchoolShortPowers) {
         {"power -1", u("x", rsup(us("-1"))), "X:"},
         {"fourth power is written out", u("x", rsup(u("4"))), "X^#D"},
         {"not with a subscript", u("x", rsub(u("1")) + rsup(us("-1"))), "X;#A^89#A0"},
+        {"function name's blank follows its short power", u("sin", rsup(u("2"))) + u("x"), "SIN< X"},
     });
     check(Notation::HS, {{"square without the option", u("x", rsup(u("2"))), "X^#B"}});
 }
@@ -230,6 +233,7 @@ TEST_F(NotationTest, HighSchoolLoweredDigits) {
         {"two digits are a subscript", u("x", rsub(us("12"))), "X;#AB"},
         {"lowered digit and a power", u("x", rsub(u("1")) + rsup(u("2"))), "X,1^#B"},
         {"a letter subscript", u("x", rsub(u("n"))), "X;N"},
+        {"function name's blank follows its lowered digit", u("log", rsub(u("2"))) + u("x"), "LOG,2 X"},
     });
     use(Notation::HS_LOWERED);
     EXPECT_EQ(sumijiOf(conv.convertFormula(u("x", rsub(u("４"))))), "ｘ|\xEE\x80\x8C|\xEE\x80\x94");
