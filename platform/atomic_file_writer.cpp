@@ -61,6 +61,15 @@ void AtomicFileWriter::write(std::string_view data) {
             throw failure("cannot write", path_, errno);
         }
         data.remove_prefix(static_cast<std::size_t>(n));
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    // Start writing back what is complete, so that the fsync of commit() finds little left to do
+    // for a large file. Only a hint: a failure here shows again at the fsync.
+    constexpr std::uint64_t WRITE_BACK_STEP = 4 << 20;
+    if (written_ - flushed_ >= WRITE_BACK_STEP) {
+        ::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
     }
 }
 

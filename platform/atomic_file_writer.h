@@ -4,6 +4,7 @@
 // temporary file. Every failure is a FileError (files.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -23,6 +24,9 @@ private:
     std::filesystem::path path_;
     std::filesystem::path tmp_;
     int fd_ = -1;
+    // Bytes written so far, and how many of them have been handed to write-back.
+    std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;
     bool committed_ = false;
 };
 

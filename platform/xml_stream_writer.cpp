@@ -64,37 +64,47 @@ void XmlStreamWriter::beginChild() {
     indent(stack_.size());
 }
 
-void XmlStreamWriter::startTag(std::string_view name, Attributes attributes) {
-    out_ += '<';
-    out_ += name;
+void XmlStreamWriter::startTag(std::string& out, std::string_view name, Attributes attributes) {
+    out += '<';
+    out += name;
     for (const auto& [key, value] : attributes) {
-        out_ += ' ';
-        out_ += key;
-        out_ += "=\"";
-        appendEscapedAttribute(out_, value);
-        out_ += '"';
+        out += ' ';
+        out += key;
+        out += "=\"";
+        appendEscapedAttribute(out, value);
+        out += '"';
     }
 }
 
 void XmlStreamWriter::open(std::string_view name, Attributes attributes) {
     beginChild();
-    startTag(name, attributes);
+    startTag(out_, name, attributes);
     stack_.push_back({std::string(name), false});
+}
+
+void XmlStreamWriter::formatTextElement(std::string& out, std::string_view name, Attributes attributes,
+                                        std::string_view text) {
+    startTag(out, name, attributes);
+    out += '>';
+    appendEscapedText(out, text);
+    out += "</";
+    out += name;
+    out += ">\n";
 }
 
 void XmlStreamWriter::textElement(std::string_view name, Attributes attributes, std::string_view text) {
     beginChild();
-    startTag(name, attributes);
-    out_ += '>';
-    appendEscapedText(out_, text);
-    out_ += "</";
-    out_ += name;
-    out_ += ">\n";
+    formatTextElement(out_, name, attributes, text);
+}
+
+void XmlStreamWriter::formattedElement(std::string_view markup) {
+    beginChild();
+    out_ += markup;
 }
 
 void XmlStreamWriter::emptyElement(std::string_view name, Attributes attributes) {
     beginChild();
-    startTag(name, attributes);
+    startTag(out_, name, attributes);
     out_ += "/>\n";
 }
 

@@ -24,6 +24,11 @@ public:
     void textElement(std::string_view name, Attributes attributes, std::string_view text);
     // An element without content.
     void emptyElement(std::string_view name, Attributes attributes = {});
+    // A child element given as the markup that formatTextElement formed, at the current indentation:
+    // the same bytes as textElement, for a document that writes the same element many times.
+    void formattedElement(std::string_view markup);
+    // Appends the markup of textElement's element, without indentation, to out.
+    static void formatTextElement(std::string& out, std::string_view name, Attributes attributes, std::string_view text);
     // Closes the innermost open element.
     void close();
 
@@ -39,7 +44,7 @@ public:
 
 private:
     void beginChild();
-    void startTag(std::string_view name, Attributes attributes);
+    static void startTag(std::string& out, std::string_view name, Attributes attributes);
     void indent(std::size_t depth);
 
     std::string out_;

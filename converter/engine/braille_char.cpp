@@ -39,7 +39,16 @@ std::string BrailleChar::markText(std::string_view nabcc) {
 }
 
 BrailleChar::BrailleChar(Mode mode_, std::string sumiji_, std::string nabcc_, Type type_)
-    : mode(mode_), sumiji(std::move(sumiji_)), nabcc(std::move(nabcc_)), type(type_) {}
+    : mode(mode_),
+      sumiji(std::move(sumiji_)),
+      nabcc(std::move(nabcc_)),
+      cells(static_cast<int>(platform::utf8Length(nabcc))),
+      type(type_) {}
+
+void BrailleChar::setNABCC(std::string s) {
+    nabcc = std::move(s);
+    cells = static_cast<int>(platform::utf8Length(nabcc));
+}
 
 BrailleCharPtr BrailleChar::createText(std::string sumiji, std::string nabcc, Type type) {
     return std::make_shared<BrailleChar>(Mode::TEXT, std::move(sumiji), std::move(nabcc), type);
@@ -66,6 +75,3 @@ std::string BrailleChar::toString() const {
     return s;
 }
 
-int BrailleChar::length() const {
-    return static_cast<int>(platform::utf8Length(nabcc));
-}

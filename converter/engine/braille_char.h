@@ -72,12 +72,12 @@ public:
     Type getType() const { return type; }
     void incrementAfterSpace() { ++afterSpace; }
     void incrementBeforeSpace() { ++beforeSpace; }
-    // Number of cells: the number of characters of the NABCC text.
-    int length() const override;
+    // Number of cells: the number of characters of the NABCC text (counted when the text is set).
+    int length() const override { return cells; }
     void setAfterSpace(int n) { afterSpace = n; }
     void setBeforeSpace(int n) { beforeSpace = n; }
     void setMode(Mode m) { mode = m; }
-    void setNABCC(std::string s) { nabcc = std::move(s); }
+    void setNABCC(std::string s);
     void setSumiji(std::string s) { sumiji = std::move(s); }
     void setType(Type t) { type = t; }
 
@@ -90,6 +90,7 @@ private:
     Mode mode;
     std::string sumiji;
     std::string nabcc;
+    int cells;
     Type type;
     int beforeSpace = 0;
     int afterSpace = 0;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "cell_equality.h"
 #include "engine_exceptions.h"
 #include "platform/files.h"
 
@@ -442,7 +443,7 @@ const BrailleCellList& BrailleCharFactory::needsMathMarkList() { return tables()
 
 bool BrailleCharFactory::contains(const BrailleCellList& list, const BrailleChar& c) {
     for (const auto& member : list) {
-        if (member->equals(c)) return true;
+        if (sameCell(member.get(), c)) return true;
     }
     return false;
 }
@@ -454,7 +455,9 @@ bool BrailleCharFactory::contains(const BrailleCellList& list, const BrailleObje
 
 bool BrailleCharFactory::contains(const std::vector<std::string>& list, std::string_view sumiji) {
     for (const auto& member : list) {
-        if (member == sumiji) return true;
+        // Most texts are one kana of the same length and lead byte: the last byte parts them first.
+        if (member.size() == sumiji.size() && (sumiji.empty() || member.back() == sumiji.back()) && member == sumiji)
+            return true;
     }
     return false;
 }

@@ -400,7 +400,7 @@ BrailleObjectList NDMtoBrailleConverter::getEqNum(xmlNode* box) {
 
 LineRef NDMtoBrailleConverter::searchEq() {
     const auto matches = [](const TvxNode& n, const SharedBrailleChar& cell) {
-        return n.text == cell->getSumiji() && n.nabcc == cell->getNABCC();
+        return n.text() == cell->getSumiji() && n.nabcc() == cell->getNABCC();
     };
     for (LineRef line = lastLine(); hasLine(line); line = previousLine(line)) {
         const auto& ch = line->children;

@@ -96,7 +96,7 @@ bool NDMtoBrailleConverter::isLineBlank() {
     for (const TvxNode& n : line->children) {
         if (n.isSeparator()) continue;
         if (n.isBr()) return false;
-        if (n.text != fullSpace) return false;
+        if (n.text() != fullSpace) return false;
     }
     return true;
 }
@@ -108,7 +108,7 @@ bool NDMtoBrailleConverter::isWordBlank() {
 std::optional<BrailleChar::Mode> NDMtoBrailleConverter::getLastAppendedMode(LineRef line) {
     if (!hasLine(line) || line->children.empty()) return std::nullopt;
     const TvxNode& n = line->children.back();
-    if (n.isChar() && (n.mode == Mode::TEXT || n.nabcc == space)) return Mode::TEXT;
+    if (n.isChar() && (n.mode() == Mode::TEXT || n.nabcc() == space)) return Mode::TEXT;
     return Mode::MATH;
 }
 

@@ -10,6 +10,7 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -261,9 +262,18 @@ private:
     bool takesNoBlankBefore(const SharedBrailleChar& c);
     // Text cells by key as found in the tables (null for a key they lack).
     std::unordered_map<std::string, SharedBrailleChar, TextHash, std::equal_to<>> textCellCache;
+    // Keys of up to 7 bytes (a character or a kana pair), packed with their length into one number,
+    // each with its entry of textCellCache: most keys are answered here without hashing the text.
+    struct ShortKeySlot {
+        std::uint64_t key = 0;
+        const SharedBrailleChar* cell = nullptr;
+    };
+    std::array<ShortKeySlot, 512> shortKeyCells{};
+    // The entry of textCellCache for the key, looked up in the tables on first use.
+    const SharedBrailleChar& findTextCell(std::string_view key);
 
     // Text conversion steps.
-    SharedBrailleChar lookUpText(const std::string& key);
+    const SharedBrailleChar& lookUpText(const std::string& key);
     std::string joinSmallKana(const std::string& key);
     // Display and in-text equation numbers of the walk.
     void convertEqNoBox(xmlNode* box, int indent);

@@ -3,6 +3,8 @@
 // connecting mark), the blanks around punctuation, and the two word rules that the layout applies
 // before placing a word (foreign-word quotation, double capital).
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 
 #include "cell_equality.h"
@@ -23,16 +25,16 @@ bool isLetterType(Type t) { return t == Type::CAPITAL_ALPHABET || t == Type::SMA
 bool isCell(const BrailleObjectPtr& item, const SharedBrailleChar& cell) { return sameCell(item, *cell); }
 bool isCell(const BrailleChar* c, const SharedBrailleChar& cell) { return sameCell(c, *cell); }
 
-bool isSmallKana(char32_t c) {
-    return NDMtoBrailleConverter::smallKana.find(c) != std::u32string_view::npos;
-}
+// The small kana as a table over the kana block (U+3040..U+30FF), for a test per character.
+constexpr char32_t KANA_BLOCK = 0x3040;
+constexpr auto SMALL_KANA_TABLE = [] {
+    std::array<bool, 0xC0> table{};
+    for (char32_t c : NDMtoBrailleConverter::smallKana) table[c - KANA_BLOCK] = true;
+    return table;
+}();
 
-// The cell of a key as the tables hold it (null when they lack it), each key looked up once.
-template <class Cache>
-const SharedBrailleChar& findCached(Cache& cache, const std::string& key) {
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, BrailleCharFactory::findText(key)).first;
-    return it->second;
+bool isSmallKana(char32_t c) {
+    return c >= KANA_BLOCK && c - KANA_BLOCK < SMALL_KANA_TABLE.size() && SMALL_KANA_TABLE[c - KANA_BLOCK];
 }
 
 }  // namespace
@@ -49,6 +51,22 @@ void NDMtoBrailleConverter::addSharedToWord(const SharedBrailleChar& cell) {
     word.push_back(std::const_pointer_cast<BrailleChar>(cell));
 }
 
+const SharedBrailleChar& NDMtoBrailleConverter::findTextCell(std::string_view key) {
+    ShortKeySlot* slot = nullptr;
+    std::uint64_t packed = 0;
+    if (!key.empty() && key.size() <= 7) {
+        std::memcpy(&packed, key.data(), key.size());
+        packed |= std::uint64_t{key.size()} << 56;
+        slot = &shortKeyCells[(packed * 0x9E3779B97F4A7C15u) >> 55];
+        if (slot->key == packed) return *slot->cell;
+    }
+    auto it = textCellCache.find(key);
+    if (it == textCellCache.end()) it = textCellCache.emplace(std::string(key), BrailleCharFactory::findText(key)).first;
+    // Map entries keep their addresses, so the slot may point to one.
+    if (slot != nullptr) *slot = {packed, &it->second};
+    return it->second;
+}
+
 bool NDMtoBrailleConverter::takesNoBlankBefore(const SharedBrailleChar& c) {
     auto it = noBlankBeforeCells.find(c.get());
     if (it == noBlankBeforeCells.end()) {
@@ -60,9 +78,9 @@ bool NDMtoBrailleConverter::takesNoBlankBefore(const SharedBrailleChar& c) {
 }
 
 // The cell of a key; a key that no table holds gives the dummy cell and a message.
-SharedBrailleChar NDMtoBrailleConverter::lookUpText(const std::string& key) {
+const SharedBrailleChar& NDMtoBrailleConverter::lookUpText(const std::string& key) {
     // Keys repeat throughout a document: each is looked up in the tables once.
-    if (const SharedBrailleChar& cell = findCached(textCellCache, key)) return cell;
+    if (const SharedBrailleChar& cell = findTextCell(key)) return cell;
     addMessage(MessageList::MessageType::UNDIF_LETTER,
                Message(lineCount(), key + "<" + std::string(BrailleChar::modeName(Mode::TEXT)) + ">"));
     return TB::DUMMY;
@@ -96,7 +114,7 @@ std::string NDMtoBrailleConverter::joinSmallKana(const std::string& key) {
     } else {
         joined = last->getSumiji() + key;
     }
-    if (!findCached(textCellCache, joined)) return key;
+    if (!findTextCell(joined)) return key;
     wordLength -= word.back()->length();
     word.pop_back();
     return joined;
@@ -135,7 +153,7 @@ void NDMtoBrailleConverter::convertText(const std::string& text, int indent) {
         next = i < t.size() ? platform::nextCodePoint(t, afterNext) : 0;
         std::string key(t.substr(begin, i - begin));
         const std::string_view nextText = t.substr(i, afterNext - i);
-        if (next != 0 && isSmallKana(next) && findCached(textCellCache, key + std::string(nextText))) {
+        if (next != 0 && isSmallKana(next) && findTextCell(key + std::string(nextText))) {
             key.append(nextText);
             i = afterNext;
             afterNext = i;
@@ -143,23 +161,24 @@ void NDMtoBrailleConverter::convertText(const std::string& text, int indent) {
         } else if (isSmallKana(c)) {
             key = joinSmallKana(key);
         }
-        SharedBrailleChar cell;
+        // The cell in hand, by address: table cells and cache entries stay where they are.
+        const SharedBrailleChar* cell = nullptr;
         // A full stop between two digits is the decimal point: 1.5 reads as one number.
         if ((c == U'.' || c == U'．') && next != 0 && !word.empty()) {
             const BrailleChar* prev = asBrailleChar(word.back().get());
             const SharedBrailleChar following = BrailleCharFactory::findText(t.substr(i, afterNext - i));
             if (prev != nullptr && prev->getType() == Type::NUMBER && following && following->getType() == Type::NUMBER)
-                cell = TB::DECIMAL_POINT;
+                cell = &TB::DECIMAL_POINT;
         }
         // A comma after a digit and before a group of exactly three digits is the digit-group point:
         // 1,000 reads as one number, while a list such as 1,2,3 keeps its commas.
         if ((c == U',' || c == U'，') && next != 0 && !word.empty()) {
             const BrailleChar* prev = asBrailleChar(word.back().get());
             if (prev != nullptr && prev->getType() == Type::NUMBER && isDigitGroup(t.substr(i)))
-                cell = TB::NUM_POSITION_POINT;
+                cell = &TB::NUM_POSITION_POINT;
         }
-        if (!cell) cell = lookUpText(key);
-        callAddTextBrailleChar(cell, indent);
+        if (cell == nullptr) cell = &lookUpText(key);
+        callAddTextBrailleChar(*cell, indent);
         begin = i;
         i = afterNext;
     }
@@ -200,9 +219,8 @@ int NDMtoBrailleConverter::getIntentNum(xmlNode* node) {
 }
 
 void NDMtoBrailleConverter::callAddTextBrailleChar(const SharedBrailleChar& cell, int indent) {
-    SharedBrailleChar c = cell;
     const BrailleChar* prev = word.empty() ? nullptr : asBrailleChar(word.back().get());
-    const Type type = c->getType();
+    const Type type = cell->getType();
     const bool prevNumber = prev != nullptr && prev->getType() == Type::NUMBER;
 
     if (type == Type::NUMBER && !prevNumber) addSharedToWord(TB::NUMBER_MARK);
@@ -211,10 +229,12 @@ void NDMtoBrailleConverter::callAddTextBrailleChar(const SharedBrailleChar& cell
                              !isCell(prev, APOSTROPHE2))))
         addSharedToWord(TB::GAIJI_MARK);
     if (type == Type::CAPITAL_ALPHABET) addSharedToWord(TB::CAPITAL_MARK);
-    if (prevNumber && BrailleCharFactory::contains(BrailleCharFactory::kanaARList(), *c))
+    if (prevNumber && BrailleCharFactory::contains(BrailleCharFactory::kanaARList(), *cell))
         addSharedToWord(TB::FIRST_CONNECT_MARK);
     if (type == Type::KANA && prev != nullptr && isLetterType(prev->getType())) addSharedToWord(TB::FIRST_CONNECT_MARK);
-    if (indent != 0 && prevNumber && isCell(c.get(), TB::PERIOD)) c = TB::SPECIAL_PERIOD;
+    // The cell placed, by address (no reference count to move): the one given, or the special period.
+    const SharedBrailleChar& c =
+        indent != 0 && prevNumber && isCell(cell.get(), TB::PERIOD) ? TB::SPECIAL_PERIOD : cell;
 
     if (c->getBeforeSpace() > 0 && !isBeforeSpaced(*c))
         for (int i = 0; i < c->getBeforeSpace(); ++i) addTextBrailleChar(TB::SPACE, indent);
@@ -257,7 +277,7 @@ bool NDMtoBrailleConverter::isBeforeSpaced(const BrailleChar& c) {
         if (hasLine(line)) {
             for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
                 if (!n->isChar()) continue;
-                if (n->nabcc != space) break;
+                if (n->nabcc() != space) break;
                 ++count;
             }
         }
@@ -280,13 +300,15 @@ bool NDMtoBrailleConverter::isAfterSpaced() {
     if (!hasLine(line)) return false;
     for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
         if (!n->isChar()) continue;
-        if (n->nabcc == space) {
+        if (n->nabcc() == space) {
             ++count;
             continue;
         }
-        if (n->mode == Mode::TEXT && n->text == TB::FOREIGN_END->getSumiji()) continue;
-        const BrailleChar probe(n->mode, std::string(n->text), std::string(n->nabcc), Type::SPECIAL);
-        const int after = BrailleCharFactory::getAfterSpace(probe);
+        if (n->mode() == Mode::TEXT && n->text() == TB::FOREIGN_END->getSumiji()) continue;
+        const TvxStrings::Entry& e = *n->entry;
+        if (e.afterSpace < 0)
+            e.afterSpace = BrailleCharFactory::getAfterSpace(BrailleChar(e.mode, e.text, e.nabcc, Type::SPECIAL));
+        const int after = e.afterSpace;
         return after != 0 && count == after;
     }
     return false;
@@ -335,7 +357,7 @@ void NDMtoBrailleConverter::judgeForeginWord() {
             const TvxNode& n = line->children[i];
             if (n.isBr()) continue;
             if (!n.isChar()) return;  // a formula's continuation mark: no Latin word here
-            if (n.text == fullSpace) {
+            if (n.text() == fullSpace) {
                 if (passed && !blankLast) {
                     done = true;
                     break;
@@ -343,8 +365,8 @@ void NDMtoBrailleConverter::judgeForeginWord() {
                 passed = blankLast = true;
                 continue;
             }
-            if (n.mode == Mode::MATH) return;
-            if (!isLatinText(n.text)) return;
+            if (n.mode() == Mode::MATH) return;
+            if (!isLatinText(n.text())) return;
             found.push_front({line, i});
             blankLast = false;
         }
@@ -359,10 +381,10 @@ void NDMtoBrailleConverter::judgeForeginWord() {
     if (found.empty()) return;
 
     const TvxNode& first = found.front().line->children[found.front().index];
-    if (first.text == TB::GAIJI_MARK->getSumiji()) {
+    if (first.text() == TB::GAIJI_MARK->getSumiji()) {
         int before = 0;
         for (const Found& f : found)
-            if (before < 2 && isFullLetter(f.line->children[f.index].text)) ++before;
+            if (before < 2 && isFullLetter(f.line->children[f.index].text())) ++before;
         int here = 0;
         for (const BrailleObjectPtr& item : word) {
             const BrailleChar* c = asBrailleChar(item.get());
@@ -374,8 +396,8 @@ void NDMtoBrailleConverter::judgeForeginWord() {
         // The earlier words already stand in a quotation only when they end with its closing mark;
         // anything else is no quotation to extend.
         const Found last = found.back();
-        if (last.line->children[last.index].text != TB::FOREIGN_END->getSumiji()) return;
-        const int len = static_cast<int>(last.line->children[last.index].nabcc.size());
+        if (last.line->children[last.index].text() != TB::FOREIGN_END->getSumiji()) return;
+        const int len = static_cast<int>(last.line->children[last.index].nabcc().size());
         last.line->children.erase(last.line->children.begin() + static_cast<std::ptrdiff_t>(last.index));
         if (last.line == lastLine()) lineLength -= len;
     }
@@ -478,8 +500,8 @@ int NDMtoBrailleConverter::removeLastConvertedChar(const std::vector<std::string
             --index;
         }
         const TvxNode& n = children[index];
-        if (!n.isChar() || !isTarget(n.text)) return count;
-        const int len = static_cast<int>(n.nabcc.size());
+        if (!n.isChar() || !isTarget(n.text())) return count;
+        const int len = static_cast<int>(n.nabcc().size());
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
         ++count;
         if (line != lastLine()) continue;
@@ -514,7 +536,7 @@ std::optional<std::string> NDMtoBrailleConverter::getLastSumiji(bool crossLines)
         --index;
     }
     if (!children[index].isChar()) return std::nullopt;
-    return std::string(children[index].text);
+    return std::string(children[index].text());
 }
 
 std::string NDMtoBrailleConverter::getLastNabcc() {
@@ -524,5 +546,5 @@ std::string NDMtoBrailleConverter::getLastNabcc() {
     }
     const LineRef line = lastLine();
     if (!hasLine(line) || line->children.empty()) return {};
-    return std::string(line->children.back().nabcc);
+    return std::string(line->children.back().nabcc());
 }

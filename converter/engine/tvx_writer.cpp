@@ -43,19 +43,19 @@ void writeBrailleLine(std::string& out, const TvxLine& line, int lineCharNum) {
     for (std::size_t i = 0; i < children.size(); ++i) {
         const TvxNode& n = children[i];
         if (!n.isChar()) continue;
-        if (n.nabcc != " " || count < lineCharNum) {
-            out += n.nabcc;
-            count += static_cast<int>(n.nabcc.size());
+        if (n.nabcc() != " " || count < lineCharNum) {
+            out += n.nabcc();
+            count += static_cast<int>(n.nabcc().size());
             continue;
         }
         // Blank cells past the width are dropped when nothing but blanks follows them, so that the
         // line never overruns the page.
         bool laterCell = false;
         for (std::size_t j = i + 1; j < children.size() && !laterCell; ++j)
-            laterCell = children[j].isChar() && children[j].nabcc != " ";
+            laterCell = children[j].isChar() && children[j].nabcc() != " ";
         if (!laterCell) break;
-        out += n.nabcc;
-        count += static_cast<int>(n.nabcc.size());
+        out += n.nabcc();
+        count += static_cast<int>(n.nabcc().size());
     }
 }
 
@@ -70,6 +70,16 @@ void writePageHeader(std::string& out, const std::string& orgpage, int page, int
     for (; column < std::int64_t{lineCharNum} - 5; ++column) out += ' ';
     out += '#';
     out += digitLetters(std::to_string(page));
+}
+
+// The "char" element of a cell, formed once per distinct cell of the document and kept with it.
+const std::string& charElement(const TvxStrings::Entry& e) {
+    if (e.element.empty())
+        platform::XmlStreamWriter::formatTextElement(
+            e.element, NDMtoBrailleConverter::CHAR,
+            {{NDMtoBrailleConverter::MODE, BrailleChar::modeName(e.mode)}, {NDMtoBrailleConverter::NABCC, e.nabcc}},
+            e.text);
+    return e.element;
 }
 
 }  // namespace
@@ -114,7 +124,7 @@ void NDMtoBrailleConverter::writeTvx(const std::function<void(std::string_view)>
             else if (n.isSeparator())
                 xml.emptyElement(SEPARATOR);
             else
-                xml.textElement(CHAR, {{MODE, n.modeText()}, {NABCC, n.nabcc}}, n.text);
+                xml.formattedElement(charElement(*n.entry));
         }
         xml.close();
         if (xml.text().size() >= PIECE) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 #include "platform/atomic_file_writer.h"
 #include "platform/files.h"
@@ -32,6 +33,23 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnCommitOnly) {
     }
     EXPECT_EQ(platform::readFile(target), "new text");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFileWriter, LargeFileWrittenInManyPiecesArrivesWhole) {
+    // Several megabytes in uneven pieces: the write-back started along the way loses nothing.
+    Dir d;
+    const fs::path target = d.path / "big.txt";
+    std::string expected;
+    {
+        platform::AtomicFileWriter w(target);
+        for (int i = 0; i < 40; ++i) {
+            const std::string piece(300000 + i * 1001, static_cast<char>('a' + i % 26));
+            w.write(piece);
+            expected += piece;
+        }
+        w.commit();
+    }
+    EXPECT_EQ(platform::readFile(target), expected);
 }
 
 TEST(AtomicFileWriter, AbandonedWriterLeavesTheOldFileAndNoTemporary) {

@@ -20,6 +20,7 @@ TEST(XmlStreamWriter, MatchesTheTreeSerializer) {
     xmlNode* c = xmlNewTextChild(line, nullptr, X("char"), X(tricky));
     xmlNewProp(c, X("nabcc"), X(tricky));
     xmlNewTextChild(line, nullptr, X("char"), X(""));
+    xmlNewProp(xmlNewTextChild(line, nullptr, X("char"), X(tricky)), X("nabcc"), X(tricky));
     xmlNewChild(line, nullptr, X("br"), nullptr);
     xmlNewProp(xmlNewChild(body, nullptr, X("line"), nullptr), X("orgpage"), X(""));
     xmlNewChild(root, nullptr, X("empty"), nullptr);
@@ -33,6 +34,9 @@ TEST(XmlStreamWriter, MatchesTheTreeSerializer) {
     w.open("line", {{"orgpage", tricky}});
     w.textElement("char", {{"nabcc", tricky}}, tricky);
     w.textElement("char", {}, "");
+    std::string formed;
+    platform::XmlStreamWriter::formatTextElement(formed, "char", {{"nabcc", tricky}}, tricky);
+    w.formattedElement(formed);
     w.emptyElement("br");
     w.close();
     w.open("line", {{"orgpage", ""}});

@@ -83,7 +83,7 @@ inline std::vector<std::string> brailleLines(const NDMtoBrailleConverter& conv) 
     for (const TvxLine& line : conv.getTvxBody()) {
         std::string s;
         for (const TvxNode& n : line.children) {
-            if (n.isChar()) s += n.nabcc;
+            if (n.isChar()) s += n.nabcc();
             else if (n.isBr()) s += "|";
             else s += "^";  // separator
         }

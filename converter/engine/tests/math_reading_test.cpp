@@ -249,7 +249,7 @@ protected:
     std::string line() {
         std::string s;
         for (const TvxNode& n : conv.getTvxBody().back().children)
-            if (n.isChar()) s += n.nabcc;
+            if (n.isChar()) s += n.nabcc();
         return s;
     }
     void convertMBlock(const std::string& items, bool first) {

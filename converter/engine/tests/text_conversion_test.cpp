@@ -90,7 +90,7 @@ TEST(TextConversionMessages, MissingCharacterBecomesDummyWithMessage) {
     EXPECT_EQ(list.getList()[0].getContent(), "\u2603<text>");
     EXPECT_EQ(list.getList()[0].getLine(), 1);
     // The dummy cell keeps its print text in the TVX document.
-    EXPECT_EQ(conv->getTvxBody().front().children[1].text, "DUMMY");
+    EXPECT_EQ(conv->getTvxBody().front().children[1].text(), "DUMMY");
 }
 
 TEST(TextConversionJoins, LoneVoicingMarkConvertsAsItself) {
@@ -118,7 +118,7 @@ TEST(RemoveLastConvertedChar, RemovesTheMatchedCellOnAnEarlierLineAndNeverABr) {
     ASSERT_EQ(conv.tvxBody.size(), 2u);
     const auto& first = conv.tvxBody.front().children;
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0].text, "あ");
+    EXPECT_EQ(first[0].text(), "あ");
     EXPECT_TRUE(first[1].isBr());
     EXPECT_EQ(conv.lineLength, 0);
 }
