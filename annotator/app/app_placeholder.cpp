@@ -1,0 +1,2 @@
+// Yomikit's application layer; its stages live in one source each beside this file.
+namespace yomi {}

@@ -1,0 +1,57 @@
+// The reading record: one character of a text run with its reading, and the array conventions that
+// the matcher and the annotator share. All texts are CP932 byte strings.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yomi {
+
+// A reading holds at most this many bytes (nine two-byte kana, or the one 19-byte special reading).
+inline constexpr std::size_t kMaxReadingBytes = 19;
+
+struct YomiData {
+    std::string surface;    // one character, 1 or 2 bytes; empty marks a word boundary
+    std::string reading;    // hiragana; " " in a boundary record; "|?|" when there is no reading
+    std::string aux_text;   // carried along by copies, otherwise unused
+    int reading_source = -1;  // 0: from the dictionaries, replaceable; 1: fixed
+    int is_tail = 0;          // 1 when the character is in its word's okurigana or ending
+    int kind = 0;             // MeCab morpheme kind code (25 = continuation), 0 when none
+    std::array<int, 5> extra_values{};
+
+    bool is_boundary() const { return surface.empty(); }
+};
+
+using YomiArray = std::vector<YomiData>;
+
+// A word-boundary record: empty surface, reading " ", fixed.
+inline YomiData boundary_record() {
+    YomiData d;
+    d.reading = " ";
+    d.reading_source = 1;
+    return d;
+}
+
+// Length of the CP932 character at s[i]: 2 for a lead byte (0x81-0x9F, 0xE0-0xFC) followed by a
+// byte that is not NUL, else 1. Never steps past the end of s.
+inline std::size_t sjis_char_len(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return (lead && i + 1 < s.size() && s[i + 1] != '\0') ? 2 : 1;
+}
+
+// Converts katakana to hiragana in place, in fixed two-byte steps (readings are all two-byte).
+void katakana_to_hiragana(std::string& text);
+
+// An internal failure of a matching step. what() is the line the program prints before it ends
+// with status 1, such as "Error in before_check_word (1)". Only Yomikit's main catches it.
+class MatchingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace yomi
