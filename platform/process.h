@@ -1,4 +1,4 @@
-// Starting outside programs that the caller does not wait for.
+// Starting outside programs: detached, or waited for.
 #pragma once
 
 #include <filesystem>
@@ -19,5 +19,12 @@ public:
 // zombie is left when it ends, since it is started from a short-lived intermediate process whose
 // end is reaped at once. Throws ProcessError when the program cannot be executed.
 void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// Starts `program` with the arguments (no shell, no quoting), standard input from /dev/null, in the
+// working folder `workDir` when it is not empty (set by the spawn action, so the caller's current
+// directory never changes), and waits for it to end. Returns its exit status, 128 + the signal number
+// when a signal ended it, or -1 when it could not be started.
+int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir = {});
 
 }  // namespace platform

@@ -72,3 +72,27 @@ TEST(SpawnDetached, ProgramThatCannotRunIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunAndWait, StatusWorkingFolderAndStdin) {
+    const fs::path dir = scratch("wait");
+    const fs::path work = dir / "work folder";
+    fs::create_directories(work);
+    const fs::path program = script(dir, "pwd > \"$1\"; cat > \"$1.in\"; exit 3\n");
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(platform::runAndWait(program, {(dir / "out").string()}, work), 3);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(platform::readFile(dir / "out"), work.string() + "\n");
+    EXPECT_EQ(platform::readFile(dir / "out.in"), "");  // standard input is /dev/null
+}
+
+TEST(RunAndWait, ProgramThatCannotStart) {
+    const fs::path dir = scratch("wait_missing");
+    EXPECT_EQ(platform::runAndWait(dir / "no-such-program", {}), -1);
+    const fs::path program = script(dir, "exit 0\n");
+    EXPECT_EQ(platform::runAndWait(program, {}, dir / "no-such-folder"), -1);
+    EXPECT_EQ(platform::runAndWait(program, {}), 0);
+}
+
+}  // namespace
