@@ -17,6 +17,9 @@ public:
     bool build(const std::filesystem::path& path);
     // Reads the two index files of path; returns the entry count (0 when they cannot be used).
     int load(const std::filesystem::path& path);
+    // Builds the index in memory from dictionary text (also used when the index files cannot be
+    // written, and by tests for small dictionaries); returns the entry count.
+    int load_text(std::string text);
 
     // The value of key, or none. A key present with no value gives an empty view.
     std::optional<std::string_view> find(std::string_view key) const;
