@@ -1,2 +1,0 @@
-// Yomikit's application layer; its stages live in one source each beside this file.
-namespace yomi {}
