@@ -1,0 +1,50 @@
+// Run annotation: cuts a run of Japanese text into segments of kanji, kana and digits, has each
+// segment read by the matcher from MeCab's morphemes and the dictionaries, and writes the readings
+// back as ruby elements, silent word separators or, in the kana mode, kana text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "annotator/reading/yomi_data.h"
+
+namespace yomi {
+
+struct AnnotationRun;
+enum class AnnotationMode;
+
+// A segment longer than this is not analysed.
+inline constexpr std::size_t kMaxAnnotatedBytes = 5900;
+
+// The silent word separator (a full-width space that is not spoken).
+inline constexpr std::string_view kSilentSeparator = "<span silent=\"1\">　</span>";
+inline constexpr std::string_view kSilentSeparatorAscii = "<span silent=\"1\"> </span>";
+inline constexpr std::string_view kHighlightSplit = "<char>HighlightSplit</char>";
+
+// Rewrites the run in place. previous / next are the characters around the run (may be empty), t
+// the preceding context of the run's start. With `phrases` set, each segment is only appended to
+// it as a line.
+void annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
+                  bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases);
+
+// Rewrites one segment in place; false when it is left as it was (phrases pass, too long, no
+// readings).
+bool annotate_segment(std::string& segment, std::string_view previous, std::string_view next, int t,
+                      bool word_flag, AnnotationMode mode, AnnotationRun& state,
+                      std::string* phrases);
+
+// The fixed readings of a single bracketed kanji (（月） げつ ...) and of 問 at a run's start; true
+// means the segment is finished (and possibly replaced by its ruby).
+bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::string_view next);
+
+// Joins adjacent numeral rubies (and 〇 between them) into one ruby, in place.
+void merge_numeral_rubies(std::string& text);
+
+// The reading adjustments of the matcher's records: particles は / へ paired with a MeCab particle
+// read わ / え, a う lengthening a u- or o-row kana becomes ー.
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+
+// Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode).
+std::string write_records(YomiArray& out, int n, int first, bool word_flag, AnnotationMode mode);
+
+}  // namespace yomi
