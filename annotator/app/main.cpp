@@ -1,0 +1,12 @@
+// Yomikit: gives the kanji of a markup document their kana readings (ruby, word segmentation or
+// the word-separated kana document), and runs the side modes.
+#include <string>
+#include <vector>
+
+#include "annotator/app/command_line.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return yomi::yomikit_main(args);
+}

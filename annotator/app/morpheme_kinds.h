@@ -1,0 +1,21 @@
+// The morpheme kind codes that MeCab's records carry into the reading engine: a table of rules over
+// the part of speech, its sub-classes, the conjugation type, the surface and the previous kind.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace yomi {
+
+// Kind of every record after the first of a morpheme (and of 名詞,接尾 after another morpheme).
+inline constexpr int kContinuationKind = 25;
+// Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
+inline constexpr int kSuruVerbKind = 14;
+
+// The kind of a morpheme from its feature fields (0 part of speech, 1-3 sub-classes, 4 conjugation
+// type, ...) and surface, given the running kind after the previous line. A part of speech that no
+// rule names keeps the previous kind.
+int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
+                  int previous_kind);
+
+}  // namespace yomi

@@ -1,0 +1,55 @@
+// The ruby pass: walks a markup document line by line and hands the text of every paragraph to the
+// markup line processor, which annotates it with ruby, silent separators or kana. The same
+// paragraph walk serves the phrases pass, so that both cut the document into the same text runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "annotator/app/annotation_run.h"
+
+namespace yomi {
+
+// Called for every paragraph segment that the walk finds: the text between a paragraph's start tag
+// and its "</p>" (or the part of it before or after an image), CP932, without line ends. The
+// processor rewrites it in place. The ruby pass and the phrases pass bind it to
+//     process_markup_line(segment, run)          (markup_line.h)
+// which reads run.word_flag, run.mode, run.original_ruby_level0 and run.phrases (set only in the
+// phrases pass, where each text run goes to the phrases text and nothing is annotated).
+using SegmentProcessor = std::function<void(std::string& segment)>;
+
+// The two ways of walking a document.
+enum class WalkKind {
+    RUBY_PASS,     // asks before converting a UTF-8 document, writes everything it passes on,
+                   // appends "Page N" lines to the log, prints progress lines
+    PHRASES_PASS,  // converts a UTF-8 document without asking, writes nothing it passes on,
+                   // drops "<layer" lines and page-number lines, prints a dot every 1000 lines
+};
+
+struct WalkOutput {
+    std::string text;         // what the walk passed on, lines ended by CR LF (ruby pass)
+    std::string utf8_list;    // the replaced UTF-8 characters (ruby pass, UTF-8 documents)
+    bool utf8_document = false;
+};
+
+// Walks the document (its bytes, a UTF-8 byte-order mark removed). Returns false when the user
+// refuses the UTF-8 conversion (YOMIKIT_ANSWER_UTF8); out.text then holds nothing.
+bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProcessor& process,
+                    AnnotationRun& run, WalkOutput& out);
+
+// Annotates the prepared document at read_path into output_path (CP932, CR LF) with run.mode and
+// run.word_flag. Prepares the correction dictionary and applies the settings file of the input
+// folder first. False, after a message, when the input is missing, the UTF-8 question is refused
+// or the output cannot be written; the output is then left as it was.
+bool ruby_pass(const std::string& read_path, const std::string& output_path, AnnotationRun& run);
+
+// Whether the line is a page-number line; page_text receives its page text ("12" or "12, 13").
+// A "<p>12ページ＝＝＝＝＝＝＝</p>" line is rewritten as a right-aligned page-number paragraph.
+bool page_paragraph(std::string& line, std::string& page_text);
+
+// The line converted from UTF-8 to CP932 ("?" for characters CP932 cannot hold). With a list, the
+// section titles and every replaced character are recorded in it, one per line.
+std::string utf8_line_to_sjis(std::string_view line, std::string* list);
+
+}  // namespace yomi

@@ -1,0 +1,96 @@
+// Character classes of CP932 text and the small text helpers that the whole reading side shares:
+// what kind of character starts here, prefix and run tests, and the split of a word and its
+// segmented reading into one reading record per character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "annotator/reading/yomi_data.h"
+
+namespace yomi {
+
+// Classes given by sjis_char_class (char_class_with_ascii adds kClassAsciiOther).
+inline constexpr int kClassOther = 0;      // also: fewer than 2 bytes, any single-byte character
+inline constexpr int kClassKanji = 1;      // with ゝ ゞ 仝 々 〆 〇
+inline constexpr int kClassHiragana = 2;
+inline constexpr int kClassKatakana = 3;
+inline constexpr int kClassSymbol = 4;
+inline constexpr int kClassIdeographicSpace = 5;
+inline constexpr int kClassFullwidthAlnum = 6;  // ０-９ Ａ-Ｚ ａ-ｚ
+inline constexpr int kClassNecSpecial = 7;
+inline constexpr int kClassProlonged = 8;       // ー
+inline constexpr int kClassAsciiOther = 9;      // a single byte that is not an ASCII digit or letter
+
+// ---- Classification ----
+
+// Class of the character at the start of text, decided from its first two bytes.
+int sjis_char_class(std::string_view text);
+// 0 for an empty text or a space; else the sjis_char_class when nonzero; else 6 for an ASCII digit
+// or letter; else 9.
+int char_class_with_ascii(std::string_view text);
+// For a text of exactly one character, optionally followed by one space: 1 for a closing bracket or
+// a digit (ASCII or full width), 2 for a letter (ASCII or full width), else 0.
+int alnum_char_kind(std::string_view text);
+// 3 for half-width punctuation and sound marks, 1 for half-width katakana letters, 2 for kanji,
+// hiragana and katakana, else 0.
+int halfwidth_kana_class(std::string_view text);
+
+// ---- Predicates ----
+
+bool starts_with(std::string_view text, std::string_view prefix);
+bool is_fullwidth_digit(std::string_view text);  // ０-９ at the start
+// Non-empty, an even number of bytes, and every two-byte unit of class 1.
+bool is_all_kanji(std::string_view text);
+// Every character of class 3; true for the empty text.
+bool is_all_katakana(std::string_view text);
+// The first character is katakana or ー.
+bool is_katakana_or_prolonged(std::string_view text);
+// The first character is one of っ ぁ ぃ ぅ ぇ ぉ ゃ ゅ ょ.
+bool is_small_kana(std::string_view text);
+// The first character is a kanji that prefixes compounds (各 第 非 再 ...).
+bool is_prefix_kanji_start(std::string_view text);
+// The first character is a kanji that ends compounds (化 的 性 ...), or the text starts with 向け or
+// むけ.
+bool is_suffix_kanji_start(std::string_view text);
+// The record's surface or reading is empty or a single space. An index outside the array is not a
+// blank record.
+bool is_blank_record(const YomiArray& records, std::size_t index);
+// Both texts hold at least n bytes (n > 0) and their first n bytes are equal.
+bool prefix_equals(std::string_view a, std::string_view b, int n);
+
+// ---- Counting and searching ----
+
+// Number of consecutive kanji at the start of text.
+int leading_kanji_count(std::string_view text);
+// Byte index of the first full-width digit at or after byte start, stepping by whole characters;
+// -1 when there is none.
+int find_fullwidth_digit(std::string_view text, int start);
+
+// ---- Editing ----
+
+// Rewrites every half-width katakana byte of text as its full-width character; the text grows by
+// one byte per widened character.
+void widen_halfwidth_kana(std::string& text);
+// source[0, position) + insert + source[position + count, end); position and count are clamped to
+// the source.
+std::string replace_bytes(std::string_view source, std::size_t position, std::size_t count,
+                          std::string_view insert);
+
+// ---- Reading alignment support ----
+
+// How well the reading character r (class rc) stands for the text character t (class tc): 0 the
+// same or equivalent, 1 compatible, 2 not.
+int kana_text_char_cost(std::string_view r, int rc, std::string_view t, int tc);
+
+// ---- Records ----
+
+// Splits word and its segmented reading ("_" between the readings of the characters, a space
+// between words) into one record per character plus word-boundary records. records is replaced by
+// the result; returns the number of records. Every record gets reading_source 0 when replaceable
+// is 1, else 1; the last tail_count records get is_tail 1.
+int split_word_reading(std::string_view word, std::string_view reading, YomiArray& records,
+                       int replaceable, int tail_count);
+
+}  // namespace yomi

@@ -1,0 +1,25 @@
+// The inflection-ending check: whether a kana text is an ending (okurigana, auxiliaries, particles)
+// that may be read from the ending dictionary, and its reading there. A scan first rejects texts that
+// look like the start of a content word or a run of particles, then the text is looked up whole or
+// split into successive entries.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "annotator/reading/dictionaries.h"
+
+namespace yomi {
+
+// True when text (two-byte characters, kana in practice) is an accepted ending; reading then holds the
+// values of the gobi entries that make it up, in order. reading is cleared first; after false it is
+// unspecified.
+bool check_inflection_ending(std::string_view text, std::string& reading, const DictIndex& gobi);
+
+// The check on the last n bytes of word (n = 2k for k characters). True when at least one byte lies
+// before them, n is at most 16 and the check accepts them; stem then holds the word without them and
+// reading the ending's reading. On false for length reasons neither output is touched.
+bool strip_inflection_ending(std::string_view word, std::string& stem, std::string& reading, int n,
+                             const DictIndex& gobi);
+
+}  // namespace yomi

@@ -1,0 +1,52 @@
+// Readings of numbers written in kanji, of days and dates, and of a numeral followed by a counter,
+// with their sound changes (六百 ろっ_ぴゃく, 三本 さん_ぼん, 二十日 は_つ_か). Every reading is
+// segmented: one segment per character of the word, "_" between segments, a space between the
+// separately read parts of a date.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "annotator/reading/dictionaries.h"
+
+namespace yomi {
+
+// A reading that the word matcher takes from these rules holds at most this many bytes; a rule
+// whose reading would be longer fails.
+inline constexpr std::size_t kMaxWordReadingBytes = 99;
+
+// The first character is one of 〇 一 二 三 四 五 六 七 八 九 十 百 千 万 億 兆.
+bool is_kanji_numeral(std::string_view text);
+// character (one kanji numeral or full-width digit) may be read as reading inside a numeral.
+bool is_numeral_reading(std::string_view character, std::string_view reading);
+
+// Reading and value of a numeral in positional notation (with 十 百 千 万 or 億); always succeeds.
+void kanji_numeral_reading(std::string_view numeral, std::string& reading, int& value);
+// Reading and value of a run of numeral characters; following is the text after the run in the
+// word (the counter), which decides 四 よ/し. Digit notation (二〇一九) of more than five
+// characters, or beginning with 〇 when longer than one character, fails.
+bool numeral_reading(std::string_view numeral, std::string& reading, int& value,
+                     std::string_view following);
+// Reading of numeral followed by 日 (the reading covers the 日); month_flag > 0 when the date has a
+// month, so that 一日 is つい_たち.
+bool day_reading(std::string_view numeral, std::string& reading, int month_flag);
+// Reading of a date word made of numerals and 年 月 日 (二〇一九年三月一日), or false.
+bool date_reading(std::string_view word, std::string& reading);
+// Reading of a kanji numeral followed by a counter (三本 さん_ぼん); the counter's sound changes
+// come from dictionary. Greater than 0 on success.
+int numeral_counter_reading(std::string_view text, std::string& reading, const DictIndex& dictionary);
+// numeral_counter_reading, but never for a text that starts with a full-width digit.
+bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary);
+// Reading of the word after a prefix kanji: leading digits (written out as ASCII digits) and the
+// word matcher's reading of the rest. context_flag and tail_count are the matcher's.
+bool digit_prefixed_word_reading(std::string_view word, std::string& reading,
+                                 const DictIndex& dictionary, const DictIndex& gobi,
+                                 const DictIndex& onyomi, const DictIndex& kunyomi,
+                                 const DictIndex& bunmyakuizon, const DictIndex& correction,
+                                 int& context_flag, int& tail_count);
+
+// Byte index of the first "_" in text, or -1.
+int first_underscore_index(std::string_view text);
+
+}  // namespace yomi

@@ -1,0 +1,73 @@
+// The word matcher: the reading of one candidate word from the user's corrections, numerals, the
+// dictionaries, colloquial endings, okurigana, katakana words and kanji affixes; the reading of a span
+// of MeCab's records; and the small character helpers that the word pass shares.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/yomi_data.h"
+
+namespace yomi {
+
+// Search modes of jword_search.
+inline constexpr int kSearchPlain = 0;   // dictionaries and affixes only, no ending rules
+inline constexpr int kSearchWord = 1;    // with the ending rules
+inline constexpr int kSearchEnding = 2;  // as 1, and the word may be read from the ending dictionary alone
+
+// A candidate word has at most this many bytes; a longer one is not a word. Every stem cut from it
+// fits a work area of kWordAreaBytes.
+inline constexpr std::size_t kMaxWordBytes = 99;
+inline constexpr std::size_t kWordAreaBytes = 100;
+
+// The answer for one candidate. Its values belong to this candidate alone: a caller that accepts the
+// candidate copies them, a rejected one leaves nothing behind.
+struct WordReading {
+    std::string reading;   // segmented reading ("_" between characters, " " between words); empty: none
+    int context_flag = 0;  // 1 when the reading is context-dependent (the caller's "replaceable")
+    int tail_count = 0;    // number of final characters of the word that are an ending
+    int length() const { return static_cast<int>(reading.size()); }
+    bool found() const { return !reading.empty(); }
+};
+
+// The reading of one candidate word (CP932). preceding_class is char_class_with_ascii of the character
+// before the word in its run (0 at the start); mode is one of the kSearch values; particle_flag lets
+// the word end in a sentence particle. Throws MatchingError when the main dictionary lookup fails.
+WordReading jword_search(std::string_view word, const DictIndex& dictionary, const DictIndex& gobi,
+                         const DictIndex& onyomi, const DictIndex& kunyomi,
+                         const DictIndex& bunmyakuizon, const DictIndex& correction,
+                         int preceding_class, int mode, bool particle_flag);
+
+// The reading of MeCab's records first..end-1 taken as one word, in the segmented form; returns its
+// length, 0 when the span is not one word (or lies outside the records). count is the number of
+// records the caller holds; records past records.size() are never read. A prefix record merged with
+// the morpheme after it stays merged in the caller's records.
+int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count);
+
+// Class of the first character: 1 comma-like, 2 sentence end, 3 opening bracket, 4 closing bracket,
+// 5 digit (half or full width), 0 anything else.
+int punctuation_class(std::string_view text);
+// True for classes 1, 2 and 4: marks after which the word pass puts no space before them.
+bool is_trailing_punctuation(std::string_view text);
+
+// The leading run of digits (half or full width) of text as ASCII digits; false when text does not
+// start with a digit.
+bool digits_to_ascii(std::string_view text, std::string& digits);
+
+// For a word of a prefix and 次: the prefix's byte count (4 for ♯Ｍ, 1 for a blank, the number of
+// leading ASCII digits, 0 for none), the prefix copied out unless it is the blank; -1 when the rest
+// is not exactly 次 or the word is shorter than 2 or longer than 255 bytes.
+int split_number_prefix(std::string_view word, std::string& prefix);
+
+// The word with each run of full-width digits written as ＮＵＭ, and the runs in order; false when the
+// word has more than five runs.
+bool mask_digit_runs(std::string_view word, std::string& masked, std::vector<std::string>& runs);
+
+// When text[pos] is a half-width katakana byte, replaces it by its full-width character (the text
+// grows by one byte) and returns true; sound marks are widened on their own.
+bool widen_halfwidth_char(std::string& text, std::size_t pos = 0);
+
+}  // namespace yomi

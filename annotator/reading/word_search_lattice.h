@@ -1,0 +1,58 @@
+// The dictionary word-search lattice: the best word that ends at a given position of a text run.
+// Each candidate ending there scores its own length plus the length of the best dictionary word just
+// before it; ties go to the special-word rules, MeCab's morpheme kinds and the balance of the two.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/yomi_data.h"
+
+namespace yomi {
+
+// A candidate, and a look-behind word, is shorter than this many bytes.
+inline constexpr int KEY_LENGTH = 100;
+
+// The dictionaries one search consults.
+struct LatticeDictionaries {
+    const DictIndex& dictionary;
+    const DictIndex& gobi;
+    const DictIndex& onyomi;
+    const DictIndex& kunyomi;
+    const DictIndex& bunmyakuizon;
+    const DictIndex& unit_table;
+    const DictIndex& correction;  // the user's corrections (tempDictionary)
+};
+
+// The seven process-wide dictionaries of yomi::dictionaries().
+LatticeDictionaries process_dictionaries();
+
+// One text run as the word search sees it; the word pass sets it up once per run and keeps it for
+// every end position. Nothing here is copied: the referenced data must outlive the run.
+struct WordSearchRun {
+    std::string_view text;       // the whole run, CP932
+    std::span<const int> lat;    // lat[k]: byte offset of character k; lat[n] = text.size()
+    std::span<const int> kinds;  // MeCab kind of each character (n entries), 0 where none
+    YomiArray& mecab;            // MeCab's records; used only when exactly n of them line up
+    int mecab_count;             // number of MeCab records the caller holds
+    LatticeDictionaries dicts;
+
+    int char_count() const { return lat.empty() ? 0 : static_cast<int>(lat.size()) - 1; }
+};
+
+// The best word that ends at character i (1..n): returns its length in characters, 0 when there
+// is none. word gets the text of characters i - length .. i - 1 (emptied on 0, untouched when i < 1)
+// and reading its segmented reading; replaceable and tail_count are those of the accepted
+// candidate (0 when none). Throws MatchingError with the "Error in ..." lines of a failed step.
+int before_matching_word(const WordSearchRun& run, int i, std::string& word, std::string& reading,
+                         int& replaceable, int& tail_count);
+
+// The look-behind: the length in characters of the best word that ends right before character I,
+// with that word and its reading where one was read (both cleared first). 0 after a blank, tab,
+// line feed or ideographic space, 1 at the start of the text or after a symbol, an alphanumeric,
+// an NEC special or a single-byte character.
+int before_check_word(const WordSearchRun& run, int I, std::string& word, std::string& reading);
+
+}  // namespace yomi
