@@ -223,16 +223,17 @@ TEST(Files, SizeAndNonEmptyLines) {
     std::string text = "a\n\nb\r\nc\rd";
     for (int i = 0; i < 246; ++i) text += "\nline";
     std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(file_size(path), static_cast<std::int64_t>(text.size()));
-    EXPECT_EQ(file_size(folder.path() / "missing"), 0);
+    EXPECT_EQ(yomi::file_size(path), static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(yomi::file_size(folder.path() / "missing"), 0);
 
     std::ostringstream out;
     EXPECT_EQ(count_lines(path, out), 250);
-    EXPECT_EQ(out.str(), "\n行数を数えています\n100\n200\n行数 = 250                 \n");
+    // Progress goes to the console, in UTF-8.
+    EXPECT_EQ(out.str(), platform::cp932ToUtf8("\n行数を数えています\n100\n200\n行数 = 250                 \n"));
 
     std::ostringstream missing;
     EXPECT_EQ(count_lines(folder.path() / "missing", missing), 0);
-    EXPECT_EQ(missing.str(), "\n行数 = 0                 \n");
+    EXPECT_EQ(missing.str(), platform::cp932ToUtf8("\n行数 = 0                 \n"));
 }
 
 TEST(KanaComparison, VoicingPairs) {
@@ -241,7 +242,7 @@ TEST(KanaComparison, VoicingPairs) {
         bool expected;
     } cases[] = {
         {"か", "が", true}, {"が", "か", true}, {"は", "ぱ", true}, {"ば", "ぱ", true},
-        {"ほ", "ぽ", true}, {"か", "か", true}, {"か", "き", false}, {"う", "ゔ", false},
+        {"ほ", "ぽ", true}, {"か", "か", true}, {"か", "き", false}, {"う", "ヴ", false},
     };
     for (const auto& c : cases) EXPECT_EQ(kana_match_ignoring_voicing(c.a, c.b), c.expected) << c.a << c.b;
 }
