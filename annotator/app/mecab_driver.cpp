@@ -386,9 +386,13 @@ bool show_missing_mecab_warning(const MecabMessageSettings& settings) {
     return true;
 }
 
-void readings_for_line(AnnotationRun& run, std::string_view line, YomiArray& records, int& count) {
+void readings_for_line(AnnotationRun& run, std::string_view line_text, YomiArray& records,
+                       int& count) {
     records.clear();
     count = 0;
+    // A copy, since every run analysed below replaces run.annotation_text, which the line may be.
+    const std::string copy(line_text);
+    const std::string_view line = copy;
     const auto starts_run = [](std::string_view c) {
         const int k = sjis_char_class(c);
         return k == kClassKanji || k == kClassHiragana || k == kClassKatakana || is_fullwidth_digit(c);
