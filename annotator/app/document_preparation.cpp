@@ -50,16 +50,16 @@ xmlNode* new_line_node(xmlDoc* doc) { return xmlNewDocText(doc, BAD_CAST "\n"); 
 
 // Puts the element on a line of its own; true when a line end was added.
 bool separate(xmlDoc* doc, xmlNode* node) {
+    // The root element needs no lines around it: text cannot stand beside it.
+    if (node->parent == nullptr || node->parent->type != XML_ELEMENT_NODE) return false;
     bool changed = false;
     if (node->prev == nullptr || node->prev->type != XML_TEXT_NODE) {
         xmlAddPrevSibling(node, new_line_node(doc));
         changed = true;
     }
     if (node->next == nullptr) {
-        if (node->parent != nullptr && node->parent->type == XML_ELEMENT_NODE) {
-            xmlAddChild(node->parent, new_line_node(doc));
-            changed = true;
-        }
+        xmlAddChild(node->parent, new_line_node(doc));
+        changed = true;
     } else if (node->next->type != XML_TEXT_NODE) {
         xmlAddPrevSibling(node->next, new_line_node(doc));
         changed = true;
@@ -181,9 +181,11 @@ bool write_phrases_file(const std::string& input_path, const std::string& phrase
 }
 
 WorkFolder::WorkFolder() {
-    std::string pattern = (temporary_folder() / "yomikit-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw platform::FileError("cannot create a work folder in \"" + temporary_folder().string() + "\"");
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    std::string pattern = (temp / "yomikit-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+        throw platform::FileError("cannot create a work folder in \"" + temp.string() + "\"");
     }
     path_ = pattern;
 }
