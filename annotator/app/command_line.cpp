@@ -1,7 +1,7 @@
 // Yomikit's command line: the options in their order, the choice of mode, the output name, the log,
 // and the annotation road: preparation, one MeCab run over the phrases of the whole document, the
-// ruby pass and the clean-up of the work files. Modes that are not built yet end with a message and
-// a failure status.
+// ruby pass and the clean-up of the work files. Modes whose passes this program does not have yet
+// end with a message and a failure status.
 #include "annotator/app/command_line.h"
 
 #include <algorithm>
