@@ -4,6 +4,7 @@
 #include "annotator/reading/numerals.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -358,6 +359,18 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
         return dictionary.find(std::string(first) + std::string(rest));
     };
     if (counter.empty()) return finish(r);
+    // The counter after 十 inside a longer numeral (三十分). The row 十 + counter may be a word of
+    // its own (十分 じゅう_ぶん, enough): where the counter geminates after 一 (一分 いっ_ぷん) but
+    // that row does not, 十 geminates as well and takes the counter part of 一's row.
+    auto entry_after_ten = [&]() -> std::optional<std::string> {
+        const auto ten = lookup("十", counter);
+        const auto one = lookup("一", counter);
+        if (one && starts_with(*one, "いっ_") && !(ten && (starts_with(*ten, "じゅっ") || starts_with(*ten, "じっ")))) {
+            return "じゅっ" + std::string(one->substr(4));
+        }
+        if (ten) return std::string(*ten);
+        return std::nullopt;
+    };
 
     // Days: 二十日 は_つ_か, 二十一日 に_じゅう_いち_にち.
     if (numeral_chars >= 2 && starts_with(counter, "日")) {
@@ -377,7 +390,7 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
             if (!ends_with(r, "じゅう_")) return 0;
             const std::string head = r.substr(0, r.size() - 7);
             if (starts_with(counter, "月")) return finish(head + "じっ__つき");
-            const auto entry = lookup("十", counter);
+            const auto entry = entry_after_ten();
             if (!entry) return 0;
             const int u = first_underscore_index(*entry);
             if (u < 1) return 0;
@@ -409,10 +422,17 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
         return finish(r.substr(0, r.size() - 6) + "じっ_つき");
     }
 
-    const auto entry = lookup(numeral.substr(n - 2), counter);
-    if (!entry) return 0;
     const std::size_t last = r.rfind('_');
-    if (numeral_chars == 1 || last == std::string::npos) {
+    const bool single = numeral_chars == 1 || last == std::string::npos;
+    const std::string_view last_char = numeral.substr(n - 2);
+    std::optional<std::string> entry;
+    if (!single && last_char == "十") {
+        entry = entry_after_ten();
+    } else if (const auto found = lookup(last_char, counter)) {
+        entry = std::string(*found);
+    }
+    if (!entry) return 0;
+    if (single) {
         return first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
     }
     const bool native = starts_with(*entry, "ひと") || starts_with(*entry, "ふた") || starts_with(*entry, "み") ||

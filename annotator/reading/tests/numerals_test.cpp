@@ -207,6 +207,9 @@ TEST(Numerals, Counters) {
         {"二十月", "に_じっ_つき"},
         {"二十三", "に_じゅう_さん"},
         {"十分", "じゅう_ぶん"},  // an ordinary word of the dictionary
+        {"三十分", "さん_じゅっ_ぷん"},  // but minutes after a longer numeral
+        {"三〇分", "さんじゅっ__ぷん"},
+        {"二十五分", "に_じゅう_ご_ふん"},
         {"次元", ""},             // no numeral
         {"〇本", ""},
         {"三月です", ""},
