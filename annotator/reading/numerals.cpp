@@ -191,6 +191,15 @@ bool numeral_reading(std::string_view numeral, std::string& reading, int& value,
     for (const auto c : chars) {
         if (index_in(kPositional, c) >= 0) {
             kanji_numeral_reading(numeral, reading, value);
+            // The units digit before a counter reads as in digit notation: 十四年 じゅう_よ_ねん,
+            // 二十九日 に_じゅう_く_にち.
+            if (chars.back() == "四" && (starts_with(following, "年") || starts_with(following, "ねん") ||
+                                         starts_with(following, "時") || starts_with(following, "次"))) {
+                replace_end(reading, "よん", "よ");
+            } else if (chars.back() == "九" && (starts_with(following, "時") || starts_with(following, "月") ||
+                                                starts_with(following, "日"))) {
+                replace_end(reading, "きゅう", "く");
+            }
             return fits(reading) || fail(reading);
         }
     }
