@@ -217,7 +217,9 @@ void BackwardPass::read_single_char(std::string_view c) {
             break;
     }
     rev_.push_back(std::move(d));
-    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3) push_boundary();
+    // A space before c, except before an opening bracket and, as for words, before punctuation that
+    // closes what stands before it (、 。 」): braille writes those right after the word.
+    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c)) push_boundary();
     --i_;
 }
 
