@@ -137,10 +137,10 @@ std::string ruby_reading(std::string reading, AnnotationMode mode) {
 // put in front so that every record still pairs with its character.
 int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab) {
     mecab.clear();
-    if (!state.mecab.mecab_results_file.is_open()) return 0;
+    if (!state.mecab.is_open()) return 0;
     int count = 0;
     YomiArray block;
-    if (!parse_mecab_results(state.mecab.mecab_results_file, segment, block, count) || count == 0) {
+    if (!parse_mecab_results(state.mecab, segment, block, count) || count == 0) {
         ++state.runs_without_mecab;
         return 0;
     }
@@ -238,7 +238,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     ++state.segments;
     if (segment.size() > kMaxAnalysedTextBytes) {
         ++state.oversized_segments;
-        if (state.mecab.mecab_results_file.is_open()) skip_mecab_block(state.mecab.mecab_results_file);
+        if (state.mecab.is_open()) state.mecab.skip_block();
         return false;
     }
 
