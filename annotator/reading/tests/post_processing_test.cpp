@@ -29,7 +29,8 @@ struct Case {
 TEST(PostProcessing, ReadingsThatDependOnNeighbours) {
     const Case cases[] = {
         {"前 after a year", "３/３ 年/ねん 前/ぜん", "３/３ 年/ねん 前/まえ!"},
-        {"前 after a boundary and a year", "３/３ 年/ねん _ 前/ぜん", "３/３ 年/ねん _ 前/まえ!"},
+        {"前 after a boundary and a year joins it", "３/３ 年/ねん _ 前/ぜん", "３/３ 年/ねん 前/まえ!"},
+        {"後 after a boundary and a day joins it", "３/３ 日/か _ 後/あと _ に/に", "３/３ 日/か 後/ご! に/に"},
         {"後 after a year", "３/３ 年/ねん 後/あと", "３/３ 年/ねん 後/ご!"},
         {"後 after seconds", "５/５ 秒/びょう 後/あと", "５/５ 秒/びょう 後/ご!"},
         {"後 after 時間", "２/２ 時/じ 間/かん 後/あと", "２/２ 時/じ 間/かん 後/ご!"},
