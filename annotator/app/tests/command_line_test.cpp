@@ -126,8 +126,8 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
         {{"a.ndm"}, u8s(u8"Error: comand の引数に誤りがあります： a.ndm")},
         {{"-i", doc("a.ndm"), "-i"}, u8s(u8"Error: comand の引数に誤りがあります： -i")},
         {{"-i", doc("missing.ndm")}, u8s(u8"Error: ファイルが見つかりません")},
-        {{"-i", doc("b.tmp"), "-o", doc("out.doc")}, ""},
-        {{"-i", doc("b.tmp"), "-deleteRuby"}, ""},
+        {{"-i", doc("b.tmp"), "-o", doc("out.doc")}, u8s(u8"出力ファイルの拡張子は .txt か .tmp にしてください")},
+        {{"-i", doc("b.tmp"), "-deleteRuby"}, u8s(u8"テキストファイルにはこのモードを使えません")},
         {{"-i", doc("a.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
         {{"-i", doc("link.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
         {{"-i", doc("a.ndm"), "-deleteRuby"}, u8s(u8"この機能はまだ使えません： -deleteRuby")},
@@ -208,6 +208,45 @@ TEST_F(YomikitProcess, OutputNames) {
         EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
         EXPECT_TRUE(fs::exists(doc(c.output))) << c.input;
     }
+}
+
+TEST_F(YomikitProcess, ParagraphsSharingALineAndAnImageText) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string image(200, 'x');
+    const std::string input = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">"
+                              "<body><p>カナ</p><p>テキスト</p><p><img src=\"a.png\">" + image +
+                              "</img></p></body></NolixDocument>\n";
+    write_doc("a.ndm", input);
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("a.ndm")), input);
+    const auto lines = platform::readLines(doc("a.hira.ndm"));
+    const std::vector<std::string> expected{
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<NolixDocument version=\"2.5\">", "<body>",
+        "<p>カナ</p>", "<p>テキスト</p>", "<p><img src=\"a.png\">", image.substr(0, 80), image.substr(80, 80),
+        image.substr(160) + "</img></p>", "</body>", "</NolixDocument>"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(platform::readFile(doc("a.hira.ndm")).find("</p>\r\n"), std::string::npos);  // CR LF
+}
+
+TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string input = u8s(u8"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<body>\n<p>カナ\U00020BB7</p>\n</body>\n");
+    write_doc("u.ndm", input);
+
+    setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
+    auto r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_FALSE(fs::exists(doc("u.hira.ndm")));
+
+    setenv("YOMIKIT_ANSWER_UTF8", "yes", 1);
+    r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    unsetenv("YOMIKIT_ANSWER_UTF8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("u.hira.ndm")),
+              "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>カナ?</p>\r\n</body>\r\n");
+    EXPECT_EQ(platform::readFile(doc(u8s(u8"u_UTF8文字リスト.txt"))), u8s(u8"\U00020BB7\n"));
+    EXPECT_EQ(platform::readFile(doc("u.ndm")), input);
 }
 
 }  // namespace
