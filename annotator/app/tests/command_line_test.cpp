@@ -224,7 +224,7 @@ TEST_F(YomikitProcess, ParagraphsSharingALineAndAnImageText) {
     const std::vector<std::string> expected{
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<NolixDocument version=\"2.5\">", "<body>",
         "<p>カナ</p>", "<p>テキスト</p>", "<p><img src=\"a.png\">", image.substr(0, 80), image.substr(80, 80),
-        image.substr(160) + "</img></p>", "</body>", "</NolixDocument>"};
+        image.substr(160), "</img></p>", "</body>", "</NolixDocument>"};
     EXPECT_EQ(lines, expected);
     EXPECT_NE(platform::readFile(doc("a.hira.ndm")).find("</p>\r\n"), std::string::npos);  // CR LF
 }
