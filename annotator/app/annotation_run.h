@@ -1,6 +1,6 @@
 // The state of one annotation run of Yomikit, shared by the document passes: the mode and options,
-// the settings file, the log, MeCab's paths and its results for the whole document (read block by
-// block), the word lists of the reference braille file, and counters.
+// the settings file, the paths of the log and of MeCab, MeCab's result blocks for the whole document
+// and the index of the next one, the word lists of the reference braille file, and counters.
 // main fills it, the phrases pass and the ruby pass hand it down to every paragraph segment.
 #pragma once
 
@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "annotator/app/mecab_driver.h"
 
 namespace yomi {
 
@@ -27,13 +25,37 @@ struct YomikitSettings {
     bool output_log = false;            // "OutputLog=true": accepted, the log is always written
 };
 
-// Steps over the next sentence block of MeCab's output (up to and including its "EOS" line): the
-// block of a text run that is not analysed, so that every later run keeps its own block.
-inline void skip_mecab_block(MecabResults& results) {
-    std::string line;
-    while (results.next_line(line) && line != "EOS") {
-    }
-}
+// MeCab's output for the phrases file: one block per phrase line, each the morpheme lines of that
+// line without their line ends and without the closing "EOS". Blocks are taken in order, one per
+// text run that reaches the analysis (a run too long to be analysed still takes its block).
+class MecabResults {
+public:
+    // Reads MeCab's output file (CP932). False, and no blocks, when it cannot be read.
+    bool load(const std::filesystem::path& path);
+    // Builds the blocks from output text (also for tests).
+    void load_text(std::string text);
+    void clear();
+
+    bool is_open() const { return open_; }
+    std::size_t block_count() const { return blocks_.size(); }
+    std::size_t next_index() const { return next_; }
+
+    // The next block's lines, and the index moves on. Empty when no block is left (the file
+    // ended early, or no results were read).
+    std::vector<std::string_view> take_next_block();
+    // Steps over the next block without reading it.
+    void skip_block();
+
+private:
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::string text_;
+    std::vector<Span> blocks_;  // byte ranges in text_, "EOS" line excluded
+    std::size_t next_ = 0;
+    bool open_ = false;
+};
 
 struct AnnotationRun {
     // Options and the effective mode. The phrases pass and the ruby pass run with the same mode,
@@ -45,19 +67,25 @@ struct AnnotationRun {
     // the ruby pass, false in the phrases pass.
     bool original_ruby_level0 = false;
 
+    // Set during the phrases pass only: every text run that would be analysed is appended here,
+    // followed by a line feed, and nothing is annotated. A run of more than kMaxAnalysedBytes is
+    // written as an empty line, so that MeCab still gives it a block of its own.
+    std::string* phrases = nullptr;
+
     // Paths. The log is the input path with "_log.txt" (created empty by main); every pass appends
-    // to it (mecab.log_path is the same path).
+    // to it. MeCab's paths are empty when MeCab was not found.
     std::string input_path;            // the document as named on the command line
     std::filesystem::path input_folder;
     std::filesystem::path program_dir;
     std::filesystem::path work_folder;  // unique to the run, removed at its end
     std::string log_path;
+    std::string mecab_path;
+    std::string mecab_dictionary_dir;  // the Shift_JIS dictionary handed to MeCab with -d
+    std::string mecab_temp_input;      // work files of a single-run analysis
+    std::string mecab_results_path;
 
-    // MeCab: where it is (empty paths when absent) and, on the document road, its results for the
-    // whole phrases file, read block by block in the order of the phrases. In the phrases pass a
-    // run of more than kMaxAnalysedTextBytes is written as an empty line, and in the ruby pass it
-    // skips its block (skip_mecab_block), so that every later run keeps its own block.
-    MecabContext mecab;
+    // MeCab's blocks for the document road.
+    MecabResults mecab;
 
     // The text run being analysed (CP932).
     std::string annotation_text;
@@ -84,8 +112,12 @@ struct AnnotationRun {
     // Counters of the run.
     int total_lines = 0;         // non-empty lines of the input
     int segments = 0;            // text runs handed to the analysis
-    int oversized_segments = 0;  // runs over kMaxAnalysedTextBytes, not analysed
+    int oversized_segments = 0;  // runs over kMaxAnalysedBytes, not analysed
     int runs_without_mecab = 0;  // runs whose MeCab block did not fit them
 };
+
+// A text run of more bytes than this is not analysed.
+inline constexpr std::size_t kMaxAnalysedBytes = 5900;
+inline constexpr std::size_t kMaxAnalysedTextBytes = kMaxAnalysedBytes;
 
 }  // namespace yomi

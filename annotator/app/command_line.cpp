@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "annotator/app/document_preparation.h"
+#include "annotator/app/mecab_driver.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
@@ -110,7 +111,6 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
         error_message(text);
         return kFailure;
     }
-    run.mecab.log_path = run.log_path;
 
     std::optional<WorkFolder> work;
     try {
@@ -132,18 +132,18 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     const std::string stem = fs::path(input).stem().string();
     const fs::path phrases = run.work_folder / (stem + "_Phrases.txt");
     const fs::path results = run.work_folder / (stem + "_mecab_results.txt");
-    if (run.mecab.mecab_found()) {
+    if (!run.mecab_path.empty()) {
         write_phrases_file(read_path, phrases.string(), run);
-        run.mecab.mecab_results_path = results;
-        if (run_mecab(run.mecab, phrases, results)) run.mecab.mecab_results_file.open(results);
+        run.mecab_results_path = results.string();
+        if (run_mecab(run, phrases, results)) run.mecab.load(results);
     }
 
     const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
-    if (!run.mecab.mecab_found() || (phrases_written && !run.mecab.mecab_results_file.is_open())) {
-        if (!platform::askYesNo(u8c(u8"確認"), mecab_question(run.mecab.messages), "YOMIKIT_ANSWER_MECAB")) {
+    if (run.mecab_path.empty() || (phrases_written && !run.mecab.is_open())) {
+        if (!platform::askYesNo(u8c(u8"確認"), mecab_question(mecab_message_settings()), "YOMIKIT_ANSWER_MECAB")) {
             return kFailure;
         }
-        run.mecab.mecab_results_file.close();
+        run.mecab.clear();
     }
 
     // A reference braille file beside the input gives the reading of its words.
@@ -154,7 +154,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     }
 
     const bool ok = ruby_pass(read_path, options.output_path, run);
-    run.mecab.mecab_results_file.close();
+    run.mecab.clear();
     if (!ok) return kFailure;
     copy_audio_folder(input, options.output_path);
     return 0;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "annotator/app/markup_line.h"
+#include "annotator/app/mecab_driver.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/reading/dictionaries.h"
 #include "platform/encoding.h"
@@ -113,7 +114,7 @@ void keep_empty_elements_open(xmlDoc* doc, xmlNode* node) {
 bool init_resources(AnnotationRun& run) {
     if (run.program_dir.empty()) run.program_dir = platform::programDir();
     const fs::path& dir = run.program_dir;
-    find_mecab(run.mecab, dir);
+    find_mecab(run);
     return load_dictionaries(dir / "dictionary.txt", dir / "gobi.txt", dir / "onyomi.txt", dir / "kunyomi.txt",
                              dir / "bunmyakuizon.txt", dir / "unit_table.txt", dir / "errorFile.txt");
 }
