@@ -141,6 +141,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
     if (run.mecab_path.empty() || (phrases_written && !run.mecab.is_open())) {
         if (!platform::askYesNo(u8c(u8"確認"), mecab_question(mecab_message_settings()), "YOMIKIT_ANSWER_MECAB")) {
+            error_message(u8c(u8"日本語解析エンジン（MeCab）が使えないため、処理を中止しました。"));
             return kFailure;
         }
         run.mecab.clear();

@@ -165,7 +165,8 @@ TEST_F(YomikitProcess, MecabAbsentAndTheAnswerNoLeavesOnlyTheEmptyLog) {
     setenv("YOMIKIT_ANSWER_MECAB", "no", 1);
     const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
     EXPECT_EQ(r.status, kFailure);
-    EXPECT_NE(r.err.find(u8s(u8"確認: 日本語解析エンジン（MeCab）が正しく組みこまれていません。")), std::string::npos);
+    EXPECT_NE(r.err.find(u8s(u8"Error: 日本語解析エンジン（MeCab）が使えないため、処理を中止しました。")), std::string::npos)
+        << r.err;
     EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt"}));
     EXPECT_EQ(platform::readFile(doc("a_log.txt")), "");
 }
@@ -237,6 +238,7 @@ TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
     setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
     auto r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
     EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find(u8s(u8"処理を中止しました")), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(doc("u.hira.ndm")));
 
     setenv("YOMIKIT_ANSWER_UTF8", "yes", 1);
