@@ -183,6 +183,19 @@ TEST_F(YomikitProcess, MecabAbsentAndTheAnswerYesAnnotatesWithoutMorphemes) {
               (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
 }
 
+TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFiles) {
+    const fs::path dictionary = fs::path(NDM_PLUGIN_DIR) / "MeCab" / "dic" / "ipadic" / "sys.dic";
+    if (!fs::exists("/usr/bin/mecab") || !fs::exists(dictionary)) GTEST_SKIP() << "MeCab or its dictionary missing";
+    fs::create_directory_symlink(fs::path(NDM_PLUGIN_DIR) / "MeCab", program_dir() / "MeCab");
+    unsetenv("YOMIKIT_MECAB");
+    setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // MeCab must not be reported missing
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>カナ</p><p>テキスト</p></body>\n");
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_in_docs(),
+              (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
 TEST_F(YomikitProcess, OutputNames) {
     setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
     struct Case {
