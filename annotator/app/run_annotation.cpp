@@ -7,6 +7,7 @@
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
+#include "annotator/app/mecab_driver.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/matching_entry.h"
@@ -136,12 +137,28 @@ std::string ruby_reading(std::string reading, AnnotationMode mode) {
 // put in front so that every record still pairs with its character.
 int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab) {
     mecab.clear();
-    (void)segment;
-    (void)prefixed;
-    // The block is consumed so that later segments keep theirs; its records are read once the
-    // MeCab reader and the run state share one results type.
-    if (state.mecab.is_open()) state.mecab.skip_block();
-    return 0;
+    if (!state.mecab.is_open()) return 0;
+    int count = 0;
+    YomiArray block;
+    if (!parse_mecab_results(state.mecab, segment, block, count) || count == 0) {
+        ++state.runs_without_mecab;
+        return 0;
+    }
+    block.resize(static_cast<std::size_t>(count));
+    if (prefixed) {
+        YomiData two;
+        two.surface = "２";
+        two.reading = "に";
+        two.kind = 7;
+        YomiData three;
+        three.surface = "３";
+        three.reading = "さん";
+        three.kind = 25;
+        mecab.push_back(two);
+        mecab.push_back(three);
+    }
+    mecab.insert(mecab.end(), block.begin(), block.end());
+    return static_cast<int>(mecab.size());
 }
 
 }  // namespace
@@ -214,12 +231,12 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (phrases) {
         // A segment too long to be analysed still takes its line, so that every later segment
         // keeps its own MeCab block.
-        if (segment.size() <= kMaxAnalysedBytes) *phrases += segment;
+        if (segment.size() <= kMaxAnalysedTextBytes) *phrases += segment;
         *phrases += '\n';
         return false;
     }
     ++state.segments;
-    if (segment.size() > kMaxAnalysedBytes) {
+    if (segment.size() > kMaxAnalysedTextBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
         return false;

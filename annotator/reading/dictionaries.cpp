@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "annotator/reading/char_classes.h"
 #include "annotator/reading/kana_alignment.h"
+#include "annotator/reading/word_matcher.h"
 #include "platform/encoding.h"
 
 namespace yomi {
@@ -168,8 +170,121 @@ int lookup_correction_reading(std::string_view key, std::string& value) {
     return static_cast<int>(value.size());
 }
 
-bool normalize_correction_entry(std::string&, bool&) {
-    throw std::logic_error("not built yet: normalize_correction_entry");
+namespace {
+
+constexpr std::size_t kMaxCorrectionFieldBytes = 200;
+
+bool has_two_byte_char(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) {
+        if (sjis_char_len(text, i) == 2) return true;
+    }
+    return false;
+}
+
+// Start offsets of the characters of text.
+std::vector<std::size_t> char_starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) starts.push_back(i);
+    return starts;
+}
+
+int class_at(std::string_view text, std::size_t pos) { return sjis_char_class(text.substr(pos)); }
+
+}  // namespace
+
+bool normalize_correction_entry(std::string& line, bool& changed) {
+    changed = false;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.size() <= 1) return false;
+
+    const auto tab = line.find('\t');
+    std::string key = line.substr(0, tab);
+    std::string reading;
+    if (tab != std::string::npos) {
+        const std::string rest = line.substr(tab + 1);
+        reading = rest.substr(0, rest.find('\t'));
+    }
+    if (key.size() > kMaxCorrectionFieldBytes || reading.size() > kMaxCorrectionFieldBytes) return false;
+    // Keys of single-byte text (English words and the like) are used as they stand.
+    if (!has_two_byte_char(key)) return true;
+
+    // Full-width spaces in the reading become blanks.
+    for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) {
+        if (reading.compare(i, 2, "\x81\x40") == 0) reading.replace(i, 2, " ");
+    }
+    while (key.size() > 1 && key.back() == ' ') {
+        key.pop_back();
+        changed = true;
+    }
+    while (reading.size() > 1 && (reading.back() == ' ' || reading.back() == '_')) {
+        reading.pop_back();
+        changed = true;
+    }
+    if (key.empty() || reading.empty()) return false;
+
+    // Okurigana: the common hiragana tail of key and reading.
+    const std::vector<std::size_t> key_chars = char_starts(key);
+    std::size_t key_stem = key.size();
+    std::size_t reading_stem = reading.size();
+    for (std::size_t c = key_chars.size(); c > 0; --c) {
+        const std::size_t pos = key_chars[c - 1];
+        if (key_stem - pos != 2 || reading_stem < 2 || class_at(key, pos) != kClassHiragana) break;
+        if (key.compare(pos, 2, reading, reading_stem - 2, 2) != 0) break;
+        key_stem = pos;
+        reading_stem -= 2;
+    }
+    std::string stem = reading.substr(0, reading_stem);
+    std::string tail = reading.substr(reading_stem);
+    const std::string_view key_part = std::string_view(key).substr(0, key_stem);
+    if (!tail.empty() && key_stem >= 2 && stem.size() >= 2 && class_at(key, char_starts(key_part).back()) == kClassKanji &&
+        stem.back() != '_' && class_at(stem, char_starts(stem).back()) == kClassHiragana) {
+        tail.insert(0, "_");
+        changed = true;
+    }
+
+    // Kanji of the key's stem that are followed by another character: each needs a separator.
+    int kanji_boundaries = 0;
+    const std::vector<std::size_t> stem_chars = char_starts(key_part);
+    for (std::size_t c = 0; c < stem_chars.size(); ++c) {
+        if (key_part[stem_chars[c]] == ' ') return false;
+        if (c + 1 < stem_chars.size() && class_at(key_part, stem_chars[c]) == kClassKanji) ++kanji_boundaries;
+    }
+    int separators = 0;
+    for (std::size_t i = 0; i < stem.size();) {
+        if (stem[i] == '_' && i + 1 < stem.size() && stem[i + 1] == ' ') {
+            stem.erase(i, 1);
+            changed = true;
+            continue;
+        }
+        if (stem[i] == '_' || stem[i] == ' ') ++separators;
+        i += sjis_char_len(stem, i);
+    }
+    if (kanji_boundaries == separators) {
+        line = key + "\t" + stem + tail;
+        return true;
+    }
+
+    // Let the alignment find the separators; the old underscores are not kana and are left out.
+    std::string kana;
+    for (const char c : stem) {
+        if (c != '_') kana += c;
+    }
+    YomiArray records;
+    if (align_reading(kana, key_part, records) <= 0) return false;
+    std::string rebuilt = records[0].reading;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        if (records[r].reading == " ") {
+            rebuilt += " ";
+            continue;
+        }
+        const std::string& before = records[r - 1].surface;
+        const int cls = before.size() == 2 ? sjis_char_class(before) : kClassOther;
+        if (cls == kClassKanji || cls == kClassSymbol) rebuilt += "_";
+        rebuilt += records[r].reading;
+    }
+    line = key + "\t" + rebuilt + tail;
+    changed = true;
+    return true;
 }
 
 int align_reading(std::string_view reading, std::string_view word, YomiArray& out) {
@@ -178,8 +293,12 @@ int align_reading(std::string_view reading, std::string_view word, YomiArray& ou
                               d.unit_table_index);
 }
 
-int lookup_word_reading(std::string_view, std::string&) {
-    throw std::logic_error("not built yet: lookup_word_reading");
+int lookup_word_reading(std::string_view word, std::string& reading) {
+    const auto& d = dictionaries();
+    const WordReading found = jword_search(word, d.dictionary_index, d.gobi_index, d.onyomi_index, d.kunyomi_index,
+                                           d.bunmyakuizon_index, d.temp_dictionary_index, 0, kSearchWord, false);
+    reading = found.reading;
+    return found.length();
 }
 
 }  // namespace yomi

@@ -2,23 +2,217 @@
 // kanji's reading that it relies on.
 #include "annotator/reading/kana_alignment.h"
 
-#include <stdexcept>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/numerals.h"
 
 namespace yomi {
 
-int align_kana_to_text(std::string_view, std::string_view, YomiArray&, const DictIndex&, const DictIndex&,
-                       const DictIndex&, const DictIndex&) {
-    throw std::logic_error("not built yet: align_kana_to_text");
+namespace {
+
+constexpr int kNotApplicable = 99999;
+
+struct Char {
+    std::string_view text;
+    int cls;
+};
+
+// Splits text into whole characters with their classes.
+std::vector<Char> split_chars(std::string_view text) {
+    std::vector<Char> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sjis_char_len(text, i);
+        chars.push_back({text.substr(i, n), sjis_char_class(text.substr(i, n))});
+        i += n;
+    }
+    return chars;
 }
 
-bool is_known_kanji_reading(std::string_view, std::string_view, std::string&, const DictIndex&, const DictIndex&,
-                            const DictIndex&, const DictIndex&) {
-    throw std::logic_error("not built yet: is_known_kanji_reading");
+bool is_blank(const Char& c) { return c.text == " "; }
+bool hiragana_or_prolonged(int cls) { return cls == kClassHiragana || cls == kClassProlonged; }
+
+// The voiced or geminate kana and the base kana that a reading in the dictionaries would have.
+struct BaseKana {
+    const char* kana;
+    const char* base;
+};
+const BaseKana kBaseKana[] = {
+    {"っ", "つ"}, {"ば", "は"}, {"ぱ", "は"}, {"び", "ひ"}, {"ぴ", "ひ"}, {"ぶ", "ふ"}, {"ぷ", "ふ"},
+    {"べ", "へ"}, {"ぺ", "へ"}, {"ぼ", "ほ"}, {"ぽ", "ほ"}, {"ざ", "さ"}, {"じ", "し"}, {"ず", "す"},
+    {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"}, {"ど", "と"},
+};
+
+}  // namespace
+
+bool reading_in_dictionaries(std::string_view kanji, std::string_view kana, const DictIndex& onyomi,
+                             const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table) {
+    return onyomi.has_pair(kanji, kana) || kunyomi.has_pair(kanji, kana) || bunmyakuizon.has_pair(kanji, kana) ||
+           unit_table.has_pair(kanji, kana) || is_numeral_reading(kanji, kana);
 }
 
-bool reading_in_dictionaries(std::string_view, std::string_view, const DictIndex&, const DictIndex&,
-                             const DictIndex&, const DictIndex&) {
-    throw std::logic_error("not built yet: reading_in_dictionaries");
+bool is_known_kanji_reading(std::string_view kanji, std::string_view kana, std::string& normalized,
+                            const DictIndex& onyomi, const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
+                            const DictIndex& unit_table) {
+    normalized.assign(kana);
+    auto known = [&](std::string_view k) {
+        return reading_in_dictionaries(kanji, k, onyomi, kunyomi, bunmyakuizon, unit_table);
+    };
+    if (known(kana)) return true;
+    if (kanji == "大" && kana == "おー") {
+        normalized = "おお";
+        return true;
+    }
+    if ((kanji == "０" || kanji == "〇") && kana != "ぜろ" && kana != "れい" && kana != "れー") return false;
+
+    for (std::size_t p = 0; p + 1 < normalized.size(); p += sjis_char_len(normalized, p)) {
+        const std::string_view at = std::string_view(normalized).substr(p, 2);
+        if (at == "ー") {
+            // A long vowel written ー is う or い in the dictionaries; the choice stays for later positions.
+            normalized.replace(p, 2, "う");
+            if (known(normalized)) return true;
+            normalized.replace(p, 2, "い");
+            if (known(normalized)) return true;
+            continue;
+        }
+        for (const auto& row : kBaseKana) {
+            if (at != row.kana) continue;
+            // Only the first matching row is tried; じ is tried as し and then as ち.
+            std::string base = normalized;
+            base.replace(p, 2, row.base);
+            if (known(base)) return true;
+            if (at == "じ") {
+                base.replace(p, 2, "ち");
+                if (known(base)) return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& out, const DictIndex& onyomi,
+                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table) {
+    out.clear();
+    if (kana.empty() || text.empty() || kana.size() > kMaxAlignmentBytes || text.size() > kMaxAlignmentBytes) {
+        return 0;
+    }
+    const std::vector<Char> K = split_chars(kana);
+    const std::vector<Char> T = split_chars(text);
+    const std::size_t I = K.size();
+    const std::size_t J = T.size();
+    const std::size_t width = J + 1;
+    std::vector<int> D((I + 1) * width, 0);
+    std::vector<std::uint8_t> B((I + 1) * width, 0);
+    auto at = [width](std::size_t i, std::size_t j) { return i * width + j; };
+    std::string normalized;
+    auto known = [&](std::string_view kanji, std::string_view reading) {
+        return is_known_kanji_reading(kanji, reading, normalized, onyomi, kunyomi, bunmyakuizon, unit_table);
+    };
+    // The bytes of kana characters i-k+1..i (1-based i).
+    auto kana_span = [&](std::size_t i, std::size_t k) {
+        const char* first = K[i - k].text.data();
+        const char* last = K[i - 1].text.data() + K[i - 1].text.size();
+        return std::string_view(first, static_cast<std::size_t>(last - first));
+    };
+
+    for (std::size_t j = 1; j <= J; ++j) D[at(0, j)] = D[at(0, j - 1)] + 20;
+    for (std::size_t i = 1; i <= I; ++i) D[at(i, 0)] = D[at(i - 1, 0)] + (is_blank(K[i - 1]) ? 1 : 20);
+
+    for (std::size_t i = 1; i <= I; ++i) {
+        const Char& kc = K[i - 1];
+        for (std::size_t j = 1; j <= J; ++j) {
+            const Char& tc = T[j - 1];
+            const bool kanji_like = tc.cls == kClassKanji || tc.cls == kClassFullwidthAlnum;
+            std::array<int, 8> cand;
+            cand.fill(kNotApplicable);
+
+            cand[0] = D[at(i - 1, j)] + (is_blank(kc) ? 1 : 20);
+
+            static constexpr int kStep[] = {0, 2, 20};
+            const int step = kStep[kana_text_char_cost(kc.text, kc.cls, tc.text, tc.cls)];
+            cand[1] = D[at(i - 1, j - 1)] + step;
+            if (kc.cls == kClassHiragana && kanji_like && step > 0 && known(tc.text, kc.text)) {
+                cand[1] = D[at(i - 1, j - 1)];
+            }
+
+            for (std::size_t k = 2; k <= 6 && k <= i; ++k) {
+                const int from = D[at(i - k, j - 1)];
+                int add = 20;
+                if (tc.cls == kClassHiragana || tc.cls == kClassKatakana) {
+                    add = 100;
+                } else {
+                    // First kana hiragana, the later ones hiragana or ー (for k = 3 the last one only
+                    // decides between two costs).
+                    bool kana_ok = K[i - k].cls == kClassHiragana;
+                    const std::size_t checked = (k == 3) ? 2 : k;
+                    for (std::size_t m = 1; m < checked && kana_ok; ++m) {
+                        kana_ok = hiragana_or_prolonged(K[i - k + m].cls);
+                    }
+                    if (kanji_like && kana_ok) {
+                        if (known(tc.text, kana_span(i, k))) {
+                            add = 0;
+                        } else if (k == 2) {
+                            add = 2;
+                        } else if (k == 3) {
+                            add = hiragana_or_prolonged(K[i - 1].cls) ? 10 : 20;
+                        } else {
+                            add = 20;
+                        }
+                    } else if (kanji_like) {
+                        add = 20;
+                    } else if (k == 2 && tc.cls == kClassIdeographicSpace && is_blank(K[i - 2]) &&
+                               is_blank(K[i - 1])) {
+                        add = 2;  // an ideographic space read as two blanks
+                    } else if (tc.cls == kClassNecSpecial) {
+                        bool all_single = true;
+                        for (std::size_t m = 0; m < k; ++m) all_single = all_single && K[i - k + m].cls == kClassOther;
+                        if (all_single) add = (k == 2) ? 2 : 10;
+                    }
+                }
+                cand[k] = from + add;
+            }
+
+            if (kanji_like && (tc.text == "０" || tc.text == "〇")) cand[7] = D[at(i, j - 1)] + 1;
+
+            int best = 0;
+            for (int c = 1; c < 8; ++c) {
+                if (cand[static_cast<std::size_t>(c)] < cand[static_cast<std::size_t>(best)]) best = c;
+            }
+            D[at(i, j)] = cand[static_cast<std::size_t>(best)];
+            B[at(i, j)] = static_cast<std::uint8_t>(best);
+        }
+    }
+
+    // Trace back from the end, collecting records last to first.
+    YomiArray reversed;
+    std::size_t i = I;
+    std::size_t j = J;
+    while (i > 0 && j > 0) {
+        YomiData r;
+        r.reading_source = 0;
+        const int choice = B[at(i, j)];
+        if (choice >= 1 && choice <= 6) {
+            const auto k = static_cast<std::size_t>(choice);
+            r.surface.assign(T[j - 1].text);
+            r.reading.assign(kana_span(i, k));
+            if (T[j - 1].cls == kClassKanji && known(r.surface, r.reading)) r.reading = normalized;
+            i -= k;
+            j -= 1;
+        } else if (choice == 0) {
+            r.reading.assign(K[i - 1].text);
+            i -= 1;
+        } else {
+            r.surface.assign(T[j - 1].text);
+            j -= 1;
+        }
+        reversed.push_back(std::move(r));
+    }
+    if (i != 0 || j != 0) return 0;
+    out.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
+    return static_cast<int>(out.size());
 }
 
 }  // namespace yomi

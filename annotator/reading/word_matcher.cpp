@@ -179,7 +179,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
     const WordChars chars(word);
 
     // Corrections, numbers and whole words.
-    if (dictionaries().correction_entries > 0) {
+    if (correction_entry_count() > 0) {
         if (auto r = hit(value_of(correction_, word))) return *r;
         if (auto r = hit(masked_digit_lookup(correction_, word))) return *r;
     }

@@ -100,10 +100,22 @@ public:
         const YomiData* r = record(k);
         return r && r->surface == surface;
     }
+    // A MeCab span may merge a prefix into the next morpheme in the records; the look-behind
+    // words found before that no longer hold.
     int mecab_reading(int from, int to, std::string& reading) const {
         reading.clear();
-        return mecab_word_reading(from, to, reading, run_.mecab, record_count());
+        const int before[2] = {record_kind(from), record_kind(from + 1)};
+        const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
+        if (record_kind(from) != before[0] || record_kind(from + 1) != before[1])
+            ++run_.look_behind_generation;
+        return length;
     }
+
+    WordSearchRun::LookBehind* cached_look_behind(int I) const {
+        if (I < 0 || static_cast<std::size_t>(I) >= run_.look_behind.size()) return nullptr;
+        return &run_.look_behind[static_cast<std::size_t>(I)];
+    }
+    int generation() const { return run_.look_behind_generation; }
 
     // char_class_with_ascii of the character before start, one blank before it skipped; 0 at the
     // start of the text.
@@ -171,7 +183,7 @@ private:
     int n_;
 };
 
-int look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
+int find_look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
     word.clear();
     reading.clear();
     if (I < 1) return 1;
@@ -213,6 +225,20 @@ int look_behind(const RunView& v, int I, std::string& word, std::string& reading
         if (v.digit_ending(a, I, ending_reading) > 0) result = I - a - 1;
     }
     return result;
+}
+
+int look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
+    WordSearchRun::LookBehind* cached = v.cached_look_behind(I);
+    const int generation = v.generation();
+    if (cached && cached->generation == generation) {
+        word = cached->word;
+        reading = cached->reading;
+        return cached->length;
+    }
+    const int length = find_look_behind(v, I, word, reading);
+    // A prefix merged during this search makes its own answer stale too.
+    if (cached && v.generation() == generation) *cached = {generation, length, word, reading};
+    return length;
 }
 
 // One search for the best word ending at character i.
@@ -486,6 +512,17 @@ private:
 };
 
 }  // namespace
+
+WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_in,
+                             std::span<const int> kinds_in, YomiArray& mecab_in, int mecab_count_in,
+                             LatticeDictionaries dicts_in)
+    : text(text_in),
+      lat(lat_in),
+      kinds(kinds_in),
+      mecab(mecab_in),
+      mecab_count(mecab_count_in),
+      dicts(dicts_in),
+      look_behind(lat_in.size()) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

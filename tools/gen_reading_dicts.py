@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""Writes Yomikit's six reading dictionaries (CP932) from Debian's mecab-ipadic, kanjidic and edict.
+
+  onyomi.txt, kunyomi.txt   kanji TAB its first on- / kun-reading (kanjidic), in hiragana
+  bunmyakuizon.txt          kanji TAB each further reading, one line each
+  unit_table.txt            one character TAB its reading: kana, punctuation, alphanumerics as
+                            themselves, hand-written rows (data/reading), and a default per kanji
+  gobi.txt                  endings, particles and auxiliaries in hiragana; value = key
+  dictionary.txt            every ipadic surface with a kanji, with the reading of its lowest-cost
+                            entry (or the preferred reading of data/reading/preferred_readings.tsv),
+                            plus edict headwords that ipadic lacks; the readings are segmented by
+                            segment_readings (the engine's own alignment), which also builds the
+                            index files of all six.
+
+Usage: gen_reading_dicts.py --out DIR --segmenter PROGRAM [--ipadic DIR] [--kanjidic FILE]
+                            [--edict FILE] [--data DIR]
+Every file is written to a temporary name and renamed when complete, so a failed run leaves the
+previous dictionaries in place.
+"""
+
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Limits of the engine: a dictionary key or value of this many bytes or more is not used.
+MAX_FIELD_BYTES = 100
+# A segment of a reading holds at most 19 bytes (nine kana).
+MAX_SEGMENT_BYTES = 19
+
+
+def is_kanji(c):
+    o = ord(c)
+    return (0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF
+            or c in "々〆仝〇ゝゞ")
+
+
+def is_hiragana(c):
+    return 0x3041 <= ord(c) <= 0x3093
+
+
+def is_katakana(c):
+    return 0x30A1 <= ord(c) <= 0x30F6
+
+
+def to_hiragana(text):
+    """Katakana to hiragana as the engine does it (ヴ ヵ ヶ ヱ ー stay)."""
+    out = []
+    for c in text:
+        o = ord(c)
+        if 0x30A1 <= o <= 0x30F3 and c != "ヱ":
+            out.append(chr(o - 0x60))
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def kana_reading(text):
+    """True when text is a reading the dictionaries can hold: hiragana, katakana and ー."""
+    return bool(text) and all(is_hiragana(c) or is_katakana(c) or c == "ー" for c in text)
+
+
+def dictionary_word(text):
+    """A word for dictionary.txt: holds a kanji and is made only of kanji, kana and ー."""
+    return (any(is_kanji(c) for c in text)
+            and all(is_kanji(c) or is_hiragana(c) or is_katakana(c) or c == "ー" for c in text))
+
+
+def cp932(text):
+    try:
+        return text.encode("cp932")
+    except UnicodeEncodeError:
+        return None
+
+
+class Output:
+    """A CP932 dictionary text written to a temporary file and renamed into place."""
+
+    def __init__(self, folder, name):
+        self.path = os.path.join(folder, name)
+        self.tmp = self.path + ".tmp%d" % os.getpid()
+        self.lines = []
+        self.keys = set()
+
+    def add(self, key, value):
+        k, v = cp932(key), cp932(value)
+        if k is None or v is None or not k or not v:
+            return False
+        if len(k) >= MAX_FIELD_BYTES or len(v) >= MAX_FIELD_BYTES:
+            return False
+        self.lines.append(k + b"\t" + v + b"\n")
+        self.keys.add(key)
+        return True
+
+    def write(self):
+        with open(self.tmp, "wb") as f:
+            f.write(b"".join(self.lines))
+        return self.tmp
+
+    def commit(self):
+        os.replace(self.tmp, self.path)
+
+
+def read_table(path):
+    """Rows of a hand-written UTF-8 table: TAB-separated fields, '#' starts a comment line."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) < 2 or not fields[0] or not fields[1]:
+                sys.exit("%s:%d: expected KEY TAB VALUE" % (path, n))
+            rows.append((fields[0], fields[1], n))
+    return rows
+
+
+def read_ipadic(folder):
+    """(surface, cost, pos1, pos2, base, reading) of every ipadic entry."""
+    entries = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.csv"))):
+        with open(path, "rb") as f:
+            data = f.read().decode("euc_jp", errors="replace")
+        for line in data.splitlines():
+            fields = line.split(",")
+            if len(fields) < 12 or "\ufffd" in line:
+                continue
+            try:
+                cost = int(fields[3])
+            except ValueError:
+                continue
+            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11]))
+    return entries
+
+
+def read_kanjidic(path):
+    """kanji -> (on-readings, kun-readings) in hiragana, in kanjidic's order, without name readings."""
+    readings = {}
+    with open(path, "rb") as f:
+        data = f.read().decode("euc_jp", errors="replace")
+    for line in data.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split(" ")
+        kanji = fields[0]
+        if len(kanji) != 1 or not is_kanji(kanji):
+            continue
+        on, kun = [], []
+        for tok in fields[2:]:
+            if tok.startswith("{") or tok in ("T1", "T2"):
+                break  # meanings and name readings follow
+            t = tok.strip("-")
+            if not t:
+                continue
+            if all(is_katakana(c) or c == "ー" for c in t):
+                r = to_hiragana(t)
+                if r not in on:
+                    on.append(r)
+            elif all(is_hiragana(c) or c in ".ー" for c in t):
+                # The kanji's own part of a kun-reading is what stands before the okurigana mark.
+                stem = t.split(".")[0]
+                if stem and stem not in kun:
+                    kun.append(stem)
+        if on or kun:
+            readings[kanji] = (on, kun)
+    return readings
+
+
+def read_edict(path):
+    """headword -> reading (hiragana) for headwords with a reading; a common (P) entry wins."""
+    best = {}
+    with open(path, "rb") as f:
+        data = f.read().decode("euc_jp", errors="replace")
+    for line in data.splitlines()[1:]:
+        head, _, rest = line.partition(" ")
+        if not rest.startswith("["):
+            continue
+        reading = rest[1:rest.find("]")]
+        if not kana_reading(reading) or not dictionary_word(head):
+            continue
+        common = "(P)" in rest
+        if head not in best or (common and not best[head][1]):
+            best[head] = (to_hiragana(reading), common)
+    return {h: r for h, (r, _) in best.items()}
+
+
+def gobi_entries(ipadic):
+    """Endings: the kana after the last kanji of inflected verbs and adjectives, and the particles,
+    auxiliaries and dependent verbs and adjectives written in kana."""
+    endings = set()
+    for surface, _cost, pos1, pos2, _base, _reading in ipadic:
+        if pos1 in ("動詞", "形容詞"):
+            last = max((i for i, c in enumerate(surface) if is_kanji(c)), default=-1)
+            if last >= 0:
+                tail = surface[last + 1:]
+                if tail and all(is_hiragana(c) for c in tail):
+                    endings.add(tail)
+            elif pos2 in ("接尾", "非自立") and all(is_hiragana(c) for c in surface):
+                endings.add(surface)
+        elif pos1 in ("助詞", "助動詞") and all(is_hiragana(c) for c in surface):
+            endings.add(surface)
+    return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
+
+
+def unit_rows(kanjidic, ipadic_single, data_dir):
+    rows = []
+    seen = set()
+
+    def add(key, value):
+        if key not in seen and cp932(key) is not None and cp932(value) is not None:
+            seen.add(key)
+            rows.append((key, value))
+
+    # Hand-written rows first: unit symbols and the characters that do not read as themselves.
+    for key, value, _ in read_table(os.path.join(data_dir, "unit_symbols.tsv")):
+        add(key, value)
+    for key, value, _ in read_table(os.path.join(data_dir, "identity_rows.tsv")):
+        add(key, key if value == "=" else value)
+    # Every kana, the prolonged-sound mark, ASCII and full-width alphanumerics and the JIS symbols.
+    for o in list(range(0x3041, 0x3094)) + list(range(0x30A1, 0x30F7)):
+        add(chr(o), chr(o))
+    add("ー", "ー")
+    for o in range(0x21, 0x7F):
+        add(chr(o), chr(o))
+    for o in list(range(0xFF10, 0xFF1A)) + list(range(0xFF21, 0xFF3B)) + list(range(0xFF41, 0xFF5B)):
+        add(chr(o), chr(o))
+    for lead, lo, hi in ((0x81, 0x41, 0xAC), (0x81, 0xB8, 0xBF), (0x81, 0xC8, 0xCE), (0x81, 0xDA, 0xE8),
+                         (0x81, 0xF0, 0xF7), (0x81, 0xFC, 0xFC)):
+        for t in range(lo, hi + 1):
+            if t == 0x7F:
+                continue
+            try:
+                c = bytes([lead, t]).decode("cp932")
+            except UnicodeDecodeError:
+                continue
+            if not is_kanji(c) and c != "ー":
+                add(c, c)
+    # A default reading for each kanji: what ipadic reads it as a word of its own when that is one
+    # of its kanjidic readings, else its first on-reading, else its first kun-reading.
+    for kanji, (on, kun) in sorted(kanjidic.items()):
+        own = ipadic_single.get(kanji)
+        if own and (own in on or own in kun):
+            add(kanji, own)
+        elif on:
+            add(kanji, on[0])
+        elif kun:
+            add(kanji, kun[0])
+    return rows
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--segmenter", required=True)
+    ap.add_argument("--ipadic", default="/usr/share/mecab/dic/ipadic")
+    ap.add_argument("--kanjidic", default="/usr/share/edict/kanjidic")
+    ap.add_argument("--edict", default="/usr/share/edict/edict")
+    ap.add_argument("--data", default=os.path.join(os.path.dirname(HERE), "data", "reading"))
+    args = ap.parse_args()
+    start = time.monotonic()
+    os.makedirs(args.out, exist_ok=True)
+
+    ipadic = read_ipadic(args.ipadic)
+    kanjidic = read_kanjidic(args.kanjidic)
+    edict = read_edict(args.edict)
+    if not ipadic or not kanjidic:
+        sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
+
+    # Lowest-cost reading of every surface.
+    lowest = {}
+    for surface, cost, _pos1, _pos2, _base, reading in ipadic:
+        if not kana_reading(reading):
+            continue
+        if surface not in lowest or cost < lowest[surface][0]:
+            lowest[surface] = (cost, to_hiragana(reading))
+
+    onyomi = Output(args.out, "onyomi.txt")
+    kunyomi = Output(args.out, "kunyomi.txt")
+    context = Output(args.out, "bunmyakuizon.txt")
+    for kanji, (on, kun) in sorted(kanjidic.items()):
+        if on:
+            onyomi.add(kanji, on[0])
+        if kun:
+            kunyomi.add(kanji, kun[0])
+        for r in on[1:] + kun[1:]:
+            context.add(kanji, r)
+
+    units = Output(args.out, "unit_table.txt")
+    ipadic_single = {s: r for s, (_c, r) in lowest.items() if len(s) == 1 and is_kanji(s)}
+    for key, value in unit_rows(kanjidic, ipadic_single, args.data):
+        units.add(key, value)
+
+    gobi = Output(args.out, "gobi.txt")
+    for e in gobi_entries(ipadic):
+        gobi.add(e, e)
+
+    # The words, unsegmented: the segmenter splits each reading over its word's characters.
+    preferred = {k: (v, n) for k, v, n in read_table(os.path.join(args.data, "preferred_readings.tsv"))}
+    words = {}
+    for surface, (_cost, reading) in lowest.items():
+        if dictionary_word(surface):
+            words[surface] = reading
+    from_edict = 0
+    for head, reading in edict.items():
+        if head not in words:
+            words[head] = reading
+            from_edict += 1
+    for word, (reading, n) in preferred.items():
+        if not dictionary_word(word) or not all(kana_reading(p) for p in reading.split("_")):
+            sys.exit("preferred_readings.tsv:%d: %s is not a kanji word with a kana reading" % (n, word))
+        words[word] = reading
+    word_lines = []
+    for word in sorted(words):
+        k, v = cp932(word), cp932(words[word])
+        if k is None or v is None or len(k) >= MAX_FIELD_BYTES or len(v) >= MAX_FIELD_BYTES:
+            continue
+        word_lines.append(k + b"\t" + v + b"\n")
+    words_path = os.path.join(args.out, "dictionary_words.tmp%d" % os.getpid())
+    with open(words_path, "wb") as f:
+        f.write(b"".join(word_lines))
+
+    outputs = [onyomi, kunyomi, context, units, gobi]
+    for o in outputs:
+        o.write()
+    for o in outputs:
+        o.commit()
+    read_time = time.monotonic() - start
+    print("gen_reading_dicts: %d ipadic entries, %d kanji, %d words (%d from edict), %d endings, "
+          "%d unit rows (%.1f s)" % (len(ipadic), len(kanjidic), len(word_lines), from_edict,
+                                    len(gobi.lines), len(units.lines), read_time))
+    sys.stdout.flush()
+    rc = subprocess.call([args.segmenter, args.out, words_path])
+    os.remove(words_path)
+    if rc != 0:
+        sys.exit("gen_reading_dicts: segment_readings failed (%d)" % rc)
+    print("gen_reading_dicts: done in %.1f s" % (time.monotonic() - start))
+
+
+if __name__ == "__main__":
+    main()
