@@ -35,6 +35,17 @@ TEST(AdjustReadings, ParticlesPairedWithMecab) {
     EXPECT_EQ(other[0].reading, "は");
     adjust_readings(other, 1, {}, 0);
     EXPECT_EQ(other[0].reading, "は");
+
+    // The は that ends a conjunction or a greeting is the particle too; one inside a word is not.
+    YomiArray greeting = {rec("ま", "ま"), rec("た", "た"), rec("は", "は"), rec("こ", "こ"), rec("ん", "ん"),
+                          rec("に", "に"), rec("ち", "ち"), rec("は", "は"), rec("は", "は"), rec("し", "し")};
+    const YomiArray kinds = {rec("ま", "ま", 18), rec("た", "た", 25), rec("は", "は", 25), rec("こ", "こ", 20),
+                             rec("ん", "ん", 25), rec("に", "に", 25), rec("ち", "ち", 25), rec("は", "は", 25),
+                             rec("は", "は", 18), rec("し", "し", 25)};
+    adjust_readings(greeting, 10, kinds, 10);
+    EXPECT_EQ(greeting[2].reading, "わ");
+    EXPECT_EQ(greeting[7].reading, "わ");
+    EXPECT_EQ(greeting[8].reading, "は");
 }
 
 TEST(AdjustReadings, LongVowels) {
