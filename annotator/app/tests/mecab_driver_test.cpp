@@ -332,16 +332,19 @@ TEST_F(StandInMecab, SearchOrderAndAbsence) {
     }
 }
 
-TEST_F(StandInMecab, ProgramFolderIsTheLastPlaceSearched) {
-    if (fs::exists("/usr/bin/mecab") || fs::exists("/usr/local/bin/mecab")) {
-        GTEST_SKIP() << "a system MeCab comes first";
-    }
+TEST_F(StandInMecab, SystemFoldersComeBeforeTheProgramFolder) {
     ScopedEnv search("YOMIKIT_MECAB", std::nullopt);
     const fs::path local = program_dir() / "MeCab" / "bin" / "mecab";
     fs::create_directories(local.parent_path());
     fs::copy_file(stand_in(), local);
     ASSERT_TRUE(find_mecab(run_));
-    EXPECT_EQ(run_.mecab_path, local.string());
+    if (fs::exists("/usr/bin/mecab")) {
+        EXPECT_EQ(run_.mecab_path, "/usr/bin/mecab");
+    } else if (fs::exists("/usr/local/bin/mecab")) {
+        EXPECT_EQ(run_.mecab_path, "/usr/local/bin/mecab");
+    } else {
+        EXPECT_EQ(run_.mecab_path, local.string());
+    }
 }
 
 TEST_F(StandInMecab, RunsWithTheDictionaryAndAbsolutePathsInItsOwnFolder) {
