@@ -124,6 +124,7 @@ struct CutCase {
     const char* text;
     std::vector<Morpheme> mecab;
     const char* expected;
+    const char* readings = nullptr;  // the words' readings joined by "/", when the case checks them
 };
 
 void check_cuts(const std::vector<CutCase>& cases) {
@@ -132,7 +133,10 @@ void check_cuts(const std::vector<CutCase>& cases) {
         Dictionaries d;
         load(d.dictionary, c.dictionary);
         TextRun run(c.text, records(c.mecab));
-        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run)), platform::cp932ToUtf8(c.expected));
+        std::string readings;
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected));
+        if (c.readings)
+            EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8(c.readings));
     }
 }
 
@@ -196,14 +200,15 @@ TEST(WordSearchLattice, MecabSpans) {
         {"MeCab's records count only when there is one per character", "", "山田太郎",
          {{"山田", "やま_だ", 2}, {"太", "た", 2}}, "(山)/(田)/(太)/(郎)"},
         {"a MeCab prefix joins the word after it", "茶\tちゃ\n", "お茶", {{"お", "お", 21}, {"茶", "ちゃ", 1}},
-         "お茶"},
+         "お茶", "おちゃ"},
+        {"a word of two kanji before a word that begins with two kanji keeps MeCab's longer word out",
+         "国立\tこく_りつ\n大学\tだい_がく\n", "国立大学", {{"国立大学", "こく_りつ_だい_がく", 1}},
+         "国立/大学"},
+        {"a MeCab word of four kanji takes the dictionaries' reading of its parts",
+         "強食\tきょう_しょく\n弱肉\tじゃく_にく\n", "弱肉強食だ",
+         {{"弱肉強食", "じゃく_にく_きょう_じき", 1}, {"だ", "だ", 22}}, "弱肉強食だ",
+         "じゃく_にく きょう_しょく_だ"},
     });
-    Dictionaries d;
-    load(d.dictionary, "茶\tちゃ\n");
-    TextRun run("お茶", records({{"お", "お", 21}, {"茶", "ちゃ", 1}}));
-    std::string readings;
-    cut(d, run, &readings);
-    EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8("おちゃ"));
 }
 
 // The out values of a search are those of the candidate it accepted.
