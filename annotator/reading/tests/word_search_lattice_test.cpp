@@ -132,6 +132,7 @@ void check_cuts(const std::vector<CutCase>& cases) {
         SCOPED_TRACE(c.what);
         Dictionaries d;
         load(d.dictionary, c.dictionary);
+        load(d.gobi, "ました\tました\n");
         TextRun run(c.text, records(c.mecab));
         std::string readings;
         EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected));
@@ -201,6 +202,12 @@ TEST(WordSearchLattice, MecabSpans) {
          {{"山田", "やま_だ", 2}, {"太", "た", 2}}, "(山)/(田)/(太)/(郎)"},
         {"a MeCab prefix joins the word after it", "茶\tちゃ\n", "お茶", {{"お", "お", 21}, {"茶", "ちゃ", 1}},
          "お茶", "おちゃ"},
+        // 行きました is 行き with the ending ました; MeCab puts an auxiliary where the ending starts.
+        {"a dictionary word whose long ending MeCab does not confirm gives way to MeCab's word",
+         "行き\tい_き\n", "行きました",
+         {{"行き", "ゆ_き", 13}, {"まし", "ま_し", 22}, {"た", "た", 22}}, "行きました", "ゆ_きました"},
+        {"without MeCab's records the dictionary word stands", "行き\tい_き\n", "行きました",
+         {{"行き", "ゆ_き", 13}, {"まし", "ま_し", 22}}, "行きました", "い_きました"},
         {"a word of two kanji before a word that begins with two kanji keeps MeCab's longer word out",
          "国立\tこく_りつ\n大学\tだい_がく\n", "国立大学", {{"国立大学", "こく_りつ_だい_がく", 1}},
          "国立/大学"},
