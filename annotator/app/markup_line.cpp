@@ -403,10 +403,12 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
     };
 
     std::size_t pos = 0;
+    std::size_t digits_end = std::string::npos;  // end of the digit run stepped over last
     while (pos < segment.size()) {
         std::size_t end = 0;
         if (digit_run_joins(pos, end)) {
             pos += widen_digit_run(pos, end);
+            digits_end = pos;
             continue;
         }
         if (is_double_byte_at(segment, pos)) {
@@ -441,7 +443,9 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
             if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
                 next = segment.substr(e, 1);
             }
-            const int t = preceding_context(segment, pos);
+            // A run right after a digit run that was stepped over is read after digits (3月 がつ),
+            // although the digits now stand in full width.
+            const int t = pos == digits_end ? 2 : preceding_context(segment, pos);
             const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
             if (!annotated) {
                 pos = e;

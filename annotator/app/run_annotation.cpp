@@ -8,6 +8,7 @@
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/matching_entry.h"
@@ -17,6 +18,8 @@ namespace yomi {
 namespace {
 
 constexpr int kParticleKind = 23;
+constexpr int kConjunctionKind = 18;
+constexpr int kInterjectionKind = 20;
 constexpr std::string_view kNumMark = "ＮＵＭ";
 constexpr std::string_view kRubyOpen = "<ruby><rb>";
 constexpr std::string_view kRubyMiddle = "</rb><rt>";
@@ -342,11 +345,18 @@ void merge_numeral_rubies(std::string& text) {
 
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     int j = 0;
+    int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
-            if (r.surface == m.surface && m.kind == kParticleKind) {
+            if (m.kind != kContinuationKind) morpheme_kind = m.kind;
+            // The particle は that ends a conjunction or a greeting (または, では, こんにちは) is
+            // read わ too.
+            const bool ends_word_with_particle =
+                m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
+                (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle)) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }
