@@ -136,8 +136,9 @@ void check_cuts(const std::vector<CutCase>& cases) {
         TextRun run(c.text, records(c.mecab));
         std::string readings;
         EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected));
-        if (c.readings)
+        if (c.readings) {
             EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8(c.readings));
+        }
     }
 }
 
@@ -313,17 +314,54 @@ TEST(WordSearchLattice, RealSentences) {
         }
         loaded = true;
     }
+    // MeCab's morphemes as the annotator turns them into records (kinds: 1 noun, 5 サ変 noun,
+    // 7 numeral, 10 adverbial noun, 13 verb, 14 サ変 verb, 15 dependent verb, 17 adverb,
+    // 19 pre-noun adjectival, 22 auxiliary, 23 particle, 25 a suffix joined to the word before).
     struct Case {
         const char* text;
+        std::vector<Morpheme> mecab;
         const char* expected;
     };
     const Case cases[] = {
-        {"東京都知事", "東京都/知事"},
+        {"熱が発生した。",
+         {{"熱", "ねつ", 1}, {"が", "が", 23}, {"発生", "はっ_せい", 5}, {"し", "し", 14},
+          {"た", "た", 22}, {"。", "。", 1}},
+         "熱が/発生した/。"},
+        {"私は毎朝七時に起きます。",
+         {{"私", "わたし", 1}, {"は", "は", 23}, {"毎朝", "まい_あさ", 10}, {"七", "なな", 7},
+          {"時", "じ", 25}, {"に", "に", 23}, {"起き", "お_き", 13}, {"ます", "ま_す", 22},
+          {"。", "。", 1}},
+         "私は/毎朝/七時に/起きます/。"},
+        {"駅まで歩いて十分かかる。",
+         {{"駅", "えき", 1}, {"まで", "ま_で", 23}, {"歩い", "ある_い", 13}, {"て", "て", 23},
+          {"十分", "じゅう_ぶん", 1}, {"かかる", "か_か_る", 13}, {"。", "。", 1}},
+         "駅まで/歩いて/十分/かかる/。"},
+        {"この道をまっすぐ行くと郵便局があります。",
+         {{"この", "こ_の", 19}, {"道", "みち", 1}, {"を", "を", 23}, {"まっすぐ", "ま_っ_す_ぐ", 17},
+          {"行く", "い_く", 13}, {"と", "と", 23}, {"郵便", "ゆう_びん", 1}, {"局", "きょく", 25},
+          {"が", "が", 23}, {"あり", "あ_り", 13}, {"ます", "ま_す", 22}, {"。", "。", 1}},
+         "この/道を/まっすぐ/行くと/郵便局が/あります/。"},
+        {"彼女は英語がとても上手だ。",
+         {{"彼女", "かの_じょ", 1}, {"は", "は", 23}, {"英語", "えい_ご", 1}, {"が", "が", 23},
+          {"とても", "と_て_も", 17}, {"上手", "じょう_ず", 1}, {"だ", "だ", 22}, {"。", "。", 1}},
+         "彼女は/英語が/とても/上手だ/。"},
+        {"雨が降ってきたので、傘を持って出かけた。",
+         {{"雨", "あめ", 1}, {"が", "が", 23}, {"降っ", "ふ_っ", 13}, {"て", "て", 23},
+          {"き", "き", 15}, {"た", "た", 22}, {"ので", "の_で", 23}, {"、", "、", 1},
+          {"傘", "かさ", 1}, {"を", "を", 23}, {"持っ", "も_っ", 13}, {"て", "て", 23},
+          {"出かけ", "で_か_け", 13}, {"た", "た", 22}, {"。", "。", 1}},
+         "雨が/降って/きたので/、/傘を/持って/出かけた/。"},
+        {"先生に手紙を書きました。",
+         {{"先生", "せん_せい", 1}, {"に", "に", 23}, {"手紙", "て_がみ", 1}, {"を", "を", 23},
+          {"書き", "か_き", 13}, {"まし", "ま_し", 22}, {"た", "た", 22}, {"。", "。", 1}},
+         "先生に/手紙を/書きました/。"},
     };
     for (const Case& c : cases) {
-        TextRun run(c.text);
+        TextRun run(c.text, records(c.mecab));
+        ASSERT_EQ(run.mecab.size() + 1, run.lat.size()) << "one record per character";
         std::string readings;
-        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected)) << platform::cp932ToUtf8(readings);
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected))
+            << platform::cp932ToUtf8(readings);
     }
 }
 
