@@ -293,6 +293,23 @@ TEST(WordSearchLattice, PositionsOutsideTheRun) {
     EXPECT_EQ(before_check_word(v2, 9, word, reading), 0);
 }
 
+// A MeCab span that merges a prefix into the next morpheme changes the records: look-behind
+// words found before the merge are found again.
+TEST(WordSearchLattice, LookBehindAfterAPrefixMerge) {
+    Dictionaries d;
+    TextRun run("お茶碗", records({{"お", "お", 21}, {"茶碗", "ちゃ_わん", 1}}));
+    const WordSearchRun view = run.view(d);
+    std::string word;
+    std::string reading;
+    EXPECT_EQ(before_check_word(view, 1, word, reading), 1);
+    EXPECT_EQ(platform::cp932ToUtf8(word), platform::cp932ToUtf8("お"));
+    int replaceable = 0;
+    int tail = 0;
+    EXPECT_EQ(before_matching_word(view, 3, word, reading, replaceable, tail), 3);
+    EXPECT_EQ(run.mecab[1].kind, 25);  // お and 茶 are one morpheme now
+    EXPECT_EQ(before_check_word(view, 1, word, reading), 0);
+}
+
 // Real sentences against the generated dictionaries, cut as a braille reader expects the words.
 TEST(WordSearchLattice, RealSentences) {
     const std::filesystem::path dir = NDM_PLUGIN_DIR;
