@@ -253,12 +253,14 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
     // The speech library does not exist on this platform, so there is no reference reading.
+    // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
+    const YomiArray morphemes = mecab;
     YomiArray out;
     const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
     if (n <= 0) return false;
 
-    adjust_readings(out, n, mecab, mecab_count);
-    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, mecab, mecab_count);
+    adjust_readings(out, n, morphemes, mecab_count);
+    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
