@@ -116,8 +116,11 @@ bool numeral_read_as_its_digit(const YomiData& r) {
     return false;
 }
 
+// A kanji whose reading the long-vowel rule turned into ー (昨日 きの・ー) keeps its ruby too, so
+// that no kanji is left without its reading.
 bool needs_ruby(const YomiData& r) {
-    if (ruby_char_class(r.surface) == kClassKanji && r.reading.size() >= 2 && is_hiragana_char(r.reading)) {
+    if (ruby_char_class(r.surface) == kClassKanji && r.reading.size() >= 2 &&
+        (is_hiragana_char(r.reading) || sjis_char_class(r.reading) == kClassProlonged)) {
         return true;
     }
     if ((r.surface == "１" && r.reading == "ひと") || (r.surface == "２" && r.reading == "ふた")) return true;

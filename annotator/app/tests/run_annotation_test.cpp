@@ -76,6 +76,8 @@ TEST(WriteRecords, RubiesAndGroups) {
     YomiArray tou = {rec("島", "とー")};
     EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::RUBY), ruby("島", "とう"));
     EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::HIRAGANA), ruby("島", "とー"));
+    YomiArray yesterday = {rec("昨", "きの"), rec("日", "ー")};
+    EXPECT_EQ(write_records(yesterday, 2, 0, false, AnnotationMode::RUBY), ruby("昨", "きの") + ruby("日", "う"));
 
     // Boundaries become silent separators outside mode 0; hiragana records write their readings
     // in the kana document; the first records (the ２３ prefix) are not written.
