@@ -141,6 +141,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
     if (run.mecab_path.empty() || (phrases_written && !run.mecab.is_open())) {
         if (!platform::askYesNo(u8c(u8"確認"), mecab_question(mecab_message_settings()), "YOMIKIT_ANSWER_MECAB")) {
+            error_message(u8c(u8"日本語解析エンジン（MeCab）が使えないため、処理を中止しました。"));
             return kFailure;
         }
         run.mecab.clear();
@@ -245,10 +246,17 @@ int run_annotator(AnnotatorOptions options) {
     const std::string ext = extension_of(input);
     if (ext == ".bse" || ext == ".BSE") return not_available("BSE");
     if (ext == ".tmp" || ext == ".TMP") {
-        if (!options.annotate) return kFailure;
+        if (!options.annotate) {
+            error_message(std::string(u8c(u8"テキストファイルにはこのモードを使えません： ")) + input);
+            return kFailure;
+        }
         if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_ruby.tmp");
         const std::string out_ext = extension_of(options.output_path);
-        if (out_ext != ".txt" && out_ext != ".TXT" && out_ext != ".tmp" && out_ext != ".TMP") return kFailure;
+        if (out_ext != ".txt" && out_ext != ".TXT" && out_ext != ".tmp" && out_ext != ".TMP") {
+            error_message(std::string(u8c(u8"出力ファイルの拡張子は .txt か .tmp にしてください： ")) +
+                          options.output_path);
+            return kFailure;
+        }
         return not_available("tmp");
     }
 

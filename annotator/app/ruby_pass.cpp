@@ -361,6 +361,7 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         }, run,
         out);
     if (!walked) {
+        platform::showMessage("Error", u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。"));
         release_dictionaries();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "annotator/reading/inflection_ending.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "annotator/reading/yomi_data.h"
 
@@ -101,34 +102,56 @@ bool passes_scan(std::string_view text) {
     return true;
 }
 
-bool check_ending(std::string_view text, std::string& reading, const DictIndex& gobi) {
-    reading.clear();
-    if (!passes_scan(text)) return false;
-    if (const auto whole = gobi.find(text); whole && !whole->empty()) {
-        reading.assign(*whole);
-        return true;
+// The check of the text from byte offset on. A remainder that failed once fails again, so failed
+// offsets are remembered: without that, texts with many short leading entries would be split in an
+// exponential number of ways.
+class EndingCheck {
+public:
+    EndingCheck(std::string_view text, const DictIndex& gobi)
+        : text_(text), gobi_(gobi), failed_(text.size() / 2 + 1, false) {}
+
+    bool accepts(std::size_t offset, std::string& reading) {
+        reading.clear();
+        if (failed_[offset / 2]) return false;
+        if (check(offset, reading)) return true;
+        failed_[offset / 2] = true;
+        return false;
     }
-    if (text.size() <= 4) return false;
-    // The shortest leading entry whose remainder is itself an accepted ending wins.
-    std::string rest_reading;
-    for (std::size_t a = 2; a < text.size(); a += 2) {
-        const auto head = gobi.find(text.substr(0, a));
-        if (!head) continue;
-        if (check_ending(text.substr(a), rest_reading, gobi)) {
-            reading.assign(*head);
-            reading += rest_reading;
+
+private:
+    bool check(std::size_t offset, std::string& reading) {
+        const std::string_view text = text_.substr(offset);
+        if (!passes_scan(text)) return false;
+        if (const auto whole = gobi_.find(text); whole && !whole->empty()) {
+            reading.assign(*whole);
             return true;
         }
+        if (text.size() <= 4) return false;
+        // The shortest leading entry whose remainder is itself an accepted ending wins.
+        std::string rest_reading;
+        for (std::size_t a = 2; a < text.size(); a += 2) {
+            const auto head = gobi_.find(text.substr(0, a));
+            if (!head) continue;
+            if (accepts(offset + a, rest_reading)) {
+                reading.assign(*head);
+                reading += rest_reading;
+                return true;
+            }
+        }
+        return false;
     }
-    return false;
-}
+
+    std::string_view text_;
+    const DictIndex& gobi_;
+    std::vector<bool> failed_;
+};
 
 }  // namespace
 
 bool check_inflection_ending(std::string_view text, std::string& reading, const DictIndex& gobi) {
     reading.clear();
     if (text.empty() || !all_double_byte(text)) return false;
-    return check_ending(text, reading, gobi);
+    return EndingCheck(text, gobi).accepts(0, reading);
 }
 
 bool strip_inflection_ending(std::string_view word, std::string& stem, std::string& reading, int n,

@@ -90,7 +90,8 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         std::size_t i = R.index();
         std::size_t count = R.count();
 
-        // 前 and 後 after a unit of time: 三年前 さんねんまえ, 五分後 ごふんご.
+        // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
+        // ごふんご, written without a space.
         if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") &&
             (i + 1 == count || !is_kanji(R[i + 1].surface))) {
             const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
@@ -98,6 +99,11 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                           (j > 1 && R[j - 1].surface == "時" && R[j].surface == "間"))) {
                 R[i].reading = R[i].surface == "前" ? "まえ" : "ご";
                 R[i].reading_source = 1;
+                if (j + 1 < i && is_boundary(R[i - 1])) {
+                    R.erase(i - 1);
+                    --i;
+                    --count;
+                }
             }
         }
 

@@ -80,7 +80,9 @@ private:
     std::string_view char_at(int k) const {
         return std::string_view(text_).substr(lat_[k], lat_[k + 1] - lat_[k]);
     }
-    bool is_blank_at(int k) const { return text_[lat_[k]] == ' '; }
+    // White space of the text (blank, TAB, line feed) separates words by itself: no word space is
+    // put beside it.
+    bool is_blank_at(int k) const { return is_blank_char(char_at(k)); }
     const YomiData* following() const { return rev_.empty() ? nullptr : &rev_.back(); }
     void push_boundary() { rev_.push_back(boundary_record()); }
 
@@ -160,7 +162,7 @@ void BackwardPass::read_word(int m) {
     const int r = split_word_reading(word_, reading_, work_, replaceable_, tail_count_);
     const int length = static_cast<int>(text_.size());
     const YomiData* next = following();
-    if (next != nullptr && next->reading != " " && r > 0 && work_[r - 1].surface != " " &&
+    if (next != nullptr && !is_blank_char(next->reading) && r > 0 && work_[r - 1].surface != " " &&
         lat_[i_] != length && !is_trailing_punctuation(next->reading)) {
         push_boundary();
     }
@@ -187,7 +189,7 @@ void BackwardPass::read_single_char(std::string_view c) {
     }
     YomiData d = char_record(c, (c == "全" || c == "前") ? std::string("ぜん") : fit_reading(*value), 0);
     const int cls = sjis_char_class(c);
-    if ((c == "■" || c == "□") && i_ == n_ && i_ > 1 && is_blank_at(i_ - 2)) {
+    if ((c == "■" || c == "□") && i_ == n_ && i_ > 1 && text_[lat_[i_ - 2]] == ' ') {
         d.reading = "(しょーめい おわり)";
         d.reading_source = 1;
     } else {
@@ -217,7 +219,9 @@ void BackwardPass::read_single_char(std::string_view c) {
             break;
     }
     rev_.push_back(std::move(d));
-    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3) push_boundary();
+    // A space before c, except before an opening bracket and, as for words, before punctuation that
+    // closes what stands before it (、 。 」): braille writes those right after the word.
+    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c)) push_boundary();
     --i_;
 }
 

@@ -126,8 +126,8 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
         {{"a.ndm"}, u8s(u8"Error: comand の引数に誤りがあります： a.ndm")},
         {{"-i", doc("a.ndm"), "-i"}, u8s(u8"Error: comand の引数に誤りがあります： -i")},
         {{"-i", doc("missing.ndm")}, u8s(u8"Error: ファイルが見つかりません")},
-        {{"-i", doc("b.tmp"), "-o", doc("out.doc")}, ""},
-        {{"-i", doc("b.tmp"), "-deleteRuby"}, ""},
+        {{"-i", doc("b.tmp"), "-o", doc("out.doc")}, u8s(u8"出力ファイルの拡張子は .txt か .tmp にしてください")},
+        {{"-i", doc("b.tmp"), "-deleteRuby"}, u8s(u8"テキストファイルにはこのモードを使えません")},
         {{"-i", doc("a.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
         {{"-i", doc("link.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
         {{"-i", doc("a.ndm"), "-deleteRuby"}, u8s(u8"この機能はまだ使えません： -deleteRuby")},
@@ -165,7 +165,8 @@ TEST_F(YomikitProcess, MecabAbsentAndTheAnswerNoLeavesOnlyTheEmptyLog) {
     setenv("YOMIKIT_ANSWER_MECAB", "no", 1);
     const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
     EXPECT_EQ(r.status, kFailure);
-    EXPECT_NE(r.err.find(u8s(u8"確認: 日本語解析エンジン（MeCab）が正しく組みこまれていません。")), std::string::npos);
+    EXPECT_NE(r.err.find(u8s(u8"Error: 日本語解析エンジン（MeCab）が使えないため、処理を中止しました。")), std::string::npos)
+        << r.err;
     EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt"}));
     EXPECT_EQ(platform::readFile(doc("a_log.txt")), "");
 }
@@ -178,6 +179,19 @@ TEST_F(YomikitProcess, MecabAbsentAndTheAnswerYesAnnotatesWithoutMorphemes) {
     EXPECT_TRUE(fs::exists(doc("a.hira.ndm")));
     EXPECT_EQ(platform::readFile(doc("a.ndm")), kDocument);
     // Nothing of the run's work files is left beside the input.
+    EXPECT_EQ(files_in_docs(),
+              (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
+TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFiles) {
+    const fs::path dictionary = fs::path(NDM_PLUGIN_DIR) / "MeCab" / "dic" / "ipadic" / "sys.dic";
+    if (!fs::exists("/usr/bin/mecab") || !fs::exists(dictionary)) GTEST_SKIP() << "MeCab or its dictionary missing";
+    fs::create_directory_symlink(fs::path(NDM_PLUGIN_DIR) / "MeCab", program_dir() / "MeCab");
+    unsetenv("YOMIKIT_MECAB");
+    setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // MeCab must not be reported missing
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>カナ</p><p>テキスト</p></body>\n");
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in_docs(),
               (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
 }
@@ -208,6 +222,46 @@ TEST_F(YomikitProcess, OutputNames) {
         EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
         EXPECT_TRUE(fs::exists(doc(c.output))) << c.input;
     }
+}
+
+TEST_F(YomikitProcess, ParagraphsSharingALineAndAnImageText) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string image(200, 'x');
+    const std::string input = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">"
+                              "<body><p>カナ</p><p>テキスト</p><p><img src=\"a.png\">" + image +
+                              "</img></p></body></NolixDocument>\n";
+    write_doc("a.ndm", input);
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("a.ndm")), input);
+    const auto lines = platform::readLines(doc("a.hira.ndm"));
+    const std::vector<std::string> expected{
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<NolixDocument version=\"2.5\">", "<body>",
+        "<p>カナ</p>", "<p>テキスト</p>", "<p><img src=\"a.png\">", image.substr(0, 80), image.substr(80, 80),
+        image.substr(160), "</img></p>", "</body>", "</NolixDocument>"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(platform::readFile(doc("a.hira.ndm")).find("</p>\r\n"), std::string::npos);  // CR LF
+}
+
+TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string input = u8s(u8"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<body>\n<p>カナ\U00020BB7</p>\n</body>\n");
+    write_doc("u.ndm", input);
+
+    setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
+    auto r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find(u8s(u8"処理を中止しました")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(doc("u.hira.ndm")));
+
+    setenv("YOMIKIT_ANSWER_UTF8", "yes", 1);
+    r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    unsetenv("YOMIKIT_ANSWER_UTF8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("u.hira.ndm")),
+              "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>カナ?</p>\r\n</body>\r\n");
+    EXPECT_EQ(platform::readFile(doc(u8s(u8"u_UTF8文字リスト.txt"))), u8s(u8"\U00020BB7\n"));
+    EXPECT_EQ(platform::readFile(doc("u.ndm")), input);
 }
 
 }  // namespace

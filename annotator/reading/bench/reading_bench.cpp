@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 
 namespace {
@@ -170,6 +171,24 @@ void BM_ReadingEngine(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ReadingEngine)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The alignment of a reference reading at its longest: 1999 bytes on both sides. Its tables hold one
+// cell per pair of characters (about a million here), allocated for the call.
+void BM_AlignLongestRun(benchmark::State& state) {
+    std::string text;
+    std::string kana;
+    while (text.size() + 6 <= yomi::kMaxAlignmentBytes) text += "東京へ";
+    while (kana.size() + 12 <= yomi::kMaxAlignmentBytes) kana += "とうきょうへ";
+    load_real_dictionaries();  // with the kanji dictionaries when they exist
+    const auto& d = yomi::dictionaries();
+    yomi::YomiArray out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(yomi::align_kana_to_text(kana, text, out, d.onyomi_index, d.kunyomi_index,
+                                                          d.bunmyakuizon_index, d.unit_table_index));
+    }
+    state.counters["table_cells"] = static_cast<double>((text.size() / 2 + 1) * (kana.size() / 2 + 1));
+}
+BENCHMARK(BM_AlignLongestRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
