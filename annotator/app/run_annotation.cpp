@@ -206,14 +206,14 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         if (prev == "・") result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e)) {
-            const std::string_view at = run.substr(e, sjis_char_len(run, e));
+            const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;
             } else {
                 result += kSilentSeparator;
                 // A dash between words is kept between two separators.
                 if (at == "―" && e + 2 < run.size()) {
-                    const std::string_view after = run.substr(e + 2, 2);
+                    const std::string_view after = std::string_view(run).substr(e + 2, 2);
                     const int cls = sjis_char_class(after);
                     if (cls == 1 || cls == 2 || cls == 3 || cls == 4 || cls == 6 ||
                         one_of(after, {"（", "［", "【", "「", "『"})) {
@@ -421,7 +421,9 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
             i += group - 1;
             continue;
         }
-        if (mode == AnnotationMode::HIRAGANA && is_hiragana_char(r.surface)) {
+        // A hiragana character that the matcher found no reading for is written as it stands.
+        if (mode == AnnotationMode::HIRAGANA && is_hiragana_char(r.surface) && !r.reading.empty() &&
+            r.reading != "|?|") {
             result += r.reading;
         } else {
             result += r.surface;
