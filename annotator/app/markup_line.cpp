@@ -403,14 +403,12 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
     };
 
     std::size_t pos = 0;
-    std::size_t digits_end = std::string::npos;  // end of the digit run stepped over last
     while (pos < segment.size()) {
         std::size_t end = 0;
-        if (digit_run_joins(pos, end)) {
-            pos += widen_digit_run(pos, end);
-            digits_end = pos;
-            continue;
-        }
+        // A digit run that a double-byte character follows opens the run it belongs to: read
+        // without its number, 月 in 3月 or 年 in 2024年 would be つき and とし.
+        std::size_t widened_end = pos;
+        if (digit_run_joins(pos, end)) widened_end = pos + widen_digit_run(pos, end);
         if (is_double_byte_at(segment, pos)) {
             if (starts_at(segment, pos, "　")) {
                 pos += 2;
@@ -421,7 +419,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
                 if (is_double_byte_at(segment, e) && is_fullwidth_digit(std::string_view(segment).substr(e, 2))) {
                     std::size_t f = e;
                     while (is_double_byte_at(segment, f) && is_fullwidth_digit(std::string_view(segment).substr(f, 2))) f += 2;
-                    if (digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
+                    if (e >= widened_end && digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
                         const std::string wide = segment.substr(e, f - e);
                         digits.push_back({wide, wide});
                     }
@@ -443,9 +441,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
             if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
                 next = segment.substr(e, 1);
             }
-            // A run right after a digit run that was stepped over is read after digits (3月 がつ),
-            // although the digits now stand in full width.
-            const int t = pos == digits_end ? 2 : preceding_context(segment, pos);
+            const int t = preceding_context(segment, pos);
             const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
             if (!annotated) {
                 pos = e;
@@ -499,15 +495,17 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
     // ASCII already, and keeps every digit in ASCII.
     std::size_t from = 0;
     for (const DigitRun& d : digits) {
-        std::string found = d.converted;
-        std::string source = d.source;
-        if (mode == AnnotationMode::HIRAGANA) {
-            found = narrow_digits(found);
-            source = narrow_digits(source);
+        const bool kana = mode == AnnotationMode::HIRAGANA;
+        std::size_t f = segment.find(d.converted, from);
+        std::size_t found_size = d.converted.size();
+        if (f == std::string::npos && kana) {
+            const std::string narrow = narrow_digits(d.converted);
+            f = segment.find(narrow, from);
+            found_size = narrow.size();
         }
-        const std::size_t f = segment.find(found, from);
         if (f == std::string::npos) break;
-        if (found != source) segment.replace(f, found.size(), source);
+        const std::string source = kana ? narrow_digits(d.source) : d.source;
+        if (segment.compare(f, found_size, source) != 0) segment.replace(f, found_size, source);
         from = f + source.size();
     }
 

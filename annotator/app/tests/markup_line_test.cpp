@@ -109,10 +109,10 @@ TEST(MarkupLine, RunsThatThePassesRead) {
         std::string phrases;
     };
     const Case cases[] = {
-        // A digit run inside the text joins the run in full width; one that opens the segment is
-        // stepped over.
+        // A digit run that a double-byte character follows is read with the text, in full width.
         {"今年3月です", AnnotationMode::RUBY, "今年３月です\n"},
-        {"3月", AnnotationMode::RUBY, "月\n"},
+        {"3月", AnnotationMode::RUBY, "３月\n"},
+        {"2024年、1,000円", AnnotationMode::RUBY, "２０２４年\n０００円\n"},
         // Markup content and attribute values are not read.
         {"<span yomi=\"カナ\">漢字</span>", AnnotationMode::RUBY, "漢字\n"},
         {"前<mblock><munit>漢</munit></mblock>後", AnnotationMode::RUBY, "前\n後\n"},
