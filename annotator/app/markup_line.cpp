@@ -204,12 +204,16 @@ void annotate_english_words(std::string& seg) {
         }
         std::size_t letters_end = pos;
         while (letters_end < seg.size() && is_ascii_letter(seg[letters_end])) ++letters_end;
+        // The word as written, then without a sentence's full stop (e-mail.), then its letters.
+        std::size_t trimmed_end = end;
+        while (trimmed_end > letters_end && seg[trimmed_end - 1] == '.') --trimmed_end;
         std::string reading;
         std::size_t word_end = 0;
-        if (lookup(std::string_view(seg).substr(pos, end - pos), reading)) {
-            word_end = end;
-        } else if (lookup(std::string_view(seg).substr(pos, letters_end - pos), reading)) {
-            word_end = letters_end;
+        for (const std::size_t candidate : {end, trimmed_end, letters_end}) {
+            if (lookup(std::string_view(seg).substr(pos, candidate - pos), reading)) {
+                word_end = candidate;
+                break;
+            }
         }
         if (word_end == 0) {
             pos = letters_end;
