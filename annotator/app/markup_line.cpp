@@ -111,12 +111,12 @@ std::size_t span_rule(std::string_view seg, std::size_t pos,
 // No silent separator after a run that ends in an opening bracket or punctuation, or that a
 // closing bracket, punctuation, a separator or a closing tag follows.
 bool separator_wanted(std::string_view seg, std::string_view run, std::size_t e) {
-    static constexpr std::array<std::string_view, 13> kRunEnds = {"「", "（", "［", "【", "『", "〈", "〔",
-                                                                  "《", "。", "、", "，", "", ""};
+    static constexpr std::array<std::string_view, 11> kRunEnds = {"「", "（", "［", "【", "『", "〈",
+                                                                  "〔", "《", "。", "、", "，"};
     if (run.size() >= 2) {
         const std::string_view last = run.substr(run.size() - 2);
         for (std::string_view s : kRunEnds) {
-            if (!s.empty() && last == s) return false;
+            if (last == s) return false;
         }
     }
     if (std::string_view(" )}],.:;\"!?'").find(seg[e]) != std::string_view::npos) return false;
