@@ -17,8 +17,10 @@ extern char** environ;
 
 namespace platform {
 
-void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir) {
     const std::string path = program.string();
+    const std::string dir = workDir.string();
     // Everything the children need is built before the fork: they must not allocate.
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -45,6 +47,11 @@ void spawnDetached(const std::filesystem::path& program, const std::vector<std::
         const pid_t child = ::fork();
         if (child == 0) {
             ::setsid();
+            if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+                const int err = errno;
+                [[maybe_unused]] ssize_t n = ::write(report[1], &err, sizeof err);
+                ::_exit(127);
+            }
             ::execve(path.c_str(), argv.data(), environ);
             const int err = errno;
             [[maybe_unused]] ssize_t n = ::write(report[1], &err, sizeof err);

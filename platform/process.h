@@ -18,7 +18,9 @@ public:
 // no shell, no quoting. The program runs on by itself: the caller does not wait for it, and no
 // zombie is left when it ends, since it is started from a short-lived intermediate process whose
 // end is reaped at once. Throws ProcessError when the program cannot be executed.
-void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args);
+// When workDir is not empty the program starts in that folder (the caller's stays as it is).
+void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir = {});
 
 // Starts `program` with the arguments (no shell, no quoting), standard input from /dev/null, in the
 // working folder `workDir` when it is not empty (set by the spawn action, so the caller's current

@@ -118,5 +118,6 @@ struct AnnotationRun {
 
 // A text run of more bytes than this is not analysed.
 inline constexpr std::size_t kMaxAnalysedBytes = 5900;
+inline constexpr std::size_t kMaxAnalysedTextBytes = kMaxAnalysedBytes;
 
 }  // namespace yomi

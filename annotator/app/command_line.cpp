@@ -1,14 +1,305 @@
-// Yomikit's command line and the dispatch of its modes.
+// Yomikit's command line: the options in their order, the choice of mode, the output name, the log,
+// and the annotation road: preparation, one MeCab run over the phrases of the whole document, the
+// ruby pass and the clean-up of the work files. Modes whose passes this program does not have yet
+// end with a message and a failure status.
 #include "annotator/app/command_line.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "annotator/app/document_preparation.h"
+#include "annotator/app/mecab_driver.h"
+#include "annotator/app/ruby_pass.h"
+#include "annotator/app/yomikit_settings.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/yomi_data.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/output_naming.h"
 
 namespace yomi {
+namespace fs = std::filesystem;
+namespace {
 
-bool parse_options(const std::vector<std::string>&, AnnotatorOptions&, std::string&) {
-    throw std::logic_error("not built yet: parse_options");
+const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+constexpr int kFailure = -1;
+
+void error_message(const std::string& text) { platform::showMessage("Error", text); }
+
+// A mode whose passes are not part of this program yet.
+int not_available(const std::string& mode) {
+    error_message(std::string(u8c(u8"この機能はまだ使えません： ")) + mode);
+    return kFailure;
 }
-int run_annotator(AnnotatorOptions) { throw std::logic_error("not built yet: run_annotator"); }
-int yomikit_main(const std::vector<std::string>&) { throw std::logic_error("not built yet: yomikit_main"); }
+
+std::string extension_of(const std::string& path) {
+    const long d = platform::extensionPosition(path);
+    return d < 0 ? std::string() : path.substr(static_cast<std::size_t>(d));
+}
+
+// The question asked when MeCab is missing or gave no results.
+std::string mecab_question(const MecabMessageSettings& settings) {
+    return std::string(u8c(u8"日本語解析エンジン（MeCab）が正しく組みこまれていません。")) +
+           u8c(u8"\n\n下記のサイトからYomikitの最新版をインストールして下さい") + "\n\n" + settings.install_page +
+           u8c(u8"\n\n最新版をインストールしても同じメッセージが表示される場合は") +
+           u8c(u8"\n下記のサイトからWindows版のMecab（2018/6/10現在はmecab-0.996.exe）") +
+           u8c(u8"\nをダウンロードしてインストールして下さい。") + "\n\n" + settings.mecab_download_page +
+           u8c(u8"\n\n(注)") + u8c(u8"\nインストール時の「辞書の文字コード」選択では SHIFT-JIS を選択して下さい。") +
+           u8c(u8"\nまた、インストール先フォルダはデフォルトの C:\\Program File\\MeCab ") +
+           u8c(u8"\n又は C:\\Program File(x86)\\MeCab にして下さい。") +
+           u8c(u8"\n\nこのまま処理を継続することも出来ますが、変換結果にエラーが増える場合が") +
+           u8c(u8"\nあります。処理を継続しますか？");
+}
+
+// Removes a file when it goes out of scope (the prepared form of the document).
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+    ~RemoveOnExit() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    std::string path_;
+};
+
+// Copies the files of the input's ".audio" folder into the output's, for an NDMX input.
+void copy_audio_folder(const std::string& input, const std::string& output) {
+    std::string ext = extension_of(input);
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ext != ".ndmx") return;
+    std::error_code ec;
+    const fs::path source = platform::replaceExtension(input, ".audio");
+    if (!fs::is_directory(source, ec)) return;
+    const fs::path target = platform::replaceExtension(output, ".audio");
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) {
+        error_message(u8c(u8"Audio ファイルのコピーに失敗しました"));
+        return;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(source, ec)) {
+        if (!entry.is_directory(ec)) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+// The annotation road of a markup document into output.
+int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
+    const std::string& input = options.input_path;
+    std::error_code ec;
+    if (!fs::is_regular_file(input, ec)) {
+        error_message(u8c(u8"ファイルが見つかりません"));
+        return kFailure;
+    }
+    if (!init_resources(run)) {
+        std::string text = u8c(u8"読み辞書を読み込めません。");
+        if (!dictionaries().load_error.empty()) text += "\n" + dictionaries().load_error;
+        error_message(text);
+        return kFailure;
+    }
+
+    std::optional<WorkFolder> work;
+    try {
+        work.emplace();
+    } catch (const platform::FileError& e) {
+        error_message(e.what());
+        return kFailure;
+    }
+    run.work_folder = work->path();
+
+    // The prepared form of the document goes to a work file beside it; the input stays as it is.
+    const std::string prepared = prepared_document_path(input);
+    RemoveOnExit remove_prepared(prepared);
+    const std::string read_path = read_paragraphs_xml(input, prepared) ? prepared : input;
+
+    // Both walks run in the mode that the settings file makes effective.
+    apply_settings_file(run);
+
+    const std::string stem = fs::path(input).stem().string();
+    const fs::path phrases = run.work_folder / (stem + "_Phrases.txt");
+    const fs::path results = run.work_folder / (stem + "_mecab_results.txt");
+    if (!run.mecab_path.empty()) {
+        write_phrases_file(read_path, phrases.string(), run);
+        run.mecab_results_path = results.string();
+        if (run_mecab(run, phrases, results)) run.mecab.load(results);
+    }
+
+    const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
+    if (run.mecab_path.empty() || (phrases_written && !run.mecab.is_open())) {
+        if (!platform::askYesNo(u8c(u8"確認"), mecab_question(mecab_message_settings()), "YOMIKIT_ANSWER_MECAB")) {
+            error_message(u8c(u8"日本語解析エンジン（MeCab）が使えないため、処理を中止しました。"));
+            return kFailure;
+        }
+        run.mecab.clear();
+    }
+
+    // A reference braille file beside the input gives the reading of its words.
+    const std::string reference = platform::replaceExtension(input, ".bse");
+    run.reference_active = false;
+    if (fs::exists(reference, ec) && fs::exists(phrases, ec) && options.ref_bse_option) {
+        return not_available("-ref_bse");
+    }
+
+    const bool ok = ruby_pass(read_path, options.output_path, run);
+    run.mecab.clear();
+    if (!ok) return kFailure;
+    copy_audio_folder(input, options.output_path);
+    return 0;
+}
+
+}  // namespace
+
+bool parse_options(const std::vector<std::string>& args, AnnotatorOptions& o, std::string& bad_argument) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        if ((a == "-i" || a == "-in") && has_value) {
+            o.input_path = args[++i];
+        } else if (a == "-o" && has_value) {
+            o.output_path = args[++i];
+        } else if (a == "-deleteRuby") {
+            o.delete_ruby = true;
+            o.annotate = false;
+        } else if (a == "-word") {
+            o.word_flag = true;
+        } else if (a == "-addPhraseSegToSilentSpace" || a == "-splitReadingByWords") {
+            o.split_spaces = true;
+            o.delete_silent = o.add_silent = o.delete_ruby = o.annotate = false;
+        } else if (a == "-deleteSilentFlagOfSpace") {
+            o.delete_silent = true;
+            o.split_spaces = o.add_silent = o.delete_ruby = o.annotate = false;
+        } else if (a == "-addSilentFlagToSpace") {
+            o.add_silent = true;
+            o.split_spaces = o.delete_silent = o.delete_ruby = o.annotate = false;
+        } else if (a == "-extractWords") {
+            o.extract_words = true;
+            o.annotate = true;
+            o.split_spaces = o.add_silent = o.delete_silent = o.delete_ruby = false;
+        } else if (a == "-wordSegmentation") {
+            o.mode = AnnotationMode::WORD_SEGMENTATION;
+        } else if (a == "-makeHiraNDM") {
+            o.mode = AnnotationMode::HIRAGANA;
+            o.kana_naming = true;
+        } else if (a == "-temporaryWork" && has_value) {
+            o.temporary_work = true;
+            o.input_path = args[++i];
+        } else if (a == "-addKanji" && has_value) {
+            o.add_kanji_mode = true;
+            o.input_path = args[++i];
+        } else if (a == "-LinkNameToSpanID" && has_value) {
+            o.link_names = true;
+            o.input_path = args[++i];
+        } else if (a == "-ref_bse") {
+            o.ref_bse_option = true;
+        } else if (a == "-yomiCheck") {
+            // accepted, no effect
+        } else {
+            bad_argument = a;
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_annotator(AnnotatorOptions options) {
+    AnnotationRun run;
+    run.input_path = options.input_path;
+    run.input_folder = fs::path(options.input_path).parent_path();
+    run.word_flag = options.word_flag;
+    run.mode = options.mode;
+    run.ref_bse_option = options.ref_bse_option;
+
+    // The log: created empty for every run that names a path.
+    if (!options.input_path.empty()) {
+        run.log_path = platform::replaceExtension(options.input_path, "_log.txt");
+        try {
+            platform::writeFileAtomic(run.log_path, "");
+        } catch (const platform::FileError&) {
+            run.log_path.clear();  // the run goes on without its log
+        }
+    }
+
+    if (options.temporary_work) return not_available("-temporaryWork");
+    if (options.add_kanji_mode) return not_available("-addKanji");
+    if (options.link_names) return not_available("-LinkNameToSpanID");
+    if (options.input_path.empty()) {
+        error_message(u8c(u8"変換するファイルを指定してください"));
+        return kFailure;
+    }
+    if (options.extract_words) return not_available("-extractWords");
+
+    const std::string& input = options.input_path;
+    const std::string ext = extension_of(input);
+    if (ext == ".bse" || ext == ".BSE") return not_available("BSE");
+    if (ext == ".tmp" || ext == ".TMP") {
+        if (!options.annotate) {
+            error_message(std::string(u8c(u8"テキストファイルにはこのモードを使えません： ")) + input);
+            return kFailure;
+        }
+        if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_ruby.tmp");
+        const std::string out_ext = extension_of(options.output_path);
+        if (out_ext != ".txt" && out_ext != ".TXT" && out_ext != ".tmp" && out_ext != ".TMP") {
+            error_message(std::string(u8c(u8"出力ファイルの拡張子は .txt か .tmp にしてください： ")) +
+                          options.output_path);
+            return kFailure;
+        }
+        return not_available("tmp");
+    }
+
+    platform::YomikitPass pass = platform::YomikitPass::Annotate;
+    if (!options.annotate) {
+        if (options.delete_ruby) pass = platform::YomikitPass::DeleteRuby;
+        else if (options.split_spaces) pass = platform::YomikitPass::SplitSpaces;
+        else if (options.delete_silent) pass = platform::YomikitPass::DeleteSilent;
+        else pass = platform::YomikitPass::AddSilent;
+    }
+    if (options.output_path.empty()) options.output_path = platform::yomikitOutputName(input, pass, options.kana_naming);
+    if (platform::samePath(options.output_path, input)) {
+        error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
+        return kFailure;
+    }
+    switch (pass) {
+        case platform::YomikitPass::DeleteRuby: return not_available("-deleteRuby");
+        case platform::YomikitPass::SplitSpaces: return not_available("-addPhraseSegToSilentSpace");
+        case platform::YomikitPass::DeleteSilent: return not_available("-deleteSilentFlagOfSpace");
+        case platform::YomikitPass::AddSilent: return not_available("-addSilentFlagToSpace");
+        case platform::YomikitPass::Annotate: break;
+    }
+    return annotation_road(options, run);
+}
+
+int yomikit_main(const std::vector<std::string>& args) {
+    AnnotatorOptions options;
+    std::string bad;
+    if (!parse_options(args, options, bad)) {
+        error_message(std::string(u8c(u8"comand の引数に誤りがあります： ")) + bad);
+        return kFailure;
+    }
+    try {
+        return run_annotator(std::move(options));
+    } catch (const MatchingError& e) {
+        std::fflush(stdout);
+        std::printf("%s\n", platform::cp932ToUtf8(e.what()).c_str());
+        std::fflush(stdout);
+        return 1;
+    } catch (const std::exception& e) {
+        error_message(e.what());
+        return kFailure;
+    }
+}
 
 }  // namespace yomi

@@ -1,18 +1,282 @@
-// Kana document: numerals as digits where they count, and the reduction of a segment to kana.
+// Kana document: numerals written as digits where they count, and the reduction of a processed
+// segment to kana (separators to blanks, rubies to their readings, a blank after formulas).
 #include "annotator/app/kana_document.h"
 
-#include <stdexcept>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "annotator/app/run_annotation.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/numerals.h"
 
 namespace yomi {
+namespace {
 
-void mark_counting_numerals(YomiArray&, int, const YomiArray&, int) {
-    throw std::logic_error("not built yet: mark_counting_numerals");
+constexpr int kNumeralKind = 7;        // MeCab's 名詞,数
+constexpr int kContinuation = 25;      // every further record of a morpheme
+
+bool is_numeral_record(const YomiData& r) { return !r.surface.empty() && is_kanji_numeral(r.surface); }
+
+// The digit of 〇 一 … 九, or -1.
+int digit_value(std::string_view c) {
+    static constexpr std::array<std::string_view, 10> kDigits = {"〇", "一", "二", "三", "四",
+                                                                 "五", "六", "七", "八", "九"};
+    for (int d = 0; d < 10; ++d) {
+        if (c == kDigits[d]) return d;
+    }
+    return -1;
 }
 
-NumeralStep kana_numeral_step(YomiArray&, int, int, std::string&) {
-    throw std::logic_error("not built yet: kana_numeral_step");
+int unit_multiplier(std::string_view c) {
+    if (c == "十") return 10;
+    if (c == "百") return 100;
+    if (c == "千") return 1000;
+    return 0;
 }
 
-void make_hiragana_line(std::string&) { throw std::logic_error("not built yet: make_hiragana_line"); }
+bool is_large_unit(std::string_view c) { return c == "万" || c == "億" || c == "兆"; }
+
+// Readings a numeral takes in counting words beyond the numeral rules of the engine (四月 し,
+// 五つ いつ, 六つ むっ, 八つ やっ, ...), and the readings of the unit numerals.
+bool plausible_numeral_reading(const YomiData& r) {
+    if (r.reading.empty()) return true;
+    if (is_numeral_reading(r.surface, r.reading)) return true;
+    struct Extra {
+        std::string_view numeral;
+        std::array<std::string_view, 5> readings;
+    };
+    static constexpr std::array<Extra, 15> kExtras = {{
+        {"〇", {"ぜろ", "れい", "れー", "まる", ""}},
+        {"二", {"ふつ", "ふた", "", "", ""}},
+        {"三", {"み", "みっ", "さん", "", ""}},
+        {"四", {"し", "よ", "よっ", "よん", ""}},
+        {"五", {"いつ", "ご", "", "", ""}},
+        {"六", {"む", "むっ", "ろっ", "ろく", ""}},
+        {"七", {"なな", "なの", "しち", "", ""}},
+        {"八", {"や", "やっ", "よう", "よー", "はっ"}},
+        {"九", {"ここの", "く", "きゅう", "きゅー", ""}},
+        {"十", {"とお", "とー", "じっ", "じゅっ", "じゅー"}},
+        {"百", {"ひゃく", "びゃく", "ぴゃく", "ひゃっ", "ぴゃっ"}},
+        {"千", {"せん", "ぜん", "", "", ""}},
+        {"万", {"まん", "", "", "", ""}},
+        {"億", {"おく", "", "", "", ""}},
+        {"兆", {"ちょう", "ちょー", "", "", ""}},
+    }};
+    for (const Extra& e : kExtras) {
+        if (e.numeral != r.surface) continue;
+        for (std::string_view reading : e.readings) {
+            if (!reading.empty() && reading == r.reading) return true;
+        }
+    }
+    return false;
+}
+
+// Counters after which a numeral that MeCab joined into one word with them still counts (一つ,
+// 一月, 一人), or after which a numeral opening a word counts. 分 counts only as minutes.
+bool is_counter_start(std::string_view rest, std::string_view first_reading) {
+    static constexpr std::array<std::string_view, 36> kCounters = {
+        "つ", "人", "月", "日", "年", "時", "回", "度", "歳", "才", "個", "本",
+        "枚", "冊", "匹", "頭", "台", "階", "秒", "週", "杯", "件", "位", "円",
+        "点", "号", "か", "ヶ", "カ", "ケ", "キロ", "メートル", "センチ", "ページ", "次", "分"};
+    for (std::string_view c : kCounters) {
+        if (rest.substr(0, c.size()) != c) continue;
+        if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
+        return true;
+    }
+    return false;
+}
+
+// The day read in kana that follows a numeral run (三日 みっか, 十日 とおか, 二十日 はつか).
+bool kana_day_follows(const YomiArray& out, int n, int b) {
+    return b < n && out[b].surface == "日" && out[b].reading != "にち";
+}
+
+bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiArray& mecab,
+                         int mecab_count, const std::vector<int>& pair) {
+    const int j = pair[a];
+    if (j < 0) return false;
+    const int kind = mecab[j].kind;
+    if (kind == kNumeralKind) return true;
+    if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A word that MeCab keeps whole (一つ 名詞,一般, 一月 名詞,副詞可能) counts when the rest of
+    // the word after the numerals is a counter; 一緒, 一般, 一応, 三味線 do not.
+    std::string rest;
+    int k = j + (b - a);
+    for (; k < mecab_count && mecab[k].kind == kContinuation; ++k) rest += mecab[k].surface;
+    if (j + (b - a) > mecab_count) return false;
+    for (int m = j + 1; m < j + (b - a) && m < mecab_count; ++m) {
+        if (mecab[m].kind != kContinuation) return false;  // the word ended inside the numerals
+    }
+    const std::string_view first_reading = b < n ? std::string_view(out[b].reading) : "";
+    return is_counter_start(rest, first_reading);
+}
+
+bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
+    int ws = a;
+    while (ws > 0 && !out[ws - 1].surface.empty()) --ws;
+    const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第");
+    if (!opens_word) return false;
+    if (b >= n || out[b].surface.empty()) return true;
+    const int cls = sjis_char_class(out[b].surface);
+    if (cls == kClassHiragana || cls == kClassKatakana || cls == kClassFullwidthAlnum) return true;
+    std::string rest;
+    for (int k = b; k < n && !out[k].surface.empty(); ++k) rest += out[k].surface;
+    return is_counter_start(rest, out[b].reading) || b - a >= 2;
+}
+
+// The number a counting run of kanji numerals stands for. Groups below 万 are written as decimal
+// numbers; 万, 億 and 兆 keep their readings, as braille writes large numbers (1まん2000).
+std::string numeral_run_text(const YomiArray& out, int a, int b, int leading_digit) {
+    bool positional = leading_digit >= 0;
+    for (int k = a; k < b; ++k) {
+        if (digit_value(out[k].surface) < 0) positional = true;
+    }
+    std::string text;
+    if (!positional) {
+        for (int k = a; k < b; ++k) text += static_cast<char>('0' + digit_value(out[k].surface));
+        return text;
+    }
+    long long group = 0;
+    long long pending = leading_digit;
+    bool group_open = leading_digit >= 0;
+    for (int k = a; k < b; ++k) {
+        const std::string& c = out[k].surface;
+        if (const int d = digit_value(c); d >= 0) {
+            pending = pending < 0 ? d : pending * 10 + d;
+            group_open = true;
+        } else if (const int m = unit_multiplier(c); m > 0) {
+            group += (pending < 0 ? 1 : pending) * m;
+            pending = -1;
+            group_open = true;
+        } else if (is_large_unit(c)) {
+            if (group_open) text += std::to_string(group + (pending < 0 ? 0 : pending));
+            text += out[k].reading.empty() ? c : out[k].reading;
+            group = 0;
+            pending = -1;
+            group_open = false;
+        }
+    }
+    if (group_open) text += std::to_string(group + (pending < 0 ? 0 : pending));
+    return text;
+}
+
+}  // namespace
+
+void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    // MeCab's records pair with the output records that have a surface, in order; the pairing
+    // holds only when MeCab covered every character.
+    std::vector<int> pair(static_cast<std::size_t>(n), -1);
+    int with_surface = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!out[i].surface.empty()) pair[i] = with_surface++;
+    }
+    const bool mecab_covers = mecab_count > 0 && mecab_count == with_surface &&
+                              static_cast<int>(mecab.size()) >= mecab_count;
+
+    for (int a = 0; a < n;) {
+        if (!is_numeral_record(out[a])) {
+            ++a;
+            continue;
+        }
+        int b = a;
+        while (b < n && is_numeral_record(out[b])) ++b;
+
+        bool in_word = kana_day_follows(out, n, b);
+        for (int k = a; k < b && !in_word; ++k) in_word = !plausible_numeral_reading(out[k]);
+        if (!in_word) {
+            in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)
+                                   : !run_counts_by_word(out, n, a, b);
+        }
+        if (in_word) {
+            for (int k = a; k < b; ++k) out[k].kind = kNumeralInWord;
+        }
+        a = b;
+    }
+}
+
+NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result) {
+    YomiData& r = out[i];
+
+    // A numeral before a day read otherwise than にち stays in kana (三日 みっか).
+    if (i + 1 < n && is_kanji_numeral(r.surface) && kana_day_follows(out, n, i + 1)) {
+        return NumeralStep::HANDED_ON;
+    }
+    if (i + 2 < n) {
+        const YomiData& r1 = out[i + 1];
+        const YomiData& r2 = out[i + 2];
+        if (r.surface == "二" && r.reading == "は" && (r1.surface == "十" || r1.surface == "〇") &&
+            r1.reading == "つ" && r2.surface == "日" && r2.reading == "か") {
+            result += "はつか";
+            i += 2;
+            return NumeralStep::WRITTEN;
+        }
+        if (r.surface == "一" && r.reading == "と" && r1.surface == "〇" && r1.reading == "お" &&
+            r2.surface == "日" && r2.reading == "か") {
+            result += "とおか";
+            i += 2;
+            return NumeralStep::WRITTEN;
+        }
+    }
+    if (r.kind == kNumeralInWord) return NumeralStep::HANDED_ON;
+
+    if (is_numeral_record(r)) {
+        int b = i;
+        while (b < n && is_numeral_record(out[b]) && out[b].kind != kNumeralInWord) ++b;
+        // Without the marks the run may still end before a day read in kana: the spec's
+        // record-by-record form then leaves the numerals to their readings.
+        if (kana_day_follows(out, n, b)) return NumeralStep::HANDED_ON;
+        // A full-width digit written just before (２十) multiplies the run's first unit.
+        int leading = -1;
+        if (i > 0 && unit_multiplier(r.surface) > 0) {
+            const YomiData& p = out[i - 1];
+            if (p.surface.size() == 1 && p.surface[0] >= '1' && p.surface[0] <= '9' &&
+                p.reading.empty() && !result.empty() && result.back() == p.surface[0]) {
+                leading = p.surface[0] - '0';
+                result.pop_back();
+            }
+        }
+        result += numeral_run_text(out, i, b, leading);
+        i = b - 1;
+        return NumeralStep::WRITTEN;
+    }
+
+    if (is_fullwidth_digit(r.surface) && r.surface.size() == 2) {
+        r.surface = std::string(1, static_cast<char>('0' + (static_cast<unsigned char>(r.surface[1]) - 0x4F)));
+        r.reading.clear();
+    }
+    return NumeralStep::HANDED_ON;
+}
+
+void make_hiragana_line(std::string& segment) {
+    for (std::string_view separator : {kSilentSeparator, kSilentSeparatorAscii}) {
+        std::size_t p = 0;
+        while ((p = segment.find(separator, p)) != std::string::npos) {
+            segment.replace(p, separator.size(), " ");
+            p += 1;
+        }
+    }
+
+    static constexpr std::string_view kOpen = "<ruby><rb>";
+    static constexpr std::string_view kMiddle = "</rb><rt>";
+    static constexpr std::string_view kClose = "</rt></ruby>";
+    std::size_t p = 0;
+    while ((p = segment.find(kOpen, p)) != std::string::npos) {
+        const std::size_t c = segment.find(kMiddle, p + kOpen.size());
+        if (c == std::string::npos) break;
+        const std::size_t d = segment.find(kClose, c + kMiddle.size());
+        if (d == std::string::npos) break;
+        const std::string reading = segment.substr(c + kMiddle.size(), d - c - kMiddle.size());
+        segment.replace(p, d + kClose.size() - p, reading);
+        p += reading.size();
+    }
+
+    static constexpr std::string_view kMblockEnd = "</mblock>";
+    p = 0;
+    while ((p = segment.find(kMblockEnd, p)) != std::string::npos) {
+        p += kMblockEnd.size();
+        if (p < segment.size() && segment[p] != ' ') segment.insert(p, 1, ' ');
+    }
+}
 
 }  // namespace yomi

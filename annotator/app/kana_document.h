@@ -1,6 +1,7 @@
 // Kana document: the two steps that turn the annotated text into the word-separated kana document.
-// Numerals that stand for a number become ASCII digits (counting numerals per record), and a
-// processed segment loses its silent separators and plain ruby elements to blanks and readings.
+// Numerals that stand for a number become ASCII digits (二十五 25, 三本 3ぼん, 十本 10ぽん), numerals
+// inside words stay in kana (一緒 いっしょ), and a processed segment loses its silent separators and
+// plain ruby elements to blanks and readings.
 #pragma once
 
 #include <string>
@@ -11,22 +12,28 @@ namespace yomi {
 
 // How kana_numeral_step ended for a record.
 enum class NumeralStep {
-    WRITTEN,    // text was appended for records i..i+2; the walk goes on after record i+2
+    WRITTEN,    // text was appended for records i..(the returned i); the walk goes on after it
     DROPPED,    // nothing is written for record i
     HANDED_ON,  // record i (possibly rewritten) goes on to the ruby test
 };
 
-// Marker in `kind` of an output record: the kanji numeral stands for a number (set by
-// mark_counting_numerals, read by kana_numeral_step).
-inline constexpr int kCountingNumeral = 7;
+// Marker in `kind` of an output record (the matcher leaves kind 0): a kanji numeral that counts
+// nothing, or a day read in kana (一緒, 統一, 唯一, 三日 みっか), which stays in kana.
+inline constexpr int kNumeralInWord = 100;
 
-// Marks the kanji numerals of the matcher's output that count something (三本, 二十五, 第一, 一つ)
-// as opposed to those inside words (一緒, 統一, 一応), from MeCab's morpheme kinds when MeCab's
-// records cover the text, else from the word the matcher found.
+// Marks with kNumeralInWord the runs of kanji numerals of the matcher's output that do not stand
+// for a number. The decision comes from MeCab's morpheme kinds (名詞,数, or a numeral word such as
+// 一つ or 一月) when MeCab's records cover the text (mecab_count = its records, one per character),
+// else from the word that the matcher found (the numeral opens it, or follows 第, and is followed by
+// nothing, kana or a counter). A run whose readings are no numeral readings (二十歳 はたち, 八百屋
+// やおや) or that is a day read in kana (三日 みっか, 十四日 じゅーよっか) is marked too.
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
-// The numeral rules of the kana document for record i (surface not empty).
-NumeralStep kana_numeral_step(YomiArray& out, int n, int i, std::string& result);
+// The numeral rules of the kana document for record i (surface not empty). A run of kanji numerals
+// that counts is written as its number (二十五 25, 三百五十 350, 二〇二四 2024, 一万二千 1まん2000)
+// and i moves to the run's last record; a full-width digit becomes its ASCII digit. The day
+// readings はつか (二十日) and とおか (一〇日) are written whole.
+NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result);
 
 // Rewrites a processed paragraph segment in place: silent separators become blanks, plain rubies
 // their readings, and a blank follows every formula block inside the segment.

@@ -1,29 +1,519 @@
-// Markup line processor: runs of Japanese text in a paragraph segment, digit runs, existing rubies
-// and English words of the correction dictionary.
+// Markup line processor: finds the runs of Japanese text in a paragraph segment and has them
+// annotated, steps over markup whose content is not read, puts widened digit runs and existing
+// rubies back, gives English words of the correction dictionary their ruby and, in the kana mode,
+// reduces the segment to kana.
 #include "annotator/app/markup_line.h"
 
-#include <stdexcept>
+#include <array>
+
+#include "annotator/app/annotation_run.h"
+#include "annotator/app/kana_document.h"
+#include "annotator/app/run_annotation.h"
+#include "annotator/app/text_helpers.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 
 namespace yomi {
+namespace {
 
-void process_markup_line(std::string&, bool, AnnotationMode, bool, AnnotationRun&, std::string*) {
-    throw std::logic_error("not built yet: process_markup_line");
+constexpr std::string_view kRubyOpen = "<ruby><rb>";
+constexpr std::string_view kRubyMiddle = "</rb><rt>";
+constexpr std::string_view kRubyClose = "</rt></ruby>";
+constexpr std::string_view kLevel0RubyOpen = "<ruby class=\"ruby_level_0\"><rb>";
+constexpr std::size_t kMaxDigitRunBytes = 10;  // a digit run of this many bytes is left in ASCII
+constexpr std::size_t kMaxEnglishWordBytes = 39;
+
+bool starts_at(std::string_view text, std::size_t pos, std::string_view s) {
+    return pos <= text.size() && text.substr(pos, s.size()) == s;
 }
 
-int classify_token(std::string_view, std::size_t, std::size_t&) {
-    throw std::logic_error("not built yet: classify_token");
+bool is_double_byte_at(std::string_view text, std::size_t pos) {
+    return pos < text.size() && sjis_char_len(text, pos) == 2;
 }
 
-std::size_t next_unit(std::string_view, std::size_t, std::string&, int&) {
-    throw std::logic_error("not built yet: next_unit");
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Counted characters: double-byte characters of a class above 0 other than the ideographic space.
+bool counts_as_character(std::string_view c) {
+    const int cls = sjis_char_class(c);
+    return cls > 0 && cls != kClassIdeographicSpace;
 }
 
-void extract_existing_rubies(std::string&, std::vector<ExistingRuby>&) {
-    throw std::logic_error("not built yet: extract_existing_rubies");
+// An ASCII digit or letter run written in full-width characters (3 ３, D Ｄ, d ｄ).
+std::string widen_alnum(std::string_view run) {
+    std::string wide;
+    wide.reserve(run.size() * 2);
+    for (const char ch : run) {
+        wide += static_cast<char>(0x82);
+        if (is_ascii_digit(ch)) {
+            wide += static_cast<char>(0x4F + (ch - '0'));
+        } else if (ch >= 'A' && ch <= 'Z') {
+            wide += static_cast<char>(0x60 + (ch - 'A'));
+        } else {
+            wide += static_cast<char>(0x81 + (ch - 'a'));
+        }
+    }
+    return wide;
 }
 
-void restore_existing_rubies(std::string&, const std::vector<ExistingRuby>&, bool, AnnotationMode) {
-    throw std::logic_error("not built yet: restore_existing_rubies");
+// Full-width digits turned back to ASCII (the kana document writes them so).
+std::string narrow_digits(std::string_view text) {
+    std::string narrow;
+    for (std::size_t p = 0; p < text.size();) {
+        if (is_fullwidth_digit(text.substr(p, 2)) && sjis_char_len(text, p) == 2) {
+            narrow += static_cast<char>('0' + (static_cast<unsigned char>(text[p + 1]) - 0x4F));
+            p += 2;
+        } else {
+            const std::size_t len = sjis_char_len(text, p);
+            narrow.append(text, p, len);
+            p += len;
+        }
+    }
+    return narrow;
+}
+
+std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    return text.find(pattern, from);
+}
+
+// Where pass 1 goes on after a "<span" at pos; skip_attrs are the attributes whose presence in the
+// start tag makes it be stepped over whole. Pass 2 stops at the tag's closing quotation mark.
+std::size_t span_rule(std::string_view seg, std::size_t pos,
+                      std::initializer_list<std::string_view> skip_attrs, bool stop_at_tag_end) {
+    const std::size_t s0 = pos + 5;  // after "<span"
+    const std::size_t gt = find_from(seg, "\">", s0);
+    const std::size_t slash = find_from(seg, "\"/>", s0);
+    const std::size_t e = std::min(gt, slash);
+    if (e != std::string_view::npos) {
+        for (std::string_view attr : skip_attrs) {
+            const std::size_t a = find_from(seg, attr, s0);
+            if (a != std::string_view::npos && a < e) {
+                if (stop_at_tag_end) return e;
+                return e == gt ? e + 2 : e + 3;
+            }
+        }
+    }
+    const std::size_t c = find_from(seg, "</span>", s0);
+    const std::size_t y = find_from(seg, "yomi=", s0);
+    const std::size_t s = find_from(seg, "<span", s0);
+    if (s != std::string_view::npos && y != std::string_view::npos && c != std::string_view::npos &&
+        s < y && y < c) {
+        return s0;
+    }
+    if (c == std::string_view::npos || y == std::string_view::npos || y >= c) return pos + 1;
+    const std::size_t q = std::min(find_from(seg, "\">", y), find_from(seg, "\"/>", s0));
+    if (q != std::string_view::npos && q < c) return q + 2;
+    return pos + 1;
+}
+
+// No silent separator after a run that ends in an opening bracket or punctuation, or that a
+// closing bracket, punctuation, a separator or a closing tag follows.
+bool separator_wanted(std::string_view seg, std::string_view run, std::size_t e) {
+    static constexpr std::array<std::string_view, 13> kRunEnds = {"「", "（", "［", "【", "『", "〈", "〔",
+                                                                  "《", "。", "、", "，", "", ""};
+    if (run.size() >= 2) {
+        const std::string_view last = run.substr(run.size() - 2);
+        for (std::string_view s : kRunEnds) {
+            if (!s.empty() && last == s) return false;
+        }
+    }
+    if (std::string_view(" )}],.:;\"!?'").find(seg[e]) != std::string_view::npos) return false;
+    if (is_double_byte_at(seg, e)) {
+        static constexpr std::array<std::string_view, 16> kNext = {"　", "」", "）", "］", "】", "』",
+                                                                   "〉", "〕", "》", "。", "、", "，",
+                                                                   "’", "”", "：", "；"};
+        const std::string_view c = seg.substr(e, 2);
+        for (std::string_view s : kNext) {
+            if (c == s) return false;
+        }
+    }
+    for (std::string_view s : {kSilentSeparatorAscii, kSilentSeparator, std::string_view("</span>"),
+                               std::string_view("</")}) {
+        if (starts_at(seg, e, s)) return false;
+    }
+    return true;
+}
+
+// Pass 2: ruby for English words that the correction dictionary knows (as written, else in lower
+// case; with "'", "-" and "." first, then the letters alone).
+void annotate_english_words(std::string& seg) {
+    auto lookup = [](std::string_view word, std::string& reading) {
+        if (lookup_correction_reading(word, reading) > 0) return true;
+        std::string lower(word);
+        for (char& ch : lower) {
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        }
+        return lookup_correction_reading(lower, reading) > 0;
+    };
+    auto past_closing = [&seg](std::size_t pos, std::string_view closing) {
+        const std::size_t c = find_from(seg, closing, pos);
+        return c == std::string::npos ? pos + 1 : c + closing.size();
+    };
+
+    std::size_t pos = 0;
+    while (pos < seg.size()) {
+        if (is_double_byte_at(seg, pos)) {
+            pos += 2;
+            continue;
+        }
+        const char ch = seg[pos];
+        if (ch == '<') {
+            if (starts_at(seg, pos, "</")) {
+                std::size_t q = pos + 2;
+                while (q < seg.size() && seg[q] >= 'a' && seg[q] <= 'z') ++q;
+                pos = (q > pos + 2 && q < seg.size() && seg[q] == '>') ? q + 1 : pos + 1;
+            } else if (starts_at(seg, pos, "<p>") || starts_at(seg, pos, "<b>") ||
+                       starts_at(seg, pos, "<i>") || starts_at(seg, pos, "<u>")) {
+                pos += 3;
+            } else if (starts_at(seg, pos, "<p/>")) {
+                pos += 4;
+            } else if (starts_at(seg, pos, "<span>")) {
+                pos += 6;
+            } else if (starts_at(seg, pos, "<span/>")) {
+                pos += 7;
+            } else if (starts_at(seg, pos, "<ruby")) {
+                pos = past_closing(pos, "</ruby>");
+            } else if (starts_at(seg, pos, "<mblock>") || starts_at(seg, pos, "<mblock ")) {
+                pos = past_closing(pos, "</mblock>");
+            } else if (starts_at(seg, pos, "<tex>")) {
+                pos = past_closing(pos, "</tex>");
+            } else if (starts_at(seg, pos, "<char>") || starts_at(seg, pos, "<char ")) {
+                pos = past_closing(pos, "</char>");
+            } else if (starts_at(seg, pos, "<p ")) {
+                const std::size_t q = std::min(find_from(seg, "\">", pos + 3), find_from(seg, "\"/>", pos + 5));
+                pos = q == std::string::npos ? pos + 1 : q;
+            } else if (starts_at(seg, pos, "<span ")) {
+                const std::size_t next =
+                    span_rule(seg, pos, {"yomi=", "type=", "voice=", "silent=", "class="}, true);
+                pos = next > pos ? next : pos + 1;
+            } else {
+                ++pos;
+            }
+            continue;
+        }
+        if (!is_ascii_letter(ch)) {
+            ++pos;
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < seg.size() && end - pos < kMaxEnglishWordBytes &&
+               (is_ascii_letter(seg[end]) || seg[end] == '\'' || seg[end] == '-' || seg[end] == '.')) {
+            ++end;
+        }
+        std::size_t letters_end = pos;
+        while (letters_end < seg.size() && is_ascii_letter(seg[letters_end])) ++letters_end;
+        std::string reading;
+        std::size_t word_end = 0;
+        if (lookup(std::string_view(seg).substr(pos, end - pos), reading)) {
+            word_end = end;
+        } else if (lookup(std::string_view(seg).substr(pos, letters_end - pos), reading)) {
+            word_end = letters_end;
+        }
+        if (word_end == 0) {
+            pos = letters_end;
+            continue;
+        }
+        // The correction dictionary holds segmented readings; a ruby shows the reading whole.
+        std::string shown;
+        for (const char r : reading) {
+            if (r != '_') shown += r;
+        }
+        const std::string word = seg.substr(pos, word_end - pos);
+        std::string ruby;
+        ruby += kRubyOpen;
+        ruby += word;
+        ruby += kRubyMiddle;
+        ruby += shown;
+        ruby += kRubyClose;
+        seg.replace(pos, word.size(), ruby);
+        pos += ruby.size();
+    }
+}
+
+}  // namespace
+
+int classify_token(std::string_view text, std::size_t pos, std::size_t& end) {
+    if (starts_at(text, pos, "<mblock>") || starts_at(text, pos, "<mblock ")) {
+        const std::size_t c = find_from(text, "</mblock>", pos + 8);
+        end = c == std::string_view::npos ? text.size() : c + 9;
+        return 1;
+    }
+    if (is_double_byte_at(text, pos)) {
+        end = pos;
+        return 0;
+    }
+    end = pos;
+    while (end < text.size() && (is_ascii_digit(text[end]) || is_ascii_letter(text[end]))) ++end;
+    if (end == pos) return 4;
+    return is_ascii_digit(text[pos]) ? 2 : 3;
+}
+
+std::size_t next_unit(std::string_view text, std::size_t pos, std::string& unit, int& count) {
+    unit.clear();
+    count = 0;
+    if (pos >= text.size()) return 0;
+    if (is_double_byte_at(text, pos)) {
+        unit = text.substr(pos, 2);
+        count = counts_as_character(unit) ? 1 : 0;
+        return 2;
+    }
+    if (starts_at(text, pos, kRubyOpen)) {
+        const std::size_t b0 = pos + kRubyOpen.size();
+        const std::size_t c = find_from(text, kRubyMiddle, b0);
+        const std::size_t d = c == std::string_view::npos ? c : find_from(text, kRubyClose, c + kRubyMiddle.size());
+        if (d != std::string_view::npos && c - b0 <= kMaxRubyBaseBytes) {
+            unit = text.substr(b0, c - b0);
+            for (std::size_t p = 0; p < unit.size();) {
+                const std::size_t len = sjis_char_len(unit, p);
+                if (len == 2 && counts_as_character(std::string_view(unit).substr(p, 2))) ++count;
+                p += len;
+            }
+            return d + kRubyClose.size() - pos;
+        }
+    }
+    return 1;
+}
+
+void extract_existing_rubies(std::string& segment, std::vector<ExistingRuby>& table) {
+    table.clear();
+    const std::string original = segment;
+    auto fail = [&] {
+        segment = original;
+        table.clear();
+    };
+    int count = 0;
+    std::size_t p = 0;
+    while (p < segment.size() && table.size() < kMaxExistingRubies) {
+        if (is_double_byte_at(segment, p)) {
+            if (counts_as_character(std::string_view(segment).substr(p, 2))) ++count;
+            p += 2;
+            continue;
+        }
+        if (!starts_at(segment, p, kRubyOpen)) {
+            ++p;
+            continue;
+        }
+        const std::size_t b0 = p + kRubyOpen.size();
+        const std::size_t c = find_from(segment, kRubyMiddle, b0);
+        const std::size_t d = c == std::string::npos ? c : find_from(segment, kRubyClose, c + kRubyMiddle.size());
+        if (d == std::string::npos) return fail();
+        std::string base = segment.substr(b0, c - b0);
+        std::string reading = segment.substr(c + kRubyMiddle.size(), d - c - kRubyMiddle.size());
+        if (base.size() > kMaxRubyBaseBytes || reading.size() > kMaxRubyReadingBytes) return fail();
+        for (std::size_t q = 0; q < base.size(); q += 2) {
+            if (sjis_char_len(base, q) != 2 || !counts_as_character(std::string_view(base).substr(q, 2))) {
+                return fail();
+            }
+        }
+        segment.replace(p, d + kRubyClose.size() - p, base);
+        table.push_back({base, reading, count});
+        count += static_cast<int>(base.size() / 2);
+        p += base.size();
+    }
+}
+
+void restore_existing_rubies(std::string& segment, const std::vector<ExistingRuby>& table,
+                             bool level0, AnnotationMode mode) {
+    std::size_t pos = 0;
+    int count = 0;
+    std::string unit;
+    int c = 0;
+    for (const ExistingRuby& entry : table) {
+        const int base_chars = static_cast<int>(entry.base.size() / 2);
+        while (true) {
+            const std::size_t len = next_unit(segment, pos, unit, c);
+            if (len == 0) break;  // the segment ended before the entry
+            if (count + c <= entry.index) {
+                pos += len;
+                count += c;
+                continue;
+            }
+            if (count < entry.index) {
+                // A generated ruby straddles the entry's start: it gives way to its base text.
+                segment.replace(pos, len, unit);
+                continue;
+            }
+            break;
+        }
+        if (count != entry.index || pos >= segment.size()) continue;
+
+        // Collect the units that make up the base.
+        std::size_t q = pos;
+        int cc = count;
+        std::string collected;
+        while (cc < entry.index + base_chars) {
+            const std::size_t len = next_unit(segment, q, unit, c);
+            if (len == 0) break;
+            if (unit != "　") collected += unit;
+            cc += c;
+            q += len;
+        }
+        if (cc != entry.index + base_chars || collected != entry.base) continue;
+
+        std::string reading = entry.reading;
+        if (mode == AnnotationMode::HIRAGANA) {
+            static constexpr std::string_view kRows =
+                "うくぐすずつづぬふぶぷむゆるぅゅおこごそぞとどのほぼぽもよろょ";
+            for (std::size_t p = 2; p + 1 < reading.size(); p += 2) {
+                if (reading.compare(p, 2, "う") != 0) continue;
+                const std::string_view before = std::string_view(reading).substr(p - 2, 2);
+                for (std::size_t k = 0; k + 1 < kRows.size(); k += 2) {
+                    if (kRows.substr(k, 2) == before) {
+                        reading.replace(p, 2, "ー");
+                        break;
+                    }
+                }
+            }
+        }
+        std::string ruby(level0 ? kLevel0RubyOpen : kRubyOpen);
+        ruby += entry.base;
+        ruby += kRubyMiddle;
+        ruby += reading;
+        ruby += kRubyClose;
+        segment.replace(pos, q - pos, ruby);
+        pos += ruby.size();
+        count = cc;
+    }
+}
+
+void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mode, bool level0,
+                         AnnotationRun& run, std::string* phrases) {
+    if (segment.find("<layer") != std::string::npos ||
+        segment.find("style=\"ページ番号\"") != std::string::npos) {
+        return;
+    }
+    std::vector<ExistingRuby> rubies;
+    if (mode != AnnotationMode::RUBY) extract_existing_rubies(segment, rubies);
+
+    // Pass 1: the runs of Japanese text.
+    std::vector<DigitRun> digits;
+    auto widen_digit_run = [&](std::size_t pos, std::size_t end) {
+        const std::string source = segment.substr(pos, end - pos);
+        const std::string wide = widen_alnum(source);
+        segment.replace(pos, source.size(), wide);
+        digits.push_back({wide, source});
+        return wide.size();
+    };
+    // An ASCII digit run that a double-byte character follows is read with the text (今年3月).
+    auto digit_run_joins = [&](std::size_t pos, std::size_t& end) {
+        return classify_token(segment, pos, end) == 2 && digits.size() < kMaxDigitRuns &&
+               end < segment.size() && end - pos < kMaxDigitRunBytes && is_double_byte_at(segment, end);
+    };
+
+    std::size_t pos = 0;
+    std::size_t digits_end = std::string::npos;  // end of the digit run stepped over last
+    while (pos < segment.size()) {
+        std::size_t end = 0;
+        if (digit_run_joins(pos, end)) {
+            pos += widen_digit_run(pos, end);
+            digits_end = pos;
+            continue;
+        }
+        if (is_double_byte_at(segment, pos)) {
+            if (starts_at(segment, pos, "　")) {
+                pos += 2;
+                continue;
+            }
+            std::size_t e = pos;
+            while (e < segment.size()) {
+                if (is_double_byte_at(segment, e) && is_fullwidth_digit(std::string_view(segment).substr(e, 2))) {
+                    std::size_t f = e;
+                    while (is_double_byte_at(segment, f) && is_fullwidth_digit(std::string_view(segment).substr(f, 2))) f += 2;
+                    if (digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
+                        const std::string wide = segment.substr(e, f - e);
+                        digits.push_back({wide, wide});
+                    }
+                    e = f;
+                } else if (is_double_byte_at(segment, e) && !starts_at(segment, e, "　")) {
+                    e += 2;
+                } else if (std::size_t d_end = 0; digit_run_joins(e, d_end)) {
+                    e += widen_digit_run(e, d_end);
+                } else {
+                    break;
+                }
+            }
+            std::string text_run = segment.substr(pos, e - pos);
+            std::string previous;
+            if (text_run.size() == 2 && pos != 0 && !(pos >= 3 && segment.compare(pos - 3, 3, "<p>") == 0)) {
+                previous = segment.substr(pos - 1, 1);
+            }
+            std::string next;
+            if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
+                next = segment.substr(e, 1);
+            }
+            // A run right after a digit run that was stepped over is read after digits (3月 がつ),
+            // although the digits now stand in full width.
+            const int t = pos == digits_end ? 2 : preceding_context(segment, pos);
+            const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
+            if (!annotated) {
+                pos = e;
+                continue;
+            }
+            if (mode != AnnotationMode::RUBY && e < segment.size() && separator_wanted(segment, text_run, e)) {
+                text_run += kSilentSeparator;
+            }
+            segment.replace(pos, e - pos, text_run);
+            pos += text_run.size();
+            continue;
+        }
+        if (segment[pos] == '<') {
+            if (level0 && starts_at(segment, pos, "<ruby>")) {
+                segment.replace(pos, 6, "<ruby class=\"ruby_level_0\">");
+            }
+            auto past = [&](std::string_view closing) {
+                const std::size_t c = find_from(segment, closing, pos + 1);
+                return c == std::string::npos ? pos + 1 : c + closing.size();
+            };
+            if (starts_at(segment, pos, "<ruby")) {
+                pos = past("</ruby>");
+            } else if (starts_at(segment, pos, "<mblock>")) {
+                pos = past("</mblock>");
+            } else if (starts_at(segment, pos, "<tex>")) {
+                pos = past("</tex>");
+            } else if (starts_at(segment, pos, "<span")) {
+                pos = span_rule(segment, pos, {"yomi=", "type="}, false);
+            } else if (starts_at(segment, pos, "<table ") || starts_at(segment, pos, "<cell ")) {
+                const std::size_t q = find_from(segment, "\">", pos);
+                pos = q == std::string::npos ? pos + 1 : q + 2;
+            } else {
+                ++pos;
+            }
+            continue;
+        }
+        // Attribute values are never read as text.
+        bool stepped = false;
+        for (std::string_view attr : {"fontface=\"", "style=\"", "alt=\""}) {
+            if (!starts_at(segment, pos, attr)) continue;
+            const std::size_t from = pos + attr.size();
+            const std::size_t q = std::min(find_from(segment, "\">", from), find_from(segment, "\" ", from));
+            pos = q == std::string::npos ? pos + 1 : q + 2;
+            stepped = true;
+            break;
+        }
+        if (!stepped) ++pos;
+    }
+
+    // Widened digit runs go back as they stood. The kana document has written their digits in
+    // ASCII already, and keeps every digit in ASCII.
+    std::size_t from = 0;
+    for (const DigitRun& d : digits) {
+        std::string found = d.converted;
+        std::string source = d.source;
+        if (mode == AnnotationMode::HIRAGANA) {
+            found = narrow_digits(found);
+            source = narrow_digits(source);
+        }
+        const std::size_t f = segment.find(found, from);
+        if (f == std::string::npos) break;
+        if (found != source) segment.replace(f, found.size(), source);
+        from = f + source.size();
+    }
+
+    if (mode != AnnotationMode::RUBY && !rubies.empty()) restore_existing_rubies(segment, rubies, level0, mode);
+    annotate_english_words(segment);
+    if (mode == AnnotationMode::HIRAGANA) make_hiragana_line(segment);
 }
 
 }  // namespace yomi

@@ -1,24 +1,448 @@
-// MeCab driving (not built yet).
+// MeCab driving: finding the program and its Shift_JIS dictionary, running it without a shell,
+// reading its sentence blocks back into per-character records with morpheme kinds, and the analysis
+// of single texts that the plain-text mode builds on.
 #include "annotator/app/mecab_driver.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+#include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/text_helpers.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/matching_entry.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 
 namespace yomi {
+namespace {
 
-bool MecabResults::open(const std::filesystem::path&) { throw std::logic_error("not built yet: MecabResults::open"); }
-void MecabResults::open_text(std::string) { throw std::logic_error("not built yet: MecabResults::open_text"); }
-void MecabResults::close() { throw std::logic_error("not built yet: MecabResults::close"); }
-bool MecabResults::next_line(std::string&) { throw std::logic_error("not built yet: MecabResults::next_line"); }
-void find_mecab(MecabContext&, const std::filesystem::path&) { throw std::logic_error("not built yet: find_mecab"); }
-std::filesystem::path mecab_dictionary_dir(const std::filesystem::path&) { throw std::logic_error("not built yet: mecab_dictionary_dir"); }
-bool run_and_wait(const std::filesystem::path&, const std::vector<std::string>&) { throw std::logic_error("not built yet: run_and_wait"); }
-bool run_mecab(const MecabContext&, const std::filesystem::path&, const std::filesystem::path&) { throw std::logic_error("not built yet: run_mecab"); }
-bool parse_mecab_results(MecabResults&, std::string_view, YomiArray&, int&) { throw std::logic_error("not built yet: parse_mecab_results"); }
-void run_mecab_on_text(MecabContext&, std::string_view, YomiArray&, int&) { throw std::logic_error("not built yet: run_mecab_on_text"); }
-std::string missing_mecab_message(const MecabMessageSettings&) { throw std::logic_error("not built yet: missing_mecab_message"); }
-bool show_missing_mecab_warning(const MecabMessageSettings&) { throw std::logic_error("not built yet: show_missing_mecab_warning"); }
-std::filesystem::path temporary_folder() { throw std::logic_error("not built yet: temporary_folder"); }
-void readings_for_line(MecabContext&, std::string_view, YomiArray&, int&) { throw std::logic_error("not built yet: readings_for_line"); }
-int reading_of_span(MecabContext&, std::string_view, std::size_t, std::size_t, std::string&) { throw std::logic_error("not built yet: reading_of_span"); }
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWarningLogName = "MecabErrorMessage.log";
+constexpr std::size_t kMaxStoredDateBytes = 39;
+constexpr std::size_t kMaxFields = 9;
+constexpr std::size_t kUnlistedFields = 7;
+
+constexpr std::string_view kDefaultInstallPage = "https://yomikit.example.org/download/";
+constexpr std::string_view kDefaultMecabPage = "https://taku910.github.io/mecab/#download";
+
+std::string setting_from_environment(const char* name, std::string_view fallback) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? std::string(value) : std::string(fallback);
+}
+
+// The features after the TAB, split at commas (a two-byte character is stepped over whole); at most
+// nine fields are taken and anything after the ninth is dropped.
+std::vector<std::string_view> split_features(std::string_view features) {
+    std::vector<std::string_view> fields;
+    std::size_t begin = 0;
+    std::size_t i = 0;
+    while (i < features.size() && fields.size() < kMaxFields) {
+        if (features[i] == ',') {
+            fields.push_back(features.substr(begin, i - begin));
+            begin = ++i;
+            continue;
+        }
+        i += sjis_char_len(features, i);
+    }
+    if (fields.size() < kMaxFields) fields.push_back(features.substr(begin));
+    return fields;
+}
+
+// The surface ends at the first TAB at an even offset: surfaces are taken to be two-byte text, so a
+// TAB byte at an odd offset is the trail byte of a character.
+std::size_t surface_end(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); i += 2) {
+        if (line[i] == '\t') return i;
+    }
+    return std::string_view::npos;
+}
+
+YomiData character_record(std::string_view character, std::string reading, int kind) {
+    YomiData d;
+    d.surface = std::string(character);
+    d.reading = std::move(reading);
+    d.kind = kind;
+    return d;
+}
+
+// Records of a morpheme without a reading: only a word of kana of one class (ー allowed after the
+// first character) gives records, one per character with itself in hiragana as its reading.
+bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records) {
+    const int word_class = sjis_char_class(surface);
+    if (word_class != kClassHiragana && word_class != kClassKatakana) return false;
+    const std::size_t first = records.size();
+    for (std::size_t i = 0; i < surface.size(); i += 2) {
+        const std::string_view character = surface.substr(i, 2);
+        const int c = sjis_char_class(character);
+        if (sjis_char_len(surface, i) != 2 ||
+            !(c == word_class || (i > 0 && c == kClassProlonged))) {
+            records.resize(first);
+            return false;
+        }
+        std::string reading(character);
+        katakana_to_hiragana(reading);
+        records.push_back(character_record(character, std::move(reading),
+                                           i == 0 ? kind : kContinuationKind));
+    }
+    // MeCab leaves a verb in -ing form such as 〜しながら unlisted; its し marks a サ変 verb.
+    constexpr std::string_view shinagara = "しながら";
+    if (kind == 1 && surface.size() >= 8 && surface.ends_with(shinagara)) {
+        records[records.size() - 4].kind = kSuruVerbKind;
+    }
+    return true;
+}
+
+// The private work folder of one analysis, removed with its files when it goes.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (temporary_folder() / "yomikit-mecab-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool ok() const { return !path_.empty(); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y/%m/%d", &local);
+    return std::string(text, n);
+}
+
+// First line of the warning log, without following a symbolic link; empty when there is none.
+std::string stored_warning_date(const fs::path& log) {
+    const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[kMaxStoredDateBytes];
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return {};
+    std::string_view text(buffer, static_cast<std::size_t>(n));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    return std::string(text);
+}
+
+// Rewrites the warning log with the date and the message. A failure is ignored: the log only keeps
+// the warning to once a day.
+void store_warning_date(const fs::path& log, std::string_view content) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+MecabMessageSettings mecab_message_settings() {
+    return {setting_from_environment("YOMIKIT_INSTALL_URL", kDefaultInstallPage),
+            setting_from_environment("YOMIKIT_MECAB_URL", kDefaultMecabPage)};
+}
+
+fs::path temporary_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
+}
+
+fs::path mecab_dictionary_dir(const fs::path& program_dir) {
+    return program_dir / "MeCab" / "dic" / "ipadic";
+}
+
+bool find_mecab(AnnotationRun& run) {
+    std::error_code ec;
+    const fs::path program_dir =
+        fs::absolute(run.program_dir.empty() ? platform::programDir() : run.program_dir, ec);
+    fs::path program;
+    if (const char* chosen = std::getenv("YOMIKIT_MECAB")) {
+        if (*chosen) program = fs::absolute(chosen, ec);
+    } else {
+        for (const fs::path& candidate :
+             {fs::path("/usr/bin/mecab"), fs::path("/usr/local/bin/mecab"),
+              program_dir / "MeCab" / "bin" / "mecab"}) {
+            if (fs::is_regular_file(candidate, ec)) {
+                program = candidate;
+                break;
+            }
+        }
+    }
+    // Debian's own dictionary is UTF-8 and would garble every CP932 text: without the Shift_JIS
+    // dictionary beside the program, MeCab is of no use.
+    const fs::path dictionary = mecab_dictionary_dir(program_dir);
+    const bool usable = !program.empty() && fs::is_regular_file(program, ec) &&
+                        fs::is_regular_file(dictionary / "sys.dic", ec) &&
+                        fs::is_regular_file(dictionary / "dicrc", ec);
+    if (!usable) {
+        run.mecab_path.clear();
+        run.mecab_dictionary_dir.clear();
+        run.mecab_temp_input.clear();
+        run.mecab_results_path.clear();
+        return false;
+    }
+    run.mecab_path = program.string();
+    run.mecab_dictionary_dir = dictionary.string();
+    return true;
+}
+
+bool run_and_wait(const fs::path& program, const std::vector<std::string>& args) {
+    return platform::runAndWait(program, args, program.parent_path()) != -1;
+}
+
+bool run_mecab(const AnnotationRun& run, const fs::path& input, const fs::path& output) {
+    if (run.mecab_path.empty() || run.mecab_dictionary_dir.empty()) return false;
+    std::error_code ec;
+    const fs::path program = fs::absolute(run.mecab_path, ec);
+    const fs::path in = fs::absolute(input, ec);
+    const fs::path out = fs::absolute(output, ec);
+    if (platform::samePath(in, out)) return false;
+    fs::remove(out, ec);
+    const std::vector<std::string> args = {
+        "-d", fs::absolute(run.mecab_dictionary_dir, ec).string(), in.string(), "-o", out.string()};
+    // A MeCab that fails may leave a partial file, whose blocks would be taken for other texts'.
+    if (platform::runAndWait(program, args, program.parent_path()) != 0) {
+        fs::remove(out, ec);
+        return false;
+    }
+    return fs::exists(out, ec);
+}
+
+bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
+                       YomiArray& records, int& count) {
+    records.clear();
+    count = 0;
+    int kind = 0;
+    YomiArray work;
+    for (const std::string_view line : lines) {
+        if (line == "EOS") break;
+        const std::size_t tab = surface_end(line);
+        const std::string_view surface = line.substr(0, tab);
+        if (surface.size() >= kMaxMecabSurfaceBytes) {
+            records.clear();
+            return false;
+        }
+        if (tab == std::string_view::npos || tab + 1 >= line.size()) continue;
+        const std::vector<std::string_view> fields = split_features(line.substr(tab + 1));
+        if (fields.size() < kUnlistedFields) continue;
+        kind = morpheme_kind(fields, surface, kind);
+        if (fields.size() == kUnlistedFields) {
+            append_unlisted_word(surface, kind, records);
+            continue;
+        }
+        if (fields[7].size() > kMaxMecabReadingBytes) {
+            records.clear();
+            return false;
+        }
+        std::string reading(fields[7]);
+        katakana_to_hiragana(reading);
+        const int n = align_reading(reading, surface, work);
+        for (int i = 0; i < n && i < static_cast<int>(work.size()); ++i) {
+            records.push_back(work[static_cast<std::size_t>(i)]);
+            records.back().kind = i == 0 ? kind : kContinuationKind;
+        }
+    }
+    // The records must stand one for one with the text's two-byte characters; anything else (a
+    // skipped morpheme, single-byte text) would pair kinds with the wrong characters.
+    if (records.size() != text.size() / 2) {
+        records.clear();
+        return false;
+    }
+    count = static_cast<int>(records.size());
+    return true;
+}
+
+bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
+                         int& count) {
+    return parse_mecab_block(results.take_next_block(), text, records, count);
+}
+
+bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
+                            int& count) {
+    records.clear();
+    count = 0;
+    if (run.mecab_path.empty()) return false;
+    const ScratchFolder folder;
+    if (!folder.ok()) return false;
+    const fs::path input = folder.path() / "temp.txt";
+    const fs::path output = folder.path() / "temp_result.txt";
+    try {
+        platform::writeFileAtomic(input, text);
+    } catch (const platform::FileError&) {
+        return false;
+    }
+    if (!run_mecab(run, input, output)) return false;
+    MecabResults results;
+    if (!results.load(output)) return false;
+    return parse_mecab_results(results, text, records, count) && count > 0;
+}
+
+void clean_up_matched_records(YomiArray& records, int& count) {
+    if (count < 0) count = 0;
+    if (records.size() > static_cast<std::size_t>(count)) records.resize(static_cast<std::size_t>(count));
+    count = static_cast<int>(records.size());
+    std::size_t i = 0;
+    while (i < records.size()) {
+        if (records[i].is_boundary()) {
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (sjis_char_class(records[i].surface) == kClassKanji) replace_prolonged_mark(records[i].reading);
+        ++i;
+    }
+    count = static_cast<int>(records.size());
+}
+
+void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& records, int& count) {
+    if (text.size() > kMaxAnalysedBytes) return;
+    run.annotation_text = std::string(text);
+    YomiArray mecab;
+    int mecab_count = 0;
+    if (!run.mecab_path.empty()) {
+        mecab_records_for_text(run, run.annotation_text, mecab, mecab_count);
+    } else if (count_japanese_letters(run.annotation_text) > 0) {
+        show_missing_mecab_warning(mecab_message_settings());
+    }
+    count = kana_kanji_dp_matching(run.annotation_text, "", mecab, records, run.log_path);
+    clean_up_matched_records(records, count);
+}
+
+std::string missing_mecab_message(const MecabMessageSettings& settings) {
+    // CP932 literals; the two placeholder lines stand for the addresses, which are settings.
+    constexpr std::string_view install_line = "{install page}";
+    constexpr std::string_view mecab_line = "{mecab page}";
+    constexpr std::string_view lines[] = {
+        "日本語解析エンジン（MeCab）が正しく組みこまれていません。",
+        "",
+        "下記のサイトからYomikitの最新版をインストールして下さい",
+        "",
+        install_line,
+        "",
+        "最新版をインストールしても同じメッセージが表示される場合は",
+        "下記のサイトからWindows版のMecab（2018/6/10現在はmecab-0.996.exe）",
+        "をダウンロードしてインストールして下さい。",
+        "",
+        mecab_line,
+        "",
+        "(注)",
+        "インストール時の「辞書の文字コード」選択では SHIFT-JIS を選択して下さい。",
+        "また、インストール先フォルダはデフォルトの C:\\Program File\\MeCab ",
+        "又は C:\\Program File(x86)\\MeCab にして下さい。",
+        "",
+        "このまま処理を継続することも出来ますが、変換結果にエラーが増える場合が",
+        "あります。",
+        "",
+        "（このメッセージは１日に一回だけ表示されます）",
+    };
+    std::string message;
+    for (const std::string_view line : lines) {
+        if (!message.empty()) message += '\n';
+        if (line == install_line) {
+            message += settings.install_page;
+        } else if (line == mecab_line) {
+            message += settings.mecab_download_page;
+        } else {
+            message += platform::cp932ToUtf8(line);
+        }
+    }
+    return message;
+}
+
+bool show_missing_mecab_warning(const MecabMessageSettings& settings) {
+    const fs::path log = temporary_folder() / kWarningLogName;
+    const std::string date = today();
+    if (stored_warning_date(log) == date) return false;
+    const std::string message = missing_mecab_message(settings);
+    store_warning_date(log, date + "\n" + platform::utf8ToCp932(message));
+    platform::showMessage("Error", message);
+    return true;
+}
+
+void readings_for_line(AnnotationRun& run, std::string_view line_text, YomiArray& records,
+                       int& count) {
+    records.clear();
+    count = 0;
+    // A copy, since every run analysed below replaces run.annotation_text, which the line may be.
+    const std::string copy(line_text);
+    const std::string_view line = copy;
+    const auto starts_run = [](std::string_view c) {
+        const int k = sjis_char_class(c);
+        return k == kClassKanji || k == kClassHiragana || k == kClassKatakana || is_fullwidth_digit(c);
+    };
+    std::size_t i = 0;
+    YomiArray work;
+    while (i < line.size()) {
+        const std::size_t len = sjis_char_len(line, i);
+        const std::string_view character = line.substr(i, len);
+        if (len == 2 && starts_run(character)) {
+            std::size_t end = i + 2;
+            while (end < line.size() && sjis_char_len(line, end) == 2) {
+                const std::string_view next = line.substr(end, 2);
+                if (!starts_run(next) && sjis_char_class(next) != kClassProlonged) break;
+                end += 2;
+            }
+            int run_count = 0;
+            work.clear();
+            run_mecab_on_text(run, line.substr(i, end - i), work, run_count);
+            if (run_count <= 0) {
+                records.clear();
+                return;
+            }
+            if (work.size() > static_cast<std::size_t>(run_count)) work.resize(static_cast<std::size_t>(run_count));
+            records.insert(records.end(), work.begin(), work.end());
+            i = end;
+            continue;
+        }
+        records.push_back(character_record(character, std::string(character), 0));
+        i += len;
+    }
+    count = static_cast<int>(records.size());
+}
+
+int reading_of_span(AnnotationRun& run, std::string_view line, std::size_t start,
+                    std::size_t length, std::string& result) {
+    result.clear();
+    YomiArray records;
+    int count = 0;
+    readings_for_line(run, line, records, count);
+    std::size_t k = 0;
+    std::size_t passed = 0;
+    while (k < records.size() && passed < start) passed += records[k++].surface.size();
+    std::size_t covered = 0;
+    while (k < records.size()) {
+        result += records[k].reading;
+        covered += records[k++].surface.size();
+        if (covered >= length) break;
+    }
+    return static_cast<int>(result.size());
+}
 
 }  // namespace yomi

@@ -9,64 +9,30 @@
 #include <string_view>
 #include <vector>
 
+#include "annotator/app/annotation_run.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
 
-// A text run of more bytes than this is not analysed.
-inline constexpr std::size_t kMaxAnalysedTextBytes = 5900;
 // A morpheme surface of this many bytes or more fails its sentence block.
 inline constexpr std::size_t kMaxMecabSurfaceBytes = 50;
 // A morpheme reading (field 7) of more bytes than this fails its sentence block.
 inline constexpr std::size_t kMaxMecabReadingBytes = 99;
 
-// MeCab's output file, read forward one line at a time. Lines of any length are read whole; LF,
-// CR LF and a lone CR end a line.
-class MecabResults {
-public:
-    // Reads the whole file; false (and closed) when it cannot be read.
-    bool open(const std::filesystem::path& path);
-    // Takes the output from memory (tests, and callers that already hold it).
-    void open_text(std::string text);
-    void close();
-    bool is_open() const { return open_; }
-
-    // The next line without its line end; false at the end of the file.
-    bool next_line(std::string& line);
-
-private:
-    std::string data_;
-    std::size_t position_ = 0;
-    bool open_ = false;
-};
-
-// The two web addresses of the missing-MeCab messages.
+// The two web addresses of the missing-MeCab messages: settings taken from the environment
+// variables YOMIKIT_INSTALL_URL and YOMIKIT_MECAB_URL when they are set and not empty.
 struct MecabMessageSettings {
-    std::string install_page = "https://yomikit.example.org/download/";
-    std::string mecab_download_page = "https://taku910.github.io/mecab/#download";
+    std::string install_page;
+    std::string mecab_download_page;
 };
-
-// Where MeCab and its files are, and the open results of the whole-document run. find_mecab fills the
-// paths; main replaces mecab_results_path and opens mecab_results_file on the document road.
-struct MecabContext {
-    std::filesystem::path mecab_path;          // the program; empty when MeCab is absent
-    std::filesystem::path dictionary_dir;      // the Shift_JIS dictionary, handed over with -d
-    std::filesystem::path mecab_temp_input;    // work files of run_mecab_on_text: unique to this
-    std::filesystem::path mecab_temp_results;  //   process, in the temporary folder, removed after use
-    std::filesystem::path mecab_results_path;  // results of the whole-document run
-    MecabResults mecab_results_file;           // read block by block by parse_mecab_results
-    std::string log_path;                      // handed to kana_kanji_dp_matching ("" for none)
-    MecabMessageSettings messages;
-
-    bool mecab_found() const { return !mecab_path.empty(); }
-};
+MecabMessageSettings mecab_message_settings();
 
 // Looks for MeCab: $YOMIKIT_MECAB when set (it replaces the search; set but empty means absent),
-// else /usr/bin/mecab, /usr/local/bin/mecab, then MeCab/bin/mecab in program_dir. MeCab also counts
-// as absent when the Shift_JIS dictionary MeCab/dic/ipadic in program_dir is missing. Fills the
-// program, dictionary and work-file paths of the context (mecab_results_path = the work results
-// file); all are emptied when MeCab is absent.
-void find_mecab(MecabContext& context, const std::filesystem::path& program_dir);
+// else /usr/bin/mecab, /usr/local/bin/mecab, then MeCab/bin/mecab in run.program_dir. MeCab also
+// counts as absent when the Shift_JIS dictionary MeCab/dic/ipadic in run.program_dir is missing.
+// Sets run.mecab_path and run.mecab_dictionary_dir (absolute); when MeCab is absent they and the
+// other MeCab paths of the run are emptied. True when MeCab was found.
+bool find_mecab(AnnotationRun& run);
 
 // The Shift_JIS dictionary folder beside the program.
 std::filesystem::path mecab_dictionary_dir(const std::filesystem::path& program_dir);
@@ -75,32 +41,48 @@ std::filesystem::path mecab_dictionary_dir(const std::filesystem::path& program_
 // end. False when it cannot be started; the exit status is not looked at.
 bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& args);
 
-// Runs MeCab over the input file (one sentence a line, CP932) into the output file, with the
-// context's dictionary. Both paths are made absolute, since MeCab runs in its own folder. False when
-// MeCab is absent or cannot be started.
-bool run_mecab(const MecabContext& context, const std::filesystem::path& input,
+// Runs MeCab (run.mecab_path with run.mecab_dictionary_dir) over the input file, one sentence a line
+// in CP932, into the output file. Both paths are made absolute, since MeCab runs in its own folder;
+// the output is removed first, so that a stale file never passes for this run's results. False when
+// MeCab is absent, cannot be started or fails, or the output would replace the input; a failed run
+// leaves no output.
+bool run_mecab(const AnnotationRun& run, const std::filesystem::path& input,
                const std::filesystem::path& output);
 
-// Reads the next sentence block (up to and including "EOS", or to the end) and fills records with
-// one record per character, each carrying its reading and morpheme kind. True with count = the
-// number of records when they cover the analysed text exactly (count == text bytes / 2); otherwise
-// false, count 0 and no records.
+// Turns one sentence block of MeCab's output (its lines without "EOS") into records, one per
+// character, each carrying its reading and morpheme kind. True with count = the number of records
+// when they cover the analysed text exactly (count == text bytes / 2); otherwise false, count 0 and
+// no records.
+bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
+                       YomiArray& records, int& count);
+
+// parse_mecab_block over the next block of results (consumed whether it fits or not).
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
                          int& count);
 
-// Has the text (at most kMaxAnalysedTextBytes; a longer one is refused and count left unchanged)
-// analysed by MeCab through the context's work files, then read by kana_kanji_dp_matching; records
-// receive its result without word boundaries and with ー read as う after kanji, count its size.
-// Without MeCab a text with Japanese letters brings up the daily warning and is read from the
-// dictionaries alone.
-void run_mecab_on_text(MecabContext& context, std::string_view text, YomiArray& records,
-                       int& count);
+// MeCab's records for one text: the text is written to a private work folder in the temporary
+// folder, analysed, read back and the folder removed. False (no records) when MeCab is absent,
+// fails, or its block does not cover the text.
+bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
+                            int& count);
+
+// Reads the text (at most kMaxAnalysedBytes; a longer one is refused and count left unchanged)
+// with kana_kanji_dp_matching over MeCab's records for it; records receive the result after
+// clean_up_matched_records, count its size. Without MeCab a text with Japanese letters brings up
+// the daily warning and is read from the dictionaries alone. The text is copied into
+// run.annotation_text.
+void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& records, int& count);
+
+// Removes the word-boundary records of the first count records (count shrinks with them) and reads
+// ー as う in the readings of kanji records.
+void clean_up_matched_records(YomiArray& records, int& count);
 
 // The missing-MeCab message, UTF-8, lines joined by "\n".
 std::string missing_mecab_message(const MecabMessageSettings& settings);
 
 // Shows the missing-MeCab message (caption "Error") unless "MecabErrorMessage.log" in the temporary
-// folder says it was shown today; then records today's date there. True when it was shown.
+// folder says it was shown today; then records today's date there (a file that cannot be written
+// only skips that bookkeeping). True when it was shown.
 bool show_missing_mecab_warning(const MecabMessageSettings& settings);
 
 // The temporary folder: $TMPDIR when set and not empty, else /tmp.
@@ -109,12 +91,11 @@ std::filesystem::path temporary_folder();
 // Records for every character of a plain-text line: single bytes and other symbols as themselves,
 // runs of kanji, kana, ー and full-width digits read through run_mecab_on_text. When a run gives no
 // record the whole line gives none (count 0).
-void readings_for_line(MecabContext& context, std::string_view line, YomiArray& records,
-                       int& count);
+void readings_for_line(AnnotationRun& run, std::string_view line, YomiArray& records, int& count);
 
 // The reading of the bytes [start, start + length) of the line as one string (the readings of the
 // records that cover it); returns its byte length, 0 when the line gives no record.
-int reading_of_span(MecabContext& context, std::string_view line, std::size_t start,
+int reading_of_span(AnnotationRun& run, std::string_view line, std::size_t start,
                     std::size_t length, std::string& result);
 
 }  // namespace yomi

@@ -1,10 +1,106 @@
-// Morpheme kind table (not built yet).
+// The morpheme kind table: the first rule that matches a morpheme's features gives its kind. The
+// kinds tell the word pass where MeCab saw words, particles, endings and auxiliaries begin.
 #include "annotator/app/morpheme_kinds.h"
 
-#include <stdexcept>
+#include <array>
 
 namespace yomi {
+namespace {
 
-int morpheme_kind(const std::vector<std::string_view>&, std::string_view, int) { throw std::logic_error("not built yet: morpheme_kind"); }
+// What a rule asks of the kind after the previous line.
+enum class Previous { any, zero, verb, not_verb_like };
+
+// One row of the table. An empty text matches anything; a list holds alternatives separated by
+// blanks (a blank is never part of a CP932 character, unlike "|", which can be a trail byte).
+struct KindRule {
+    std::string_view part_of_speech;
+    std::string_view sub_class1;
+    std::string_view sub_class2;
+    std::string_view conjugation_types;
+    std::string_view surfaces;
+    Previous previous;
+    std::size_t min_surface_bytes;
+    int kind;
+};
+
+constexpr auto A = Previous::any;
+
+// Order matters: the first rule that holds wins, so the narrow rows of a part of speech stand before
+// its general row. The サ変 verbs are recognised by their conjugation type before the sub-classes.
+constexpr std::array kKindRules{
+    KindRule{"名詞", "固有名詞", "人名", "", "", A, 0, 2},
+    KindRule{"名詞", "固有名詞", "地域", "", "", A, 0, 3},
+    KindRule{"名詞", "固有名詞", "", "", "", A, 0, 4},
+    KindRule{"名詞", "サ変接続", "", "", "", A, 0, 5},
+    KindRule{"名詞", "数", "", "", "", A, 0, 7},
+    KindRule{"名詞", "接尾", "", "", "", Previous::zero, 0, 8},
+    KindRule{"名詞", "接尾", "", "", "", A, 0, 25},
+    KindRule{"名詞", "ナイ形容詞語幹", "", "", "", A, 0, 9},
+    KindRule{"名詞", "副詞可能", "", "", "", A, 0, 10},
+    KindRule{"名詞", "非自立", "", "", "の ん よう", A, 0, 23},
+    KindRule{"名詞", "非自立", "", "", "", A, 0, 11},
+    KindRule{"名詞", "特殊", "助動詞語幹", "", "そう", A, 0, 23},
+    KindRule{"名詞", "", "", "", "", A, 0, 1},
+    KindRule{"記号", "", "", "", "", A, 0, 1},
+    KindRule{"助詞", "", "連語", "", "", A, 6, 26},
+    KindRule{"助詞", "", "", "", "", A, 0, 23},
+    KindRule{"動詞", "", "", "サ変・スル サ変・－スル", "", A, 0, 14},
+    KindRule{"動詞", "接尾", "", "", "", A, 0, 24},
+    KindRule{"動詞", "非自立", "", "", "とい かけ あっ 合っ", Previous::verb, 0, 22},
+    KindRule{"動詞", "非自立", "", "", "", A, 0, 15},
+    KindRule{"動詞", "", "", "", "", A, 0, 13},
+    KindRule{"助動詞", "", "", "", "あり あっ ある あれ ない なかっ なく なくっ なけれ",
+             Previous::not_verb_like, 0, 13},
+    KindRule{"助動詞", "", "", "", "", A, 0, 22},
+    KindRule{"形容詞", "非自立", "", "", "やすい", Previous::verb, 0, 22},
+    KindRule{"形容詞", "", "", "", "", A, 0, 16},
+    KindRule{"副詞", "", "", "", "", A, 0, 17},
+    KindRule{"接続詞", "", "", "", "", A, 0, 18},
+    KindRule{"連体詞", "", "", "", "", A, 0, 19},
+    KindRule{"感動詞", "", "", "", "", A, 0, 20},
+    KindRule{"フィラー", "", "", "", "", A, 0, 20},
+    KindRule{"接頭詞", "", "", "", "", A, 0, 21},
+};
+
+// True when the pattern is empty or the value is one of its blank-separated alternatives.
+bool matches(std::string_view pattern, std::string_view value) {
+    if (pattern.empty()) return true;
+    while (!pattern.empty()) {
+        const auto blank = pattern.find(' ');
+        if (pattern.substr(0, blank) == value) return true;
+        if (blank == std::string_view::npos) break;
+        pattern.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+bool previous_holds(Previous rule, int previous_kind) {
+    switch (rule) {
+    case Previous::any: return true;
+    case Previous::zero: return previous_kind == 0;
+    case Previous::verb: return previous_kind == 13;
+    case Previous::not_verb_like:
+        return previous_kind != 13 && previous_kind != 15 && previous_kind != 24;
+    }
+    return false;
+}
+
+}  // namespace
+
+int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
+                  int previous_kind) {
+    const auto field = [&](std::size_t i) {
+        return i < fields.size() ? fields[i] : std::string_view{};
+    };
+    for (const auto& rule : kKindRules) {
+        if (field(0) != rule.part_of_speech) continue;
+        if (!matches(rule.sub_class1, field(1)) || !matches(rule.sub_class2, field(2))) continue;
+        if (!matches(rule.conjugation_types, field(4))) continue;
+        if (!matches(rule.surfaces, surface) || surface.size() < rule.min_surface_bytes) continue;
+        if (!previous_holds(rule.previous, previous_kind)) continue;
+        return rule.kind;
+    }
+    return previous_kind;
+}
 
 }  // namespace yomi

@@ -1,19 +1,386 @@
-// The ruby pass and its paragraph walk.
+// The ruby pass: the correction dictionary and the settings file are prepared, then the paragraph
+// walk hands every paragraph segment of the document to the markup line processor and writes the
+// annotated document. The phrases pass walks the same way and only collects the text runs.
 #include "annotator/app/ruby_pass.h"
 
-#include <stdexcept>
+#include <cstdio>
+#include <string>
+
+#include "annotator/app/markup_line.h"
+#include "annotator/app/text_helpers.h"
+#include "annotator/app/yomikit_settings.h"
+#include "annotator/reading/dictionaries.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/output_naming.h"
 
 namespace yomi {
+namespace {
 
-bool paragraph_walk(std::string_view, WalkKind, const SegmentProcessor&, AnnotationRun&, WalkOutput&) {
-    throw std::logic_error("not built yet: paragraph_walk");
+const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+bool holds(std::string_view s, std::string_view pattern) { return s.find(pattern) != std::string_view::npos; }
+
+// The UTF-8 question, one string after another.
+std::string utf8_question() {
+    return std::string(u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性があります。")) +
+           u8c(u8"\nUTF-8 の文字は Shift-JIS に変換して処理します。") +
+           u8c(u8"\n対応する Shift-JIS の文字がない文字は ? に置き換えられます。") +
+           u8c(u8"\n（元のファイルは変更されません）") +
+           u8c(u8"\n\n置き換えられた UTF8文字はファイル \"***_UTF8文字リスト.txt\"") +
+           u8c(u8"\nに記録されます。（\"***\" は変換するファイル名）") + u8c(u8"\n\n処理を継続しますか？");
 }
-bool ruby_pass(const std::string&, const std::string&, AnnotationRun&) {
-    throw std::logic_error("not built yet: ruby_pass");
+
+// Number of ASCII digits from pos, and the value without leading zeros ("" when all zeros).
+std::size_t digit_run(std::string_view s, std::size_t pos, std::string& significant) {
+    std::size_t end = pos;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    std::size_t first = pos;
+    while (first < end && s[first] == '0') ++first;
+    significant.assign(s.substr(first, end - first));
+    return end - pos;
 }
-bool page_paragraph(std::string&, std::string&) { throw std::logic_error("not built yet: page_paragraph"); }
-std::string utf8_line_to_sjis(std::string_view, std::string*) {
-    throw std::logic_error("not built yet: utf8_line_to_sjis");
+
+bool is_ascii_digit_at(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; }
+
+}  // namespace
+
+void unwrap_ocr_chars(std::string& line) {
+    if (!holds(line, "<char")) return;
+    static constexpr std::string_view kOpen = "<char ocrparam=";
+    static constexpr std::string_view kClose = "</char>";
+    std::string result;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t c = line.find(kOpen, p);
+        if (c == std::string::npos) {
+            result.append(line, p, std::string::npos);
+            break;
+        }
+        const std::size_t g = line.find('>', c);
+        if (g == std::string::npos || g + 1 >= line.size()) return;
+        const std::size_t e = line.find(kClose, g + 1);
+        if (e == std::string::npos) return;
+        const std::size_t len = e - (g + 1);
+        const bool one_char =
+            len == 1 || (len == 2 && platform::isCp932LeadByte(static_cast<unsigned char>(line[g + 1])));
+        if (one_char) {
+            result.append(line, p, c - p);
+            result.append(line, g + 1, len);
+        } else {
+            result.append(line, p, e + kClose.size() - p);
+        }
+        p = e + kClose.size();
+        if (p >= line.size()) break;
+    }
+    line = std::move(result);
+}
+
+bool page_paragraph(std::string& line, std::string& page_text) {
+    page_text.clear();
+    if (line.size() >= 100) return false;
+    std::size_t s = 0;
+    while (s < line.size() && (line[s] == ' ' || line[s] == '\t')) ++s;
+    const std::string_view rest = std::string_view(line).substr(s);
+
+    for (std::string_view tag : {std::string_view("<p align=\"right\" style=\"ページ番号\">"),
+                                 std::string_view("<p style=\"ページ番号\">")}) {
+        if (!rest.starts_with(tag)) continue;
+        const std::size_t text_begin = s + tag.size();
+        const std::size_t lt = line.find('<', text_begin + 1);
+        if (lt == std::string::npos) return false;
+        page_text = line.substr(text_begin, lt - text_begin);
+        return true;
+    }
+
+    if (!rest.starts_with("<p>")) return false;
+    const std::string_view v(line);
+    std::size_t pos = s + 3;
+    std::string first;
+    std::string second;
+    const std::size_t n1 = digit_run(v, pos, first);
+    if (n1 == 0 || first.empty() || first.size() > 3) return false;
+    pos += n1;
+    static constexpr std::string_view kPage = "ページ";
+    static constexpr std::string_view kComma = "、";
+    bool has_second = false;
+    if (v.substr(pos).starts_with(std::string(kPage) + std::string(kComma)) &&
+        is_ascii_digit_at(v, pos + kPage.size() + kComma.size())) {
+        pos += kPage.size() + kComma.size();
+        has_second = true;
+    } else if (v.substr(pos).starts_with(kComma) && is_ascii_digit_at(v, pos + kComma.size())) {
+        pos += kComma.size();
+        has_second = true;
+    }
+    if (has_second) {
+        const std::size_t n2 = digit_run(v, pos, second);
+        if (second.empty() || second.size() > 3) return false;
+        pos += n2;
+    }
+    if (!v.substr(pos).starts_with(kPage)) return false;
+    pos += kPage.size();
+    static constexpr std::string_view kEquals = "＝";
+    int equals = 0;
+    while (v.substr(pos).starts_with(kEquals)) {
+        pos += kEquals.size();
+        ++equals;
+    }
+    if (equals < 7 || v.substr(pos) != "</p>") return false;
+
+    page_text = has_second ? first + ", " + second : first;
+    line = "<p align=\"right\" style=\"ページ番号\">" + page_text + "</p>";
+    return true;
+}
+
+std::string utf8_line_to_sjis(std::string_view line, std::string* list) {
+    std::string converted = platform::utf8ToCp932(line);
+    if (list == nullptr) return converted;
+    if (const std::size_t t = line.find("<section title_text="); t != std::string_view::npos) {
+        const std::size_t gt = line.find('>', t);
+        list->append(line.substr(t, gt == std::string_view::npos ? std::string_view::npos : gt + 1 - t));
+        list->push_back('\n');
+    } else if (holds(line, "<section>")) {
+        list->append("<section>\n");
+    }
+    if (converted.find('?') == std::string::npos) return converted;
+    std::size_t u = 0;
+    std::size_t c = 0;
+    while (u < line.size() && c < converted.size()) {
+        const int ulen = utf8_sequence_length(line.substr(u));
+        if (ulen < 1) break;
+        const std::size_t clen = platform::isCp932LeadByte(static_cast<unsigned char>(converted[c])) ? 2 : 1;
+        if (ulen > 1 && clen == 1 && converted[c] == '?') {
+            list->append(line.substr(u, static_cast<std::size_t>(ulen)));
+            list->push_back('\n');
+        }
+        u += static_cast<std::size_t>(ulen);
+        c += clen;
+    }
+    return converted;
+}
+
+bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProcessor& process,
+                    AnnotationRun& run, WalkOutput& out) {
+    const bool ruby = kind == WalkKind::RUBY_PASS;
+    const std::vector<std::string> lines = platform::splitLines(platform::stripUtf8Bom(document));
+    out = WalkOutput{};
+
+    auto pass_on = [&](std::string_view text) {
+        if (ruby) out.text.append(text);
+    };
+    auto end_line = [&] {
+        if (ruby) out.text.append("\r\n");
+    };
+    auto convert = [&](std::string& text) {
+        if (out.utf8_document) text = utf8_line_to_sjis(text, ruby ? &out.utf8_list : nullptr);
+    };
+
+    bool in_paragraph = false;
+    bool in_image = false;
+    int n = 0;
+    std::size_t next_line = 0;
+    while (next_line < lines.size()) {
+        std::string line = lines[next_line++];
+        if (line.empty()) continue;
+        ++n;
+        if (ruby) {
+            if (n % 1000 == 0 || (n < 1000 && n % 100 == 0)) {
+                std::printf(u8c(u8"%d 行目 / %d 行\n"), n, run.total_lines);
+            }
+        } else if (n % 1000 == 0) {
+            std::fputs(".", stdout);
+        }
+        convert(line);
+
+        if (n == 1) {
+            std::size_t at = line.find("utf-8");
+            if (at == std::string::npos || at == 0) at = line.find("UTF-8");
+            if (at != std::string::npos && at != 0) {
+                if (!ruby) {
+                    out.utf8_document = true;
+                    continue;
+                }
+                if (!platform::askYesNo(u8c(u8"確認"), utf8_question(), "YOMIKIT_ANSWER_UTF8")) {
+                    out.text.clear();
+                    return false;
+                }
+                out.utf8_document = true;
+                line.replace(at, 5, "shift-jis");
+                // The declaration line is written as it stands; whatever else it holds is converted
+                // too, so that the output is all in one encoding.
+                convert(line);
+                pass_on(line);
+                end_line();
+                continue;
+            }
+        }
+
+        unwrap_ocr_chars(line);
+
+        if (holds(line, "<layer")) {
+            pass_on(line);
+            end_line();
+            continue;
+        }
+        if (std::string page_text; page_paragraph(line, page_text)) {
+            pass_on(line);
+            end_line();
+            if (ruby && !run.log_path.empty()) {
+                try {
+                    platform::appendFile(run.log_path, "\nPage " + page_text + "\n");
+                } catch (const platform::FileError&) {
+                    // The log is an aid; the document pass goes on without it.
+                }
+            }
+            continue;
+        }
+
+        std::size_t length = line.size();
+        std::size_t start = in_paragraph ? 0 : static_cast<std::size_t>(paragraph_text_start(line, 0));
+        if (start >= length) {
+            pass_on(line);
+            end_line();
+            continue;
+        }
+        pass_on(std::string_view(line).substr(0, start));
+        in_paragraph = true;
+        auto find = [&](std::size_t from, std::string_view pattern) {
+            return static_cast<std::size_t>(find_or_end(line, static_cast<int>(from), pattern));
+        };
+        auto process_and_pass = [&](std::size_t from, std::size_t to) {
+            std::string segment = line.substr(from, to - from);
+            process(segment);
+            pass_on(segment);
+        };
+        while (start < length) {
+            std::size_t e = find(start, "</p>");
+            std::size_t i = in_image ? start : find(start, "<img");
+            while (i < e) {
+                in_image = true;
+                if (i > start) {
+                    process_and_pass(start, i);
+                    start = i;
+                }
+                std::size_t j = find(start, "</img>");
+                if (j < length) {
+                    in_image = false;
+                    j += 6;
+                }
+                pass_on(std::string_view(line).substr(i, j - i));
+                start = j;
+                e = find(start, "</p>");
+                i = find(start, "<img");
+            }
+            if (start >= length) break;
+            if (e == length) {
+                // The paragraph goes on: the following lines are joined to this one.
+                while (next_line < lines.size()) {
+                    std::string more = lines[next_line++];
+                    if (more.empty()) continue;
+                    ++n;
+                    convert(more);
+                    unwrap_ocr_chars(more);
+                    line += more;
+                    if (holds(more, "</p>") || holds(more, "<img")) break;
+                }
+                length = line.size();
+                e = find(start, "</p>");
+                i = find(start, "<img");
+                if (i < e) {
+                    process_and_pass(start, i);
+                    in_image = true;
+                    start = i;
+                    continue;
+                }
+            }
+            std::string segment = line.substr(start, e - start);
+            process(segment);
+            pass_on(segment);
+            if (e == length) break;
+            pass_on("</p>");
+            start = e + 4;
+            const std::size_t t = static_cast<std::size_t>(paragraph_text_start(line, static_cast<int>(start)));
+            pass_on(std::string_view(line).substr(start, t - start));
+            in_paragraph = t < length;
+            start = t;
+        }
+        end_line();
+    }
+    return true;
+}
+
+bool ruby_pass(const std::string& read_path, const std::string& output_path, AnnotationRun& run) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(read_path, ec)) {
+        platform::showMessage("Error", u8c(u8"ファイルが見つかりません"));
+        return false;
+    }
+    run.total_lines = count_lines(read_path);
+
+    // The speech library is not present on this platform: the first pass marks it as tried.
+    if (!run.aitalk_loaded) {
+        run.aitalk_loaded = true;
+        if (!run.log_path.empty() && !run.log_header_written) {
+            run.log_header_written = true;
+            try {
+                platform::appendFile(run.log_path,
+                                     ";全単語の仮名変換結果\n"
+                                     ";yomi= はAITalkによる読みがルビと異なる場合の読み文字列です。\n"
+                                     ";yomi=NOT_FOUND はルビとAITalkの読みの対応付け失敗です。\n"
+                                     ";AITalkによる読みとルビが一致した場合はyomiはありません。\n");
+            } catch (const platform::FileError&) {
+            }
+        }
+    }
+
+    const fs::path folder = run.input_folder.empty() ? fs::path(read_path).parent_path() : run.input_folder;
+    const fs::path temp_dictionary =
+        (run.work_folder.empty() ? folder : run.work_folder) / kTempDictionaryName;
+    if (prepare_correction_dictionary(folder, temp_dictionary) >= 0) {
+        load_correction_dictionary(temp_dictionary.string());
+    }
+
+    apply_settings_file(run);
+    run.original_ruby_level0 = run.mode != AnnotationMode::HIRAGANA && run.settings.original_ruby_level0;
+
+    std::string document;
+    try {
+        document = platform::readFile(read_path);
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
+        release_dictionaries();
+        return false;
+    }
+
+    WalkOutput out;
+    const bool walked = paragraph_walk(
+        document, WalkKind::RUBY_PASS, [&run](std::string& segment) {
+            process_markup_line(segment, run.word_flag, run.mode, run.original_ruby_level0, run, nullptr);
+        }, run,
+        out);
+    if (!walked) {
+        platform::showMessage("Error", u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。"));
+        release_dictionaries();
+        return false;
+    }
+    std::printf(u8c(u8"%d 行目 / %d 行\n"), run.total_lines, run.total_lines);
+    std::fflush(stdout);
+
+    try {
+        platform::writeFileAtomic(output_path, out.text);
+        if (out.utf8_document) {
+            const std::string& named = run.input_path.empty() ? read_path : run.input_path;
+            platform::writeFileAtomic(platform::replaceExtension(named, u8c(u8"_UTF8文字リスト.txt")), out.utf8_list);
+        }
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
+        release_dictionaries();
+        return false;
+    }
+    release_dictionaries();
+    return true;
 }
 
 }  // namespace yomi

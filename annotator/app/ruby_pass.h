@@ -13,10 +13,9 @@ namespace yomi {
 
 // Called for every paragraph segment that the walk finds: the text between a paragraph's start tag
 // and its "</p>" (or the part of it before or after an image), CP932, without line ends. The
-// processor rewrites it in place. The ruby pass and the phrases pass bind it to
-//     process_markup_line(segment, run)          (markup_line.h)
-// which reads run.word_flag, run.mode, run.original_ruby_level0 and run.phrases (set only in the
-// phrases pass, where each text run goes to the phrases text and nothing is annotated).
+// processor rewrites it in place. The ruby pass binds it to
+//     process_markup_line(segment, run.word_flag, run.mode, run.original_ruby_level0, run, nullptr)
+// and the phrases pass to the same call with level-0 false and its phrases text (markup_line.h).
 using SegmentProcessor = std::function<void(std::string& segment)>;
 
 // The two ways of walking a document.

@@ -1,32 +1,428 @@
-// Run annotation: segments of a run, their reading by the matcher, and the ruby output.
+// Run annotation: a run is cut into segments of kanji, kana and digits; each segment takes its block
+// of MeCab's results, is read by the matcher, has its particle and long-vowel readings adjusted and
+// is written back as ruby, silent separators and plain text (kana text in the kana mode).
 #include "annotator/app/run_annotation.h"
 
-#include <stdexcept>
+#include <array>
+
+#include "annotator/app/annotation_run.h"
+#include "annotator/app/kana_document.h"
+#include "annotator/app/mecab_driver.h"
+#include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/text_helpers.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/matching_entry.h"
+#include "annotator/reading/numerals.h"
 
 namespace yomi {
+namespace {
 
-void annotate_run(std::string&, std::string_view, std::string_view, int, bool, AnnotationMode,
-                  AnnotationRun&, std::string*) {
-    throw std::logic_error("not built yet: annotate_run");
+constexpr int kParticleKind = 23;
+constexpr int kConjunctionKind = 18;
+constexpr int kInterjectionKind = 20;
+constexpr std::string_view kNumMark = "ＮＵＭ";
+constexpr std::string_view kRubyOpen = "<ruby><rb>";
+constexpr std::string_view kRubyMiddle = "</rb><rt>";
+constexpr std::string_view kRubyClose = "</rt></ruby>";
+
+// Kana after which a う lengthens the vowel (u and o rows, with their small forms).
+bool lengthens_u(std::string_view kana) {
+    static constexpr std::string_view kRows = "うくぐすずつづぬふぶぷむゆるぅゅおこごそぞとどのほぼぽもよろょ";
+    if (kana.size() != 2) return false;
+    for (std::size_t p = 0; p + 1 < kRows.size(); p += 2) {
+        if (kRows.substr(p, 2) == kana) return true;
+    }
+    return false;
 }
 
-bool annotate_segment(std::string&, std::string_view, std::string_view, int, bool, AnnotationMode,
-                      AnnotationRun&, std::string*) {
-    throw std::logic_error("not built yet: annotate_segment");
+bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
+
+int kana_count(std::string_view reading) {
+    int count = 0;
+    for (std::size_t p = 0; p + 1 < reading.size(); p += 2) {
+        const int c = sjis_char_class(reading.substr(p, 2));
+        if (c == kClassHiragana || c == kClassKatakana || c == kClassProlonged) ++count;
+    }
+    return count;
 }
 
-bool fixed_kanji_ruby(std::string&, std::string_view, std::string_view) {
-    throw std::logic_error("not built yet: fixed_kanji_ruby");
+// Characters that may open a segment, and that a segment goes on over.
+bool starts_segment(std::string_view run, std::size_t pos) {
+    const std::string_view c = run.substr(pos, 2);
+    const int cls = sjis_char_class(c);
+    return cls == kClassKanji || cls == kClassHiragana || cls == kClassKatakana ||
+           is_fullwidth_digit(c) || run.substr(pos, kNumMark.size()) == kNumMark;
 }
 
-void merge_numeral_rubies(std::string&) { throw std::logic_error("not built yet: merge_numeral_rubies"); }
-
-void adjust_readings(YomiArray&, int, const YomiArray&, int) {
-    throw std::logic_error("not built yet: adjust_readings");
+std::size_t segment_end(std::string_view run, std::size_t pos) {
+    while (pos < run.size()) {
+        if (run.substr(pos, kNumMark.size()) == kNumMark) {
+            pos += kNumMark.size();
+            continue;
+        }
+        if (sjis_char_len(run, pos) != 2) break;
+        const std::string_view c = run.substr(pos, 2);
+        const int cls = sjis_char_class(c);
+        if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana &&
+            cls != kClassProlonged && !is_fullwidth_digit(c)) {
+            break;
+        }
+        pos += 2;
+    }
+    return pos;
 }
 
-std::string write_records(YomiArray&, int, int, bool, AnnotationMode) {
-    throw std::logic_error("not built yet: write_records");
+bool one_of(std::string_view c, std::initializer_list<std::string_view> set) {
+    for (std::string_view s : set) {
+        if (c == s) return true;
+    }
+    return false;
+}
+
+// No word break after a segment that punctuation, a closing bracket or a separator follows.
+bool no_break_before(std::string_view run, std::size_t e) {
+    if (run.substr(e, kSilentSeparator.size()) == kSilentSeparator ||
+        run.substr(e, kSilentSeparatorAscii.size()) == kSilentSeparatorAscii) {
+        return true;
+    }
+    if (sjis_char_len(run, e) == 1) {
+        return std::string_view(" )}],.:;!?'").find(run[e]) != std::string_view::npos;
+    }
+    return one_of(run.substr(e, 2), {"　", "」", "）", "］", "】", "』", "〉", "〕", "》", "、", "。",
+                                     "，", "．", "’", "”", "：", "；", "！", "？"});
+}
+
+std::string ruby(std::string_view base, std::string_view reading) {
+    std::string text;
+    text.reserve(kRubyOpen.size() + base.size() + kRubyMiddle.size() + reading.size() + kRubyClose.size());
+    text += kRubyOpen;
+    text += base;
+    text += kRubyMiddle;
+    text += reading;
+    text += kRubyClose;
+    return text;
+}
+
+// The full-width digit that a kanji digit was read as (三 read ３).
+bool numeral_read_as_its_digit(const YomiData& r) {
+    static constexpr std::array<std::string_view, 10> kKanji = {"〇", "一", "二", "三", "四",
+                                                                "五", "六", "七", "八", "九"};
+    for (std::size_t d = 0; d < kKanji.size(); ++d) {
+        if (r.surface == kKanji[d]) {
+            const char digit[3] = {static_cast<char>(0x82), static_cast<char>(0x4F + d), '\0'};
+            return r.reading == digit;
+        }
+    }
+    return false;
+}
+
+bool needs_ruby(const YomiData& r) {
+    if (ruby_char_class(r.surface) == kClassKanji && r.reading.size() >= 2 && is_hiragana_char(r.reading)) {
+        return true;
+    }
+    if ((r.surface == "１" && r.reading == "ひと") || (r.surface == "２" && r.reading == "ふた")) return true;
+    return numeral_read_as_its_digit(r);
+}
+
+bool joins_ruby_group(const YomiData& r) {
+    if (r.surface.empty() || ruby_char_class(r.surface) != kClassKanji || r.reading.size() <= 1) return false;
+    const int cls = sjis_char_class(r.reading);
+    return cls == kClassHiragana || cls == kClassProlonged;
+}
+
+std::string ruby_reading(std::string reading, AnnotationMode mode) {
+    if (mode != AnnotationMode::HIRAGANA) replace_prolonged_mark(reading);
+    return reading;
+}
+
+// MeCab's records for the segment: the next block of the document's results. The block belongs to
+// the bare segment; when the matcher reads it with the prefix ２３, two records for the prefix are
+// put in front so that every record still pairs with its character.
+int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab) {
+    mecab.clear();
+    if (!state.mecab.is_open()) return 0;
+    int count = 0;
+    YomiArray block;
+    if (!parse_mecab_results(state.mecab, segment, block, count) || count == 0) {
+        ++state.runs_without_mecab;
+        return 0;
+    }
+    block.resize(static_cast<std::size_t>(count));
+    if (prefixed) {
+        YomiData two;
+        two.surface = "２";
+        two.reading = "に";
+        two.kind = 7;
+        YomiData three;
+        three.surface = "３";
+        three.reading = "さん";
+        three.kind = 25;
+        mecab.push_back(two);
+        mecab.push_back(three);
+    }
+    mecab.insert(mecab.end(), block.begin(), block.end());
+    return static_cast<int>(mecab.size());
+}
+
+}  // namespace
+
+bool annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
+                  bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases) {
+    std::string prev(previous);
+    bool annotated = false;
+    std::size_t pos = 0;
+    while (pos < run.size()) {
+        const std::size_t len = sjis_char_len(run, pos);
+        if (len == 1) {
+            prev = run.substr(pos, 1);
+            ++pos;
+            continue;
+        }
+        if (!starts_segment(run, pos)) {
+            prev = run.substr(pos, 2);
+            pos += 2;
+            continue;
+        }
+        const std::size_t start = pos;
+        std::size_t e = segment_end(run, pos);
+        if (start != 0) t = preceding_context(run, start);
+        std::string seg_next;
+        if (e == run.size()) {
+            seg_next = next;
+        } else {
+            seg_next = run.substr(e, sjis_char_len(run, e));
+        }
+
+        std::string segment = run.substr(start, e - start);
+        if (!annotate_segment(segment, prev, seg_next, t, word_flag, mode, state, phrases)) {
+            pos = e;
+            continue;
+        }
+        annotated = true;
+        std::string result;
+        if (prev == "・") result += kSilentSeparator;
+        result += segment;
+        if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e)) {
+            const std::string_view at = run.substr(e, sjis_char_len(run, e));
+            if (one_of(at, {"－", "＋", "＝"})) {
+                result += kHighlightSplit;
+            } else {
+                result += kSilentSeparator;
+                // A dash between words is kept between two separators.
+                if (at == "―" && e + 2 < run.size()) {
+                    const std::string_view after = run.substr(e + 2, 2);
+                    const int cls = sjis_char_class(after);
+                    if (cls == 1 || cls == 2 || cls == 3 || cls == 4 || cls == 6 ||
+                        one_of(after, {"（", "［", "【", "「", "『"})) {
+                        result += "―";
+                        result += kSilentSeparator;
+                        e += 2;
+                    }
+                }
+            }
+        }
+        run.replace(start, e - start, result);
+        pos = start + result.size();
+        prev.clear();
+    }
+    return annotated;
+}
+
+bool annotate_segment(std::string& segment, std::string_view previous, std::string_view next, int t,
+                      bool word_flag, AnnotationMode mode, AnnotationRun& state,
+                      std::string* phrases) {
+    if (phrases) {
+        // A segment too long to be analysed still takes its line, so that every later segment
+        // keeps its own MeCab block.
+        if (segment.size() <= kMaxAnalysedTextBytes) *phrases += segment;
+        *phrases += '\n';
+        return false;
+    }
+    ++state.segments;
+    if (segment.size() > kMaxAnalysedTextBytes) {
+        ++state.oversized_segments;
+        if (state.mecab.is_open()) state.mecab.skip_block();
+        return false;
+    }
+
+    const bool prefixed = t == 1 || t == 2;
+    state.annotation_text = prefixed ? "２３" + segment : segment;
+    YomiArray mecab;
+    const int mecab_count = take_mecab_records(state, segment, prefixed, mecab);
+
+    if (fixed_kanji_ruby(segment, previous, next)) return true;
+
+    // The speech library does not exist on this platform, so there is no reference reading.
+    YomiArray out;
+    const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
+    if (n <= 0) return false;
+
+    adjust_readings(out, n, mecab, mecab_count);
+    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, mecab, mecab_count);
+    std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
+    if (result.empty()) return false;
+    merge_numeral_rubies(result);
+    segment = std::move(result);
+    return true;
+}
+
+bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::string_view next) {
+    if (segment.size() != 2 || sjis_char_len(segment, 0) != 2) return false;
+    struct Fixed {
+        std::string_view kanji;
+        std::string_view reading;
+    };
+    static constexpr std::array<Fixed, 10> kFixed = {{{"月", "げつ"},
+                                                      {"火", "か"},
+                                                      {"水", "すい"},
+                                                      {"木", "もく"},
+                                                      {"金", "きん"},
+                                                      {"土", "ど"},
+                                                      {"日", "にち"},
+                                                      {"解", "かい"},
+                                                      {"答", "こたえ"},
+                                                      {"問", "とい"}}};
+    if ((previous == "(" && next == ")") || (previous == "（" && next == "）")) {
+        for (const Fixed& f : kFixed) {
+            if (segment == f.kanji) {
+                segment = ruby(f.kanji, f.reading);
+                break;
+            }
+        }
+        return true;
+    }
+    if (previous.empty() && segment == "問") {
+        segment = ruby("問", "とい");
+        return true;
+    }
+    return false;
+}
+
+void merge_numeral_rubies(std::string& text) {
+    std::size_t a = 0;
+    while (true) {
+        const std::size_t b = text.find(kRubyOpen, a);
+        if (b == std::string::npos) return;
+        const std::size_t c = text.find(kRubyMiddle, b + kRubyOpen.size());
+        const std::size_t d = c == std::string::npos ? c : text.find(kRubyClose, c + kRubyMiddle.size());
+        if (c == std::string::npos || d == std::string::npos ||
+            !is_kanji_numeral_at(text, b + kRubyOpen.size())) {
+            a = b + kRubyOpen.size();
+            continue;
+        }
+        std::string base = text.substr(b + kRubyOpen.size(), c - b - kRubyOpen.size());
+        std::string reading = text.substr(c + kRubyMiddle.size(), d - c - kRubyMiddle.size());
+        std::size_t g = d + kRubyClose.size();
+        bool merged = false;
+        while (g < text.size()) {
+            if (text.compare(g, 2, "〇") == 0) {
+                base += "〇";
+                g += 2;
+                merged = true;
+                continue;
+            }
+            if (text.compare(g, kRubyOpen.size(), kRubyOpen) != 0 ||
+                !is_kanji_numeral_at(text, g + kRubyOpen.size())) {
+                break;
+            }
+            const std::size_t c2 = text.find(kRubyMiddle, g + kRubyOpen.size());
+            const std::size_t d2 = c2 == std::string::npos ? c2 : text.find(kRubyClose, c2 + kRubyMiddle.size());
+            if (c2 == std::string::npos || d2 == std::string::npos) break;
+            base.append(text, g + kRubyOpen.size(), c2 - g - kRubyOpen.size());
+            reading.append(text, c2 + kRubyMiddle.size(), d2 - c2 - kRubyMiddle.size());
+            g = d2 + kRubyClose.size();
+            merged = true;
+        }
+        if (!merged) {
+            a = g;
+            continue;
+        }
+        const std::string joined = ruby(base, reading);
+        text.replace(b, g - b, joined);
+        a = b + joined.size();
+    }
+}
+
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    int j = 0;
+    int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
+    for (int i = 0; i < n; ++i) {
+        YomiData& r = out[i];
+        if (!r.surface.empty() && j < mecab_count) {
+            const YomiData& m = mecab[j++];
+            if (m.kind != kContinuationKind) morpheme_kind = m.kind;
+            // The particle は that ends a conjunction or a greeting (または, では, こんにちは) is
+            // read わ too.
+            const bool ends_word_with_particle =
+                m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
+                (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle)) {
+                if (r.reading == "は") r.reading = "わ";
+                else if (r.reading == "へ") r.reading = "え";
+            }
+        }
+        for (std::size_t p = 0; p + 1 < r.reading.size(); p += 2) {
+            if (r.reading.compare(p, 2, "う") != 0) continue;
+            if (p > 0) {
+                if (lengthens_u(std::string_view(r.reading).substr(p - 2, 2))) r.reading.replace(p, 2, "ー");
+                continue;
+            }
+            // A う of its own continues the previous record's vowel (とう in ありがとう), but not
+            // a verb's ending after a reading of several kana (思う おもう, 通う かよう).
+            if (i == 0 || r.reading.size() != 2) continue;
+            const std::string& before = out[i - 1].reading;
+            const int kana = kana_count(before);
+            if (kana < 1 || before.size() < 2) continue;
+            if (kana > 1 && is_hiragana_char(r.surface)) continue;
+            if (lengthens_u(std::string_view(before).substr(before.size() - 2))) r.reading = "ー";
+        }
+    }
+}
+
+std::string write_records(YomiArray& out, int n, int first, bool word_flag, AnnotationMode mode) {
+    std::string result;
+    for (int i = first; i < n; ++i) {
+        if (out[i].surface.empty()) {
+            if (mode != AnnotationMode::RUBY && out[i].reading == " ") result += kSilentSeparator;
+            continue;
+        }
+        if (mode == AnnotationMode::HIRAGANA) {
+            const NumeralStep step = kana_numeral_step(out, n, i, result);
+            if (step != NumeralStep::HANDED_ON) continue;
+        }
+        const YomiData& r = out[i];
+        if (needs_ruby(r)) {
+            int group = 0;
+            if (word_flag && mode != AnnotationMode::HIRAGANA) {
+                while (i + group < n && joins_ruby_group(out[i + group])) ++group;
+            }
+            if (group <= 1) {
+                result += ruby(r.surface, ruby_reading(r.reading, mode));
+                continue;
+            }
+            bool all_numerals = true;
+            for (int k = i; k < i + group; ++k) all_numerals = all_numerals && is_kanji_numeral(out[k].surface);
+            if (group > 4 || all_numerals) {
+                for (int k = i; k < i + group; ++k) result += ruby(out[k].surface, ruby_reading(out[k].reading, mode));
+            } else {
+                std::string base;
+                std::string reading;
+                for (int k = i; k < i + group; ++k) {
+                    base += out[k].surface;
+                    reading += ruby_reading(out[k].reading, mode);
+                }
+                result += ruby(base, reading);
+            }
+            i += group - 1;
+            continue;
+        }
+        if (mode == AnnotationMode::HIRAGANA && is_hiragana_char(r.surface)) {
+            result += r.reading;
+        } else {
+            result += r.surface;
+        }
+    }
+    return result;
 }
 
 }  // namespace yomi

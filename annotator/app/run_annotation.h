@@ -13,9 +13,6 @@ namespace yomi {
 struct AnnotationRun;
 enum class AnnotationMode;
 
-// A segment longer than this is not analysed.
-inline constexpr std::size_t kMaxAnnotatedBytes = 5900;
-
 // The silent word separator (a full-width space that is not spoken).
 inline constexpr std::string_view kSilentSeparator = "<span silent=\"1\">　</span>";
 inline constexpr std::string_view kSilentSeparatorAscii = "<span silent=\"1\"> </span>";
@@ -23,8 +20,8 @@ inline constexpr std::string_view kHighlightSplit = "<char>HighlightSplit</char>
 
 // Rewrites the run in place. previous / next are the characters around the run (may be empty), t
 // the preceding context of the run's start. With `phrases` set, each segment is only appended to
-// it as a line.
-void annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
+// it as a line. True when at least one segment was annotated.
+bool annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
                   bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases);
 
 // Rewrites one segment in place; false when it is left as it was (phrases pass, too long, no
@@ -44,7 +41,9 @@ void merge_numeral_rubies(std::string& text);
 // read わ / え, a う lengthening a u- or o-row kana becomes ー.
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
-// Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode).
+// Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode, where
+// the numeral rules of the kana document run first and rubies are not grouped, since the kana
+// document keeps only their readings).
 std::string write_records(YomiArray& out, int n, int first, bool word_flag, AnnotationMode mode);
 
 }  // namespace yomi

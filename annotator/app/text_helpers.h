@@ -86,7 +86,7 @@ bool numeral_digit(std::string_view character, std::string& result);
 
 // --- Files ----------------------------------------------------------------------------------------
 
-// Size of the file in bytes; 0 when it cannot be read.
+// Size of the file in bytes; 0 when it cannot be read. Call it as yomi::file_size: std has one too.
 std::int64_t file_size(const std::filesystem::path& path);
 
 // Number of non-empty lines of a text file, with progress lines written to out (UTF-8); 0 when the

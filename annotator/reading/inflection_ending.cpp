@@ -1,16 +1,172 @@
-// The inflection-ending check: a scan for texts that cannot be endings, then the ending dictionary.
+// The inflection-ending check: a scan over the text's positions rejects what looks like the start of
+// a content word or a run of particles, then the ending dictionary reads the text whole or as a chain
+// of its entries.
 #include "annotator/reading/inflection_ending.h"
 
-#include <stdexcept>
+#include <cstddef>
+#include <vector>
+
+#include "annotator/reading/yomi_data.h"
 
 namespace yomi {
+namespace {
 
-bool check_inflection_ending(std::string_view, std::string&, const DictIndex&) {
-    throw std::logic_error("not built yet: check_inflection_ending");
+// Beginnings that no ending has at any examined position.
+constexpr std::string_view kRejectedBeginnings[] = {
+    "あ",
+    "いい", "いこ",
+    "えや",
+    "かけ", "がが", "がけ", "がし", "がで", "がな", "がに", "がの", "がは", "がを",
+    "こと",
+    "すんだ", "すんで",
+    "とし", "とっ", "とって", "とと", "ともが", "ともに", "ともの", "ともは", "ともを",
+    "なか", "なかった", "なし", "なった", "なって", "なな", "なに", "なは", "なや", "なを",
+    "のこぎり", "のし", "のち", "のって", "のの",
+    "はし", "はって", "はに", "はの", "はは", "はも", "はや", "はを",
+    "もし", "もつ", "もって", "もとか", "もとが", "もとだ", "もとで", "もとと", "もとに", "もとの",
+    "もとは", "もとへ", "もとや", "もの", "もは", "もも", "もら",
+    "やって", "やま",
+    "よって",
+    "らい",
+    "わって",
+    "をが", "をし", "をに", "をの", "をは", "をより",
+};
+
+// A rest beginning with か is an ending only when it is one of these whole.
+constexpr std::string_view kKaEndings[] = {
+    "かで", "かと", "かな", "かなぁ", "かに", "かの", "かは", "かや",
+    "から", "からか", "からな", "からね", "からや", "からよ", "かを",
+};
+
+bool one_of(std::string_view text, std::string_view chars) {
+    // chars is a string of two-byte characters; text is one two-byte character.
+    for (std::size_t i = 0; i + 1 < chars.size(); i += 2) {
+        if (chars.substr(i, 2) == text) return true;
+    }
+    return false;
 }
 
-bool strip_inflection_ending(std::string_view, std::string&, std::string&, int, const DictIndex&) {
-    throw std::logic_error("not built yet: strip_inflection_ending");
+// The text is made of whole two-byte characters (the scan steps two bytes at a time).
+bool all_double_byte(std::string_view text) {
+    if (text.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        if (sjis_char_len(text, i) != 2) return false;
+    }
+    return true;
+}
+
+bool is_rejected_beginning(std::string_view rest, std::size_t i) {
+    for (std::string_view r : kRejectedBeginnings) {
+        if (rest.starts_with(r)) return true;
+    }
+    if (rest.starts_with("なが") && !rest.starts_with("ながら")) return true;
+    return i > 0 && rest.starts_with("なん");
+}
+
+// The scan; true when the text may go on to the dictionary stage.
+bool passes_scan(std::string_view text) {
+    const std::size_t length = text.size();
+    if (length < 4) return true;
+    const std::size_t last = length - 4;  // the last examined position
+    int no_count = 0, da_count = 0, de_count = 0, mo_count = 0;
+    for (std::size_t i = 0; i <= last; i += 2) {
+        const std::string_view rest = text.substr(i);
+        const std::string_view next = rest.substr(2, 2);  // the character after the one at i
+        if (rest.starts_with("の") || rest.starts_with("ん")) {
+            // A second の or ん is allowed only as the colloquial ending のなぁ / んなあ / んなっ.
+            if (++no_count >= 2) {
+                const std::string_view after = rest.substr(2);
+                if (after != "なぁ" && after != "なあ" && after != "なっ") return false;
+            }
+        } else if (rest.starts_with("だ")) {
+            if (++da_count >= 3) return false;
+        } else if (rest.starts_with("で")) {
+            if (++de_count >= 2) return false;
+        } else if (rest.starts_with("も")) {
+            if (++mo_count >= 2) return false;
+        }
+        if (is_rejected_beginning(rest, i)) return false;
+        if (rest.starts_with("か")) {
+            for (std::string_view k : kKaEndings) {
+                if (rest == k) return true;
+            }
+            return false;
+        }
+        if (rest.starts_with("や")) {
+            if (i < last || !one_of(next, "となねん")) return false;
+        }
+        if (rest.starts_with("が") || rest.starts_with("は") || rest.starts_with("を")) {
+            if (i < last || !one_of(next, "となにねの")) return false;
+        }
+    }
+    return true;
+}
+
+// The check of the text from byte offset on. A remainder that failed once fails again, so failed
+// offsets are remembered: without that, texts with many short leading entries would be split in an
+// exponential number of ways.
+class EndingCheck {
+public:
+    EndingCheck(std::string_view text, const DictIndex& gobi)
+        : text_(text), gobi_(gobi), failed_(text.size() / 2 + 1, false) {}
+
+    bool accepts(std::size_t offset, std::string& reading) {
+        reading.clear();
+        if (failed_[offset / 2]) return false;
+        if (check(offset, reading)) return true;
+        failed_[offset / 2] = true;
+        return false;
+    }
+
+private:
+    bool check(std::size_t offset, std::string& reading) {
+        const std::string_view text = text_.substr(offset);
+        if (!passes_scan(text)) return false;
+        if (const auto whole = gobi_.find(text); whole && !whole->empty()) {
+            reading.assign(*whole);
+            return true;
+        }
+        if (text.size() <= 4) return false;
+        // The shortest leading entry whose remainder is itself an accepted ending wins.
+        std::string rest_reading;
+        for (std::size_t a = 2; a < text.size(); a += 2) {
+            const auto head = gobi_.find(text.substr(0, a));
+            if (!head) continue;
+            if (accepts(offset + a, rest_reading)) {
+                reading.assign(*head);
+                reading += rest_reading;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    const DictIndex& gobi_;
+    std::vector<bool> failed_;
+};
+
+}  // namespace
+
+bool check_inflection_ending(std::string_view text, std::string& reading, const DictIndex& gobi) {
+    reading.clear();
+    if (text.empty() || !all_double_byte(text)) return false;
+    return EndingCheck(text, gobi).accepts(0, reading);
+}
+
+bool strip_inflection_ending(std::string_view word, std::string& stem, std::string& reading, int n,
+                             const DictIndex& gobi) {
+    if (n <= 0 || n > 16 || static_cast<int>(word.size()) - n < 1) return false;
+    const std::size_t cut = word.size() - static_cast<std::size_t>(n);
+    // The ending must start at a character boundary of the word.
+    std::size_t p = 0;
+    while (p < cut) p += sjis_char_len(word, p);
+    if (p != cut) return false;
+    std::string ending_reading;
+    if (!check_inflection_ending(word.substr(cut), ending_reading, gobi)) return false;
+    stem.assign(word.substr(0, cut));
+    reading = std::move(ending_reading);
+    return true;
 }
 
 }  // namespace yomi

@@ -1,27 +1,496 @@
-// Readings of kanji numerals, days, dates and numerals with counters.
+// Readings of kanji numerals, days, dates and numerals with counters. Numerals are runs of two-byte
+// characters; the counters' sound changes come from the main dictionary (三本 さん_ぼん), the
+// numerals' own (六百 ろっ_ぴゃく) from the rules here.
 #include "annotator/reading/numerals.h"
 
-#include <stdexcept>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/word_matcher.h"
 
 namespace yomi {
+namespace {
 
-bool is_kanji_numeral(std::string_view) { throw std::logic_error("not built yet: is_kanji_numeral"); }
-bool is_numeral_reading(std::string_view, std::string_view) { throw std::logic_error("not built yet: is_numeral_reading"); }
-void kanji_numeral_reading(std::string_view, std::string&, int&) { throw std::logic_error("not built yet: kanji_numeral_reading"); }
-bool numeral_reading(std::string_view, std::string&, int&, std::string_view) { throw std::logic_error("not built yet: numeral_reading"); }
-bool day_reading(std::string_view, std::string&, int) { throw std::logic_error("not built yet: day_reading"); }
-bool date_reading(std::string_view, std::string&) { throw std::logic_error("not built yet: date_reading"); }
-int numeral_counter_reading(std::string_view, std::string&, const DictIndex&) {
-    throw std::logic_error("not built yet: numeral_counter_reading");
+constexpr std::string_view kKanjiNumerals = "一二三四五六七八九十百千万億";  // values 1-14
+constexpr std::string_view kDigitKanji = "〇一二三四五六七八九";
+constexpr std::string_view kNumeralRun = "〇一二三四五六七八九十百千万億";
+constexpr std::string_view kDateChars = "年月日〇一二三四五六七八九十";
+constexpr std::string_view kAllKanjiNumerals = "〇一二三四五六七八九十百千万億兆";
+constexpr std::string_view kPositional = "十百千万億";
+
+// Position (in characters) of the two-byte character c in list, or -1.
+int index_in(std::string_view list, std::string_view c) {
+    if (c.size() < 2) return -1;
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        if (list[i] == c[0] && list[i + 1] == c[1]) return static_cast<int>(i / 2);
+    }
+    return -1;
 }
-bool numeral_word_reading(std::string_view, std::string&, const DictIndex&) {
-    throw std::logic_error("not built yet: numeral_word_reading");
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
-bool digit_prefixed_word_reading(std::string_view, std::string&, const DictIndex&, const DictIndex&,
-                                 const DictIndex&, const DictIndex&, const DictIndex&, const DictIndex&,
-                                 int&, int&) {
-    throw std::logic_error("not built yet: digit_prefixed_word_reading");
+
+// Replaces the suffix old_end of s by new_end when s ends with it.
+bool replace_end(std::string& s, std::string_view old_end, std::string_view new_end) {
+    if (!ends_with(s, old_end)) return false;
+    s.replace(s.size() - old_end.size(), old_end.size(), new_end);
+    return true;
 }
-int first_underscore_index(std::string_view) { throw std::logic_error("not built yet: first_underscore_index"); }
+
+// The two-byte characters of text; false when a byte of text is not part of one.
+bool two_byte_chars(std::string_view text, std::vector<std::string_view>& chars) {
+    chars.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        if (sjis_char_len(text, i) != 2) return false;
+        chars.push_back(text.substr(i, 2));
+    }
+    return true;
+}
+
+bool fits(std::string_view reading) { return reading.size() <= kMaxWordReadingBytes; }
+
+bool fail(std::string& reading) {
+    reading.clear();
+    return false;
+}
+
+// A reading that ends in よん for a number ending in 14 or 24, followed by 日, is よっか
+// (じゅう_よっ_か); any other numeral followed by 日 adds the segment にち.
+void append_day(std::string& reading, int value) {
+    const int last_two = value % 100;
+    if ((last_two == 14 || last_two == 24) && replace_end(reading, "よん", "よっ_か")) return;
+    reading += "_にち";
+}
+
+// When a counter's entry starts with the plain form of the kana that the numeral's last segment
+// starts with (ひ for びゃく and ぴゃく, せ for ぜん), the entry takes the numeral's voicing:
+// 三百本 is さん_びゃっ_ぽん, not さん_ひゃっ_ぽん.
+std::string with_numeral_voicing(std::string_view numeral_segment, std::string_view entry) {
+    static constexpr std::string_view pairs[][2] = {{"び", "ひ"}, {"ぴ", "ひ"}, {"ぜ", "せ"}};
+    for (const auto& p : pairs) {
+        if (starts_with(numeral_segment, p[0]) && starts_with(entry, p[1])) {
+            return std::string(p[0]) + std::string(entry.substr(2));
+        }
+    }
+    return std::string(entry);
+}
+
+struct NumeralReadings {
+    std::string_view character;
+    std::array<std::string_view, 12> readings;
+};
+
+// Readings that a numeral character may take inside a reading (a full-width digit reads like its
+// kanji); used by the reading alignment.
+constexpr NumeralReadings kNumeralReadings[] = {
+    {"一", {"いち", "ひと", "つい", "いっ", "じゅう", "じゅー", "とお", "とー", "ひゃく", "せん"}},
+    {"二", {"に", "ふた", "は", "にじゅう", "にじゅー", "にひゃく", "にせん", "にまん"}},
+    {"三", {"さん", "み", "みっ", "さんじゅう", "さんじゅー", "さんひゃく", "さんせん", "さんまん"}},
+    {"四", {"よん", "よ", "よっ", "よんじゅう", "よんじゅー", "よんひゃく", "よんせん", "よんまん"}},
+    {"五", {"ご", "ごじゅう", "ごじゅー", "ごひゃく", "ごせん", "ごまん"}},
+    {"六", {"ろく", "ろっ", "ろくじゅう", "ろくじゅー", "ろくひゃく", "ろくせん", "ろくまん"}},
+    {"七", {"しち", "なな", "しちじゅう", "ななじゅう", "しちじゅー", "ななじゅー", "ななひゃく", "ななせん",
+            "ななまん"}},
+    {"八", {"はち", "はっ", "はちじゅう", "はちじゅー", "はっぴゃく", "はっせん", "はちまん"}},
+    {"九", {"く", "きゅう", "きゅー", "ここの", "きゅうじゅう", "きゅーじゅー", "きゅうひゃく", "きゅうせん",
+            "きゅうまん", "きゅーひゃく", "きゅーせん", "きゅーまん"}},
+    {"十", {"じゅう", "じゅー", "じっ", "じゅっ", "つ"}},
+};
+
+constexpr std::string_view kFullwidthDigitsOneToNine = "１２３４５６７８９";
+
+}  // namespace
+
+bool is_kanji_numeral(std::string_view text) {
+    return sjis_char_class(text) == kClassKanji && index_in(kAllKanjiNumerals, text) >= 0;
+}
+
+bool is_numeral_reading(std::string_view character, std::string_view reading) {
+    if (character.size() != 2 || reading.empty()) return false;
+    std::string_view kanji = character;
+    if (const int d = index_in(kFullwidthDigitsOneToNine, character); d >= 0) {
+        kanji = kKanjiNumerals.substr(static_cast<std::size_t>(d) * 2, 2);
+    }
+    for (const auto& row : kNumeralReadings) {
+        if (row.character != kanji) continue;
+        for (const auto r : row.readings) {
+            if (!r.empty() && r == reading) return true;
+        }
+    }
+    return false;
+}
+
+void kanji_numeral_reading(std::string_view numeral, std::string& reading, int& value) {
+    reading.clear();
+    value = 0;
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < numeral.size(); i += sjis_char_len(numeral, i)) {
+        chars.push_back(numeral.substr(i, sjis_char_len(numeral, i)));
+    }
+    int pending = 0;
+    auto value_of = [&](std::size_t k) { return k < chars.size() ? index_in(kKanjiNumerals, chars[k]) + 1 : 0; };
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const int v = value_of(k);
+        const int next = value_of(k + 1);
+        const int prev = k > 0 ? value_of(k - 1) : 0;
+        if (v >= 1 && v <= 10) pending = v;
+        if (k > 0) reading += '_';
+        switch (v) {
+        case 1: reading += next == 12 ? "いっ" : "いち"; break;  // 一千 いっせん
+        case 2: reading += "に"; break;
+        case 3: reading += "さん"; break;
+        case 4: reading += "よん"; break;
+        case 5: reading += "ご"; break;
+        case 6: reading += next == 11 ? "ろっ" : "ろく"; break;
+        case 7: reading += "しち"; break;
+        case 8: reading += (next == 11 || next == 12) ? "はっ" : "はち"; break;  // 八百, 八千 はっせん
+        case 9: reading += "きゅう"; break;
+        case 10:
+            reading += "じゅう";
+            if (prev >= 1 && prev <= 9) {
+                value += 10 * prev;
+            } else if (k == 0 || prev >= 10) {
+                value += 10;
+            }
+            pending = 0;
+            break;
+        case 11:
+            reading += prev == 3 ? "びゃく" : (prev == 6 || prev == 8) ? "ぴゃく" : "ひゃく";
+            value += 100;
+            pending = 0;
+            break;
+        case 12:
+            reading += prev == 3 ? "ぜん" : "せん";
+            value += 1000;
+            pending = 0;
+            break;
+        case 13:
+            reading += "まん";
+            value += 10000;
+            pending = 0;
+            break;
+        case 14:
+            reading += "おく";
+            value += 10000;
+            pending = 0;
+            break;
+        default: break;  // 〇 and characters outside the table: an empty segment
+        }
+    }
+    value += pending;
+}
+
+bool numeral_reading(std::string_view numeral, std::string& reading, int& value, std::string_view following) {
+    reading.clear();
+    value = 0;
+    std::vector<std::string_view> chars;
+    if (!two_byte_chars(numeral, chars) || chars.empty()) return false;
+    for (const auto c : chars) {
+        if (index_in(kPositional, c) >= 0) {
+            kanji_numeral_reading(numeral, reading, value);
+            // The units digit before a counter reads as in digit notation: 十四年 じゅう_よ_ねん,
+            // 二十九日 に_じゅう_く_にち.
+            if (chars.back() == "四" && (starts_with(following, "年") || starts_with(following, "ねん") ||
+                                         starts_with(following, "時") || starts_with(following, "次"))) {
+                replace_end(reading, "よん", "よ");
+            } else if (chars.back() == "九" && (starts_with(following, "時") || starts_with(following, "月") ||
+                                                starts_with(following, "日"))) {
+                replace_end(reading, "きゅう", "く");
+            }
+            return fits(reading) || fail(reading);
+        }
+    }
+
+    // Digit notation: 二〇一九.
+    if (chars.size() > 5) return false;
+    if (chars.size() > 1 && chars[0] == "〇") return false;
+    static constexpr std::string_view kPlaceWords[] = {"", "", "じゅう", "ひゃく", "せん", "まん"};
+    static constexpr int kPlaceValues[] = {0, 1, 10, 100, 1000, 10000};
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const int d = index_in(kDigitKanji, chars[k]);
+        if (d < 0) return fail(reading);
+        const std::size_t p = chars.size() - k;
+        const std::string_view u = kPlaceWords[p];
+        value += d * kPlaceValues[p];
+        std::string r;
+        switch (d) {
+        case 0: r = chars.size() == 1 ? "ぜろ" : ""; break;  // an inner 〇 silences its place word
+        case 1: r = p == 5 ? std::string("いち") + std::string(u) : p >= 2 ? std::string(u) : "いち"; break;
+        case 3: r = p == 3 ? "さんびゃく" : p == 4 ? "さんぜん" : std::string("さん") + std::string(u); break;
+        case 4:
+            if (p > 1) {
+                r = std::string("よん") + std::string(u);
+            } else if (starts_with(following, "年") || starts_with(following, "ねん") ||
+                       starts_with(following, "時") || starts_with(following, "次")) {
+                r = "よ";
+            } else if (chars.size() == 1 && starts_with(following, "月")) {
+                r = "し";
+            } else {
+                r = "よん";
+            }
+            break;
+        case 6: r = p == 3 ? "ろっぴゃく" : std::string("ろく") + std::string(u); break;
+        case 7: r = std::string("なな") + std::string(u); break;
+        case 8: r = p == 3 ? "はっぴゃく" : p == 4 ? "はっせん" : std::string("はち") + std::string(u); break;
+        case 9:
+            // く only where a counter asks for it (九時, 九月, 十九日); 九 and 二〇一九 end in きゅう.
+            if (p == 1) {
+                const bool ku = starts_with(following, "時") || starts_with(following, "月") ||
+                                starts_with(following, "日");
+                r = ku ? "く" : "きゅう";
+            } else {
+                r = std::string("きゅう") + std::string(u);
+            }
+            break;
+        default:  // 二 五
+            r = std::string(d == 2 ? "に" : "ご") + std::string(u);
+            break;
+        }
+        if (k > 0) reading += '_';
+        reading += r;
+    }
+    return true;
+}
+
+bool day_reading(std::string_view numeral, std::string& reading, int month_flag) {
+    reading.clear();
+    if (numeral.size() == 2) {
+        static constexpr std::string_view kDays[] = {"ぜろ_にち", "", "ふつ_か", "みっ_か", "よっ_か", "いつ_か",
+                                                     "むい_か", "なの_か", "よう_か", "ここの_か"};
+        if (numeral == "十") {
+            reading = "とお_か";
+            return true;
+        }
+        const int d = index_in(kDigitKanji, numeral);
+        if (d < 0) return false;
+        reading = d == 1 ? (month_flag > 0 ? "つい_たち" : "いち_にち") : kDays[d];
+        return true;
+    }
+    if (numeral == "一〇") {
+        reading = "と_お_か";
+        return true;
+    }
+    if (numeral == "二十" || numeral == "二〇") {
+        reading = "は_つ_か";
+        return true;
+    }
+    int value = 0;
+    if (!numeral_reading(numeral, reading, value, "日")) return fail(reading);
+    append_day(reading, value);
+    return fits(reading) || fail(reading);
+}
+
+bool date_reading(std::string_view word, std::string& reading) {
+    reading.clear();
+    std::vector<std::string_view> chars;
+    if (!two_byte_chars(word, chars) || chars.empty()) return false;
+
+    // 年 月 日 in that order, each at most once, each after a numeral; the day ends the word so
+    // that its reading covers the 日.
+    int years = 0, months = 0, days = 0;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+        const int u = index_in(kDateChars, chars[k]);
+        if (u < 0) return false;
+        if (u > 2) continue;
+        if (k == 0 || index_in(kDateChars, chars[k - 1]) <= 2) return false;
+        if (u == 0 && (years > 0 || months > 0 || days > 0)) return false;
+        if (u == 1 && (months > 0 || days > 0)) return false;
+        if (u == 2 && (days > 0 || k + 1 != chars.size())) return false;
+        (u == 0 ? years : u == 1 ? months : days)++;
+    }
+    if (years + months + days == 0) return false;
+
+    std::string result;
+    int value = 0;
+    for (std::size_t k = 0; k < chars.size();) {
+        const int u = index_in(kDateChars, chars[k]);
+        if (u > 2) {
+            std::size_t end = k;
+            while (end < chars.size() && index_in(kDateChars, chars[end]) > 2) ++end;
+            const std::string_view run = word.substr(k * 2, (end - k) * 2);
+            if (!result.empty()) result += ' ';
+            std::string part;
+            if (end + 1 == chars.size() && chars[end] == "日") {
+                if (!day_reading(run, part, months)) return false;
+                result += part;
+                break;  // the day's reading covers the 日
+            }
+            // A part that has no reading would leave its characters without one: no date.
+            if (!numeral_reading(run, part, value, word.substr(end * 2))) return false;
+            result += part;
+            k = end;
+            continue;
+        }
+        result += '_';
+        if (u == 0) {
+            result += "ねん";
+        } else {
+            if (value <= 12) {
+                replace_end(result, "なな_", "しち_");
+                result += "がつ";
+            } else {
+                if (!replace_end(result, "じゅう_", "じっ_")) replace_end(result, "じゅう__", "じっ__");
+                result += "つき";
+            }
+        }
+        ++k;
+    }
+    if (!fits(result)) return false;
+    reading = std::move(result);
+    return true;
+}
+
+int numeral_counter_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
+    reading.clear();
+    if (starts_with(text, "〇")) return 0;
+    std::size_t n = 0;
+    while (n + 1 < text.size() && sjis_char_len(text, n) == 2 && index_in(kNumeralRun, text.substr(n, 2)) >= 0) {
+        n += 2;
+    }
+    if (n == 0) return 0;
+    const std::string_view numeral = text.substr(0, n);
+    const std::string_view counter = text.substr(n);
+    const std::size_t numeral_chars = n / 2;
+    std::string r;
+    int value = 0;
+    // A numeral without a reading (six digits, say) would leave its characters unread.
+    if (!numeral_reading(numeral, r, value, counter)) return 0;
+
+    auto finish = [&](std::string result) {
+        if (result.empty() || !fits(result)) return 0;
+        reading = std::move(result);
+        return static_cast<int>(reading.size());
+    };
+    auto lookup = [&](std::string_view first, std::string_view rest) {
+        return dictionary.find(std::string(first) + std::string(rest));
+    };
+    if (counter.empty()) return finish(r);
+    // The counter after 十 inside a longer numeral (三十分). The row 十 + counter may be a word of
+    // its own (十分 じゅう_ぶん, enough): where the counter geminates after 一 (一分 いっ_ぷん) but
+    // that row does not, 十 geminates as well and takes the counter part of 一's row.
+    auto entry_after_ten = [&]() -> std::optional<std::string> {
+        const auto ten = lookup("十", counter);
+        const auto one = lookup("一", counter);
+        if (one && starts_with(*one, "いっ_") && !(ten && (starts_with(*ten, "じゅっ") || starts_with(*ten, "じっ")))) {
+            return "じゅっ" + std::string(one->substr(4));
+        }
+        if (ten) return std::string(*ten);
+        return std::nullopt;
+    };
+
+    // Days: 二十日 は_つ_か, 二十一日 に_じゅう_いち_にち.
+    if (numeral_chars >= 2 && starts_with(counter, "日")) {
+        if (counter.size() > 2) return 0;
+        if (numeral == "一〇") return finish("と_お_か");
+        if (numeral == "二〇" || numeral == "二十") return finish("は_つ_か");
+        append_day(r, value);
+        return finish(r);
+    }
+    if (starts_with(counter, "月") && counter.size() > 2) return 0;
+
+    // Digit notation ending in 〇: the counter's sound change is that of 十, 百, 千 or 万.
+    if (numeral_chars >= 2 && ends_with(numeral, "〇")) {
+        std::size_t zeros = 0;
+        while (zeros + 1 < numeral_chars && numeral.substr(n - 2 * (zeros + 1), 2) == "〇") ++zeros;
+        if (zeros == 1) {
+            if (!ends_with(r, "じゅう_")) return 0;
+            const std::string head = r.substr(0, r.size() - 7);
+            if (starts_with(counter, "月")) return finish(head + "じっ__つき");
+            const auto entry = entry_after_ten();
+            if (!entry) return 0;
+            const int u = first_underscore_index(*entry);
+            if (u < 1) return 0;
+            const auto cut = static_cast<std::size_t>(u);
+            return finish(head + std::string(entry->substr(0, cut)) + "_" + std::string(entry->substr(cut)));
+        }
+        if (zeros == 2) {
+            const auto entry = lookup("百", counter);
+            if (!entry) return 0;
+            std::size_t pos = std::string::npos;
+            for (const std::string_view hyaku : {"ひゃく__", "びゃく__", "ぴゃく__"}) {
+                if (const auto p = r.rfind(hyaku); p != std::string::npos) pos = p;
+            }
+            // The entry's first three kana (ひゃっ) stand for 百; they must be whole kana.
+            if (pos == std::string::npos || entry->size() < 6 || entry->substr(0, 6).find('_') != std::string_view::npos ||
+                sjis_char_len(*entry, 4) != 2)
+                return 0;
+            const std::string head = with_numeral_voicing(std::string_view(r).substr(pos), entry->substr(0, 6));
+            return finish(r.substr(0, pos) + head + "__" + std::string(entry->substr(6)));
+        }
+        if (zeros == 3 || zeros == 4) {
+            const auto entry = lookup(zeros == 3 ? "千" : "万", counter);
+            if (!entry || !starts_with(*entry, zeros == 3 ? "せん" : "まん")) return 0;
+            return finish(r + std::string(entry->substr(4)));
+        }
+    }
+
+    if (numeral_chars >= 2 && ends_with(numeral, "十") && starts_with(counter, "月") && ends_with(r, "じゅう")) {
+        return finish(r.substr(0, r.size() - 6) + "じっ_つき");
+    }
+
+    const std::size_t last = r.rfind('_');
+    const bool single = numeral_chars == 1 || last == std::string::npos;
+    const std::string_view last_char = numeral.substr(n - 2);
+    std::optional<std::string> entry;
+    if (!single && last_char == "十") {
+        entry = entry_after_ten();
+    } else if (const auto found = lookup(last_char, counter)) {
+        entry = std::string(*found);
+    }
+    if (!entry) return 0;
+    if (single) {
+        return first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
+    }
+    const bool native = starts_with(*entry, "ひと") || starts_with(*entry, "ふた") || starts_with(*entry, "み") ||
+                        (starts_with(*entry, "とお") && numeral != "一〇");
+    if (native) {
+        // 一人 ひと_り, but 二十一人 is に_じゅう_いち_にん: the counter's reading after a plain
+        // numeral, taken from 五 and the counter, wins over the native one.
+        std::string_view counter_part = *entry;
+        if (const auto five = lookup("五", counter); five && first_underscore_index(*five) >= 1) {
+            counter_part = *five;
+        }
+        const int u = first_underscore_index(counter_part);
+        return finish(r + (u < 0 ? std::string() : std::string(counter_part.substr(static_cast<std::size_t>(u)))));
+    }
+    return finish(r.substr(0, last + 1) + with_numeral_voicing(std::string_view(r).substr(last + 1), *entry));
+}
+
+bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
+    if (is_fullwidth_digit(text)) {
+        reading.clear();
+        return false;
+    }
+    return numeral_counter_reading(text, reading, dictionary) > 0;
+}
+
+bool digit_prefixed_word_reading(std::string_view word, std::string& reading, const DictIndex& dictionary,
+                                 const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
+                                 const DictIndex& bunmyakuizon, const DictIndex& correction, int& context_flag,
+                                 int& tail_count) {
+    reading.clear();
+    std::size_t k = 0;
+    while (k < word.size() && punctuation_class(word.substr(k)) == 5) k += sjis_char_len(word, k);
+    const WordReading rest = jword_search(word.substr(k), dictionary, gobi, onyomi, kunyomi, bunmyakuizon,
+                                          correction, k > 0 ? kClassFullwidthAlnum : kClassKanji, kSearchWord,
+                                          false);
+    if (!rest.found()) return false;
+    std::string digits;
+    if (k > 0) digits_to_ascii(word, digits);
+    std::string result = digits + rest.reading;
+    if (!fits(result)) return false;
+    reading = std::move(result);
+    context_flag = rest.context_flag;
+    tail_count = rest.tail_count;
+    return true;
+}
+
+int first_underscore_index(std::string_view text) {
+    const auto p = text.find('_');
+    return p == std::string_view::npos ? -1 : static_cast<int>(p);
+}
 
 }  // namespace yomi

@@ -1,12 +1,205 @@
-// Post-processing rules over one run's records.
+// Post-processing rules over one run's records: neighbour-dependent readings and word spaces, the
+// final marking of fixed readings, and the run's log.
 #include "annotator/reading/post_processing.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/record_walk.h"
+#include "platform/files.h"
 
 namespace yomi {
+namespace {
 
-void post_processing(std::string_view, YomiArray&, std::string_view) {
-    throw std::logic_error("not built yet: post_processing");
+template <typename List>
+bool is_one_of(std::string_view s, const List& list) {
+    return std::find(std::begin(list), std::end(list), s) != std::end(list);
+}
+bool is_one_of(std::string_view s, std::initializer_list<std::string_view> list) {
+    return is_one_of<std::initializer_list<std::string_view>>(s, list);
+}
+
+bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "; }
+
+bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
+
+// Numerals after which a word space is dropped, so that the counter or unit joins the number.
+constexpr std::string_view kNumerals[] = {
+    "０", "１", "２", "３", "４", "５", "６", "７", "８", "９", "〇", "一", "二", "三", "四",
+    "五", "六", "七", "八", "九", "十", "百", "千", "万", "億", "兆"};
+
+// Counters whose first kana turns to the p-sound after 〇, １, ３ and ６ (いっぽん, ろっぷん).
+constexpr std::string_view kPCounters[] = {
+    "派", "杯", "敗", "泊", "拍", "箱", "発", "分", "片", "辺", "遍", "篇", "歩", "本"};
+
+struct SoundChange {
+    std::string_view from, to;
+};
+constexpr SoundChange kPSound[] = {{"は", "ぱ"}, {"ふ", "ぷ"}, {"へ", "ぺ"}, {"ほ", "ぽ"}};
+// After ３ these two counters are voiced, not p-sounded: さんぼん, さんばい.
+constexpr SoundChange kVoicedAfterThree[] = {{"ほ", "ぼ"}, {"は", "ば"}};
+
+void change_counter_sound(const YomiData& previous, YomiData& counter) {
+    if (counter.reading.size() < 2) return;
+    const std::string_view first = std::string_view(counter.reading).substr(0, 2);
+    if (previous.surface == "３" && (counter.surface == "本" || counter.surface == "杯")) {
+        for (const auto& change : kVoicedAfterThree) {
+            if (first == change.from) counter.reading.replace(0, 2, change.to);
+        }
+        return;
+    }
+    for (const auto& change : kPSound) {
+        if (first == change.from) {
+            counter.reading.replace(0, 2, change.to);
+            return;
+        }
+    }
+}
+
+void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
+    std::string log = "\nAfter PostProccessing\nx=";
+    log.append(text);
+    log += '\n';
+    for (const auto& r : records) {
+        log += "sumi=\"" + r.surface + "\"\twaka=\"" + r.reading + "\"\tflag=" +
+               std::to_string(r.reading_source) + "\n";
+    }
+    try {
+        platform::appendFile(std::string(log_path), log);
+    } catch (const platform::FileError&) {
+        // A log that cannot be written is left out; the reading itself is not affected.
+    }
+}
+
+}  // namespace
+
+void post_processing(std::string_view text, YomiArray& records, std::string_view log_path) {
+    for (auto& r : records) {
+        if (r.reading.empty() && sjis_char_class(r.surface) == 2) r.reading = r.surface;
+    }
+    while (!records.empty() && is_blank_record(records, records.size() - 1)) {
+        records.pop_back();
+    }
+
+    RecordWalk R(records);
+    int remembered_class = 0;
+    while (!R.at_end()) {
+        std::size_t i = R.index();
+        std::size_t count = R.count();
+
+        // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
+        // ごふんご, written without a space.
+        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") &&
+            (i + 1 == count || !is_kanji(R[i + 1].surface))) {
+            const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
+            if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
+                          (j > 1 && R[j - 1].surface == "時" && R[j].surface == "間"))) {
+                R[i].reading = R[i].surface == "前" ? "まえ" : "ご";
+                R[i].reading_source = 1;
+                if (j + 1 < i && is_boundary(R[i - 1])) {
+                    R.erase(i - 1);
+                    --i;
+                    --count;
+                }
+            }
+        }
+
+        // The repetition mark joins the kanji before it and, unread, repeats its reading.
+        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2) {
+            if (is_boundary(R[i - 1])) {
+                R.erase(i - 1);
+                --i;
+                --count;
+            }
+            if (i > 0 && is_kanji(R[i - 1].surface)) R[i].reading = R[i - 1].reading;
+        }
+
+        if (i + 1 < count) {
+            // A decimal point before a kanji digit read as a digit keeps a space after it.
+            if (i > 0 && (R[i].surface == "．" || R[i].surface == ".") && R[i].reading == "." &&
+                is_kanji(R[i + 1].surface) && R[i + 1].reading.size() == 1 &&
+                R[i + 1].reading[0] >= '0' && R[i + 1].reading[0] <= '9') {
+                R.advance();
+                R.insert_current(boundary_record());
+                R.advance();
+                remembered_class = 0;
+                continue;
+            }
+            // A lone hiragana (a particle) joins the word before it.
+            if (is_boundary(R[i]) && sjis_char_class(R[i + 1].surface) == 2 &&
+                R[i + 1].surface != "し" &&
+                (i + 2 == count || is_boundary(R[i + 2]) ||
+                 is_one_of(R[i + 2].surface, {"。", "．", "、", "，"}))) {
+                R.erase(i);
+                continue;
+            }
+        }
+
+        // No space after a numeral: the counter or unit after it joins the number.
+        if (i + 1 < count && is_boundary(R[i + 1]) &&
+            (is_one_of(R[i].surface, kNumerals) ||
+             (i >= 1 && R[i - 1].reading == "♯" && R[i].reading == "M"))) {
+            R.erase(i + 1);
+            --count;
+        }
+
+        if (i > 0 && is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) &&
+            is_one_of(R[i].surface, kPCounters)) {
+            change_counter_sound(R[i - 1], R[i]);
+        }
+
+        // 畑 after a katakana word of two or more characters: one word, read ばたけ.
+        if (i + 4 < count && sjis_char_class(R[i].surface) == 3) {
+            std::size_t j = i + 1;
+            while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー")) ++j;
+            if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑" &&
+                R[j + 1].reading == "はたけ") {
+                while (R.index() < j) R.advance();
+                R.erase(j);
+                R[j].reading = "ばたけ";
+                R.advance();
+                remembered_class = 1;
+                continue;
+            }
+        }
+
+        // １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
+        if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１" || R[i].surface == "２") &&
+            R[i + 1].surface == "人" && R[i + 1].reading == "にん") {
+            R[i].reading = R[i].surface == "１" ? "ひと" : "ふた";
+            R[i + 1].reading = "り";
+            R[i].reading_source = 1;
+            R[i + 1].reading_source = 1;
+            if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分") R.erase(i + 2);
+        }
+
+        remembered_class = sjis_char_class(R[i].surface);
+        if (R[i].reading.size() <= 1 || R[i].reading == "♯") R[i].reading_source = 1;
+        R.advance();
+    }
+    records = R.finish();
+
+    // No space before a sentence-final なぁ or ねぇ.
+    std::size_t count = records.size();
+    if (count >= 4 && is_boundary(records[count - 3]) &&
+        ((records[count - 2].surface == "な" && records[count - 1].surface == "ぁ") ||
+         (records[count - 2].surface == "ね" && records[count - 1].surface == "ぇ"))) {
+        records.erase(records.end() - 3);
+        count = records.size();
+    }
+    // A final し after two kanji is the verb する: it becomes a word of its own.
+    if (count >= 3 && records[count - 1].surface == "し" && is_kanji(records[count - 2].surface) &&
+        is_kanji(records[count - 3].surface)) {
+        records.push_back(records[count - 1]);
+        records.back().reading_source = 1;
+        records[count - 1].surface.clear();
+        records[count - 1].reading = " ";
+    }
+
+    if (!log_path.empty()) append_log(text, records, log_path);
 }
 
 }  // namespace yomi

@@ -1,39 +1,756 @@
-// The word matcher: rules for one candidate word, MeCab span readings and character helpers.
+// The word matcher. jword_search tries its rules in a fixed order (corrections, numerals, the
+// dictionary, colloquial endings, okurigana, katakana words, kanji affixes, single-kanji readings);
+// the first rule that gives a reading decides. mecab_word_reading reads a span of MeCab's records
+// as one word. The character helpers of the word pass live here too.
 #include "annotator/reading/word_matcher.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <optional>
+
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/inflection_ending.h"
+#include "annotator/reading/numerals.h"
 
 namespace yomi {
+namespace {
 
-WordReading jword_search(std::string_view, const DictIndex&, const DictIndex&, const DictIndex&,
-                         const DictIndex&, const DictIndex&, const DictIndex&, int, int, bool) {
-    throw std::logic_error("not built yet: jword_search");
+// ---- Character positions inside a candidate word ----
+
+// The character starts of a word of at most kMaxWordBytes bytes, so that every stem and tail is cut
+// at a character boundary.
+class WordChars {
+public:
+    explicit WordChars(std::string_view word) : word_(word) {
+        for (std::size_t p = 0; p < word.size(); p += sjis_char_len(word, p)) is_start_[p] = true;
+    }
+    bool boundary(std::size_t pos) const {
+        return pos == word_.size() || (pos < word_.size() && is_start_[pos]);
+    }
+    // The word ends in suffix, and suffix starts at a character boundary.
+    bool ends_with(std::string_view suffix) const {
+        return suffix.size() <= word_.size() && word_.ends_with(suffix) &&
+               boundary(word_.size() - suffix.size());
+    }
+    // The character that ends at the boundary pos (> 0).
+    std::string_view char_before(std::size_t pos) const {
+        std::size_t s = pos;
+        while (s > 0 && !is_start_[--s]) {
+        }
+        return word_.substr(s, pos - s);
+    }
+
+private:
+    std::string_view word_;
+    std::array<bool, kWordAreaBytes> is_start_{};
+};
+
+// text ends in suffix at a character boundary (for readings, which have no fixed size).
+bool ends_with_char(std::string_view text, std::string_view suffix) {
+    if (suffix.size() > text.size() || !text.ends_with(suffix)) return false;
+    const std::size_t cut = text.size() - suffix.size();
+    std::size_t p = 0;
+    while (p < cut) p += sjis_char_len(text, p);
+    return p == cut;
 }
 
-int mecab_word_reading(int, int, std::string&, YomiArray&, int) {
-    throw std::logic_error("not built yet: mecab_word_reading");
+std::size_t char_count(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t p = 0; p < text.size(); p += sjis_char_len(text, p)) ++n;
+    return n;
 }
 
-int punctuation_class(std::string_view) { throw std::logic_error("not built yet: punctuation_class"); }
+bool is_kanji(std::string_view ch) { return sjis_char_class(ch) == kClassKanji; }
 
-bool is_trailing_punctuation(std::string_view) {
-    throw std::logic_error("not built yet: is_trailing_punctuation");
+// ch is one of the two-byte characters of set.
+bool one_of(std::string_view ch, std::string_view set) {
+    if (ch.size() != 2) return false;
+    for (std::size_t i = 0; i + 1 < set.size(); i += 2) {
+        if (set.substr(i, 2) == ch) return true;
+    }
+    return false;
 }
 
-bool digits_to_ascii(std::string_view, std::string&) {
-    throw std::logic_error("not built yet: digits_to_ascii");
+bool continues_compound(int preceding_class) {
+    return preceding_class == kClassKanji || preceding_class == kClassKatakana ||
+           preceding_class == kClassFullwidthAlnum;
 }
 
-int split_number_prefix(std::string_view, std::string&) {
-    throw std::logic_error("not built yet: split_number_prefix");
+// The value of key; empty when there is none (an entry with an empty value gives no reading).
+std::string value_of(const DictIndex& index, std::string_view key) {
+    const auto v = index.find(key);
+    return v ? std::string(*v) : std::string();
 }
 
-bool mask_digit_runs(std::string_view, std::string&, std::vector<std::string>&) {
-    throw std::logic_error("not built yet: mask_digit_runs");
+bool starts_with_kono_sono(std::string_view word) {
+    return word.starts_with("この") || word.starts_with("その");
 }
 
-bool widen_halfwidth_char(std::string&, std::size_t) {
-    throw std::logic_error("not built yet: widen_halfwidth_char");
+// The value of the word with its full-width digit runs masked as ＮＵＭ, each mark then replaced by
+// the next run; empty unless every run was placed and no mark is left.
+std::string masked_digit_lookup(const DictIndex& index, std::string_view word) {
+    std::string masked;
+    std::vector<std::string> runs;
+    if (!mask_digit_runs(word, masked, runs) || runs.empty()) return {};
+    const std::string value = value_of(index, masked);
+    if (value.empty()) return {};
+    constexpr std::string_view kMark = "ＮＵＭ";
+    std::string out;
+    std::size_t used = 0;
+    for (std::size_t p = 0; p < value.size();) {
+        if (std::string_view(value).substr(p).starts_with(kMark)) {
+            if (used == runs.size()) return {};
+            out += runs[used++];
+            p += kMark.size();
+            continue;
+        }
+        const std::size_t n = sjis_char_len(value, p);
+        out.append(value, p, n);
+        p += n;
+    }
+    return used == runs.size() ? out : std::string();
+}
+
+// Readings of a katakana word followed by one of these kanji.
+struct KatakanaSuffix {
+    std::string_view kanji, reading;
+};
+constexpr KatakanaSuffix kKatakanaSuffixes[] = {
+    {"人", "じん"}, {"語", "ご"}, {"国", "こく"}, {"島", "とう"},
+    {"海", "かい"}, {"湖", "こ"}, {"店", "てん"}, {"屋", "や"},
+};
+
+constexpr std::string_view kKumonoStarts[] = {
+    "くものが", "くものだ", "くもので", "くものの", "くものは", "くものも", "くものや", "くものを",
+};
+
+// ---- The search ----
+
+class Matcher {
+public:
+    Matcher(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
+            const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
+            int preceding_class)
+        : dictionary_(dictionary), gobi_(gobi), onyomi_(onyomi), kunyomi_(kunyomi),
+          bunmyakuizon_(bunmyakuizon), correction_(correction), preceding_class_(preceding_class) {}
+
+    WordReading search(std::string_view word, int mode, bool particle) const;
+
+private:
+    using Result = std::optional<WordReading>;
+
+    // A rule's reading, accepted when it is not empty and fits the reading area.
+    static Result hit(std::string reading, int tail_count = 0, int context_flag = 0) {
+        if (reading.empty() || reading.size() > kMaxWordReadingBytes) return std::nullopt;
+        return WordReading{std::move(reading), context_flag, tail_count};
+    }
+    // search(stem, mode) of the rules: same dictionaries and preceding class, particle flag cleared.
+    WordReading inner(std::string_view stem, int mode) const { return search(stem, mode, false); }
+
+    std::string main_lookup(std::string_view word) const;
+    Result colloquial_rules(std::string_view word, const WordChars& chars) const;
+    Result particle_rules(std::string_view word, const WordChars& chars) const;
+    Result verb_ending_rules(std::string_view word, const WordChars& chars) const;
+    Result mode1_rules(std::string_view word, const WordChars& chars, bool particle) const;
+    Result katakana_and_suffix_rules(std::string_view word, const WordChars& chars) const;
+    Result prefix_and_single_rules(std::string_view word, int mode) const;
+
+    const DictIndex& dictionary_;
+    const DictIndex& gobi_;
+    const DictIndex& onyomi_;
+    const DictIndex& kunyomi_;
+    const DictIndex& bunmyakuizon_;
+    const DictIndex& correction_;
+    int preceding_class_;
+};
+
+std::string Matcher::main_lookup(std::string_view word) const {
+    try {
+        return value_of(dictionary_, word);
+    } catch (const std::exception&) {
+        throw MatchingError("Error in root->search(key)\tkey=" + std::string(word) + " ");
+    }
+}
+
+WordReading Matcher::search(std::string_view word, int mode, bool particle) const {
+    const std::size_t length = word.size();
+    if (length == 0 || length > kMaxWordBytes) return {};
+    const WordChars chars(word);
+
+    // Corrections, numbers and whole words.
+    if (correction_entry_count() > 0) {
+        if (auto r = hit(value_of(correction_, word))) return *r;
+        if (auto r = hit(masked_digit_lookup(correction_, word))) return *r;
+    }
+    {
+        std::string reading;
+        if (date_reading(word, reading)) {
+            if (auto r = hit(reading)) return *r;
+        }
+        reading.clear();
+        if (numeral_word_reading(word, reading, dictionary_)) {
+            if (auto r = hit(reading)) return *r;
+        }
+    }
+    if (auto r = hit(main_lookup(word))) return *r;
+    if (auto r = hit(masked_digit_lookup(dictionary_, word))) return *r;
+
+    if (auto r = colloquial_rules(word, chars)) return *r;
+    if (mode != kSearchPlain) {
+        if (particle) {
+            if (auto r = particle_rules(word, chars)) return *r;
+        }
+        if (auto r = verb_ending_rules(word, chars)) return *r;
+
+        // A katakana word, with ・ allowed inside it, stands for itself.
+        if (length >= 2) {
+            std::string reading;
+            bool katakana = true;
+            for (std::size_t p = 0; p < length && katakana; p += sjis_char_len(word, p)) {
+                const std::string_view ch = word.substr(p, sjis_char_len(word, p));
+                const int cls = sjis_char_class(ch);
+                if (ch.size() == 2 && (cls == kClassKatakana || cls == kClassProlonged)) {
+                    reading += ch;
+                } else if (ch == "・" && p >= 2 && p + 4 <= length) {
+                    reading += '-';
+                } else {
+                    katakana = false;
+                }
+            }
+            if (katakana) {
+                if (auto r = hit(reading)) return *r;
+            }
+        }
+
+        // A kanji with one okurigana kana that the ending dictionary confirms.
+        if (preceding_class_ != kClassFullwidthAlnum && mode == kSearchWord && length == 4 &&
+            is_kanji(word.substr(0, 2)) && sjis_char_class(word.substr(2)) == kClassHiragana) {
+            std::string ending;
+            if (check_inflection_ending(word.substr(2), ending, gobi_)) {
+                const std::string v = value_of(dictionary_, word.substr(0, 2));
+                if (!v.empty()) {
+                    if (auto r = hit(v + "_" + std::string(word.substr(2)))) return *r;
+                }
+            }
+        }
+
+        // くもの+particle is a spider, not a verb ending: only the prefix and single-kanji rules.
+        for (std::string_view start : kKumonoStarts) {
+            if (word.starts_with(start)) {
+                if (auto r = prefix_and_single_rules(word, kSearchPlain)) return *r;
+                return {};
+            }
+        }
+        if (mode == kSearchWord) {
+            if (auto r = mode1_rules(word, chars, particle)) return *r;
+        }
+    }
+    if (auto r = katakana_and_suffix_rules(word, chars)) return *r;
+    if (auto r = prefix_and_single_rules(word, mode)) return *r;
+    return {};
+}
+
+// Endings that every mode tries: 数, 何…か, classical けり/ける/つつ, なくなる.
+Matcher::Result Matcher::colloquial_rules(std::string_view word, const WordChars& chars) const {
+    const std::size_t length = word.size();
+    if (length >= 4 && length % 2 == 0 && chars.ends_with("数") && is_all_kanji(word)) {
+        const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
+        if (r.found()) {
+            if (auto h = hit(r.reading + "_すー")) return h;
+        }
+    }
+    if (length >= 6 && length % 2 == 0 && word.starts_with("何") && chars.ends_with("か")) {
+        const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
+        if (r.found()) {
+            const bool after_kanji = is_kanji(chars.char_before(length - 2));
+            if (auto h = hit(r.reading + (after_kanji ? "_か" : "か"))) return h;
+        }
+    }
+    if (length >= 6) {
+        for (std::string_view ending : {std::string_view("けり"), std::string_view("ける"),
+                                        std::string_view("つつ")}) {
+            if (!chars.ends_with(ending)) continue;
+            std::string stem(word.substr(0, length - 4));
+            stem += "ます";
+            std::string reading = inner(stem, kSearchPlain).reading;
+            if (reading.size() >= 6 && ends_with_char(reading, "ます")) {
+                reading.replace(reading.size() - 4, 4, ending);
+                if (auto h = hit(reading)) return h;
+            }
+        }
+    }
+    // 食べなくなる: the negative from the dictionary, then なく and なる as a word of their own.
+    const auto no_longer = [&](std::size_t ending_bytes, std::size_t kept_bytes) -> Result {
+        std::string key(word.substr(0, length - ending_bytes));
+        key += "ない";
+        std::string v = value_of(dictionary_, key);
+        if (v.size() <= 6 || !ends_with_char(v, "ない")) return std::nullopt;
+        v.resize(v.size() - 4);
+        v += "なく ";
+        v += word.substr(length - kept_bytes);
+        return hit(v);
+    };
+    if (length >= 10 && (chars.ends_with("なくなり") || chars.ends_with("なくなる"))) {
+        if (auto h = no_longer(8, 4)) return h;
+    }
+    if (length >= 12 && (chars.ends_with("なくなった") || chars.ends_with("なくなって"))) {
+        if (auto h = no_longer(10, 6)) return h;
+    }
+    return std::nullopt;
+}
+
+// Sentence particles and polite てます, with the particle flag.
+Matcher::Result Matcher::particle_rules(std::string_view word, const WordChars& chars) const {
+    const std::size_t length = word.size();
+    const auto with_particle = [&](std::size_t particle_bytes) -> Result {
+        const std::size_t cut = length - particle_bytes;
+        const std::string v = value_of(dictionary_, word.substr(0, cut));
+        if (v.empty()) return std::nullopt;
+        const char* sep = is_kanji(chars.char_before(cut)) ? "_" : "";
+        return hit(v + sep + std::string(word.substr(cut)), 1);
+    };
+    if (length >= 4 && chars.boundary(length - 2) &&
+        one_of(word.substr(length - 2), "かねやよ") &&
+        !(length == 6 && starts_with_kono_sono(word))) {
+        if (auto h = with_particle(2)) return h;
+    }
+    if (length >= 6 && (chars.ends_with("ねえ") || chars.ends_with("ねぇ")) &&
+        !(length == 8 && starts_with_kono_sono(word))) {
+        if (auto h = with_particle(4)) return h;
+    }
+    if (length >= 8 && chars.ends_with("てます")) {
+        const std::string v = value_of(dictionary_, word.substr(0, length - 4));
+        if (!v.empty()) {
+            if (auto h = hit(v + "ます", 2)) return h;
+        }
+    }
+    if ((length >= 10 && chars.ends_with("てますか")) || (length >= 8 && chars.ends_with("てますよ"))) {
+        const std::string v = value_of(dictionary_, word.substr(0, length - 6));
+        if (!v.empty()) {
+            if (auto h = hit(v + std::string(word.substr(length - 6)), 3)) return h;
+        }
+    }
+    return std::nullopt;
+}
+
+// Colloquial verb endings of modes 1 and 2: るんだ, んだ/んで/んか, んだい, ってた, んじゃ, てる.
+Matcher::Result Matcher::verb_ending_rules(std::string_view word, const WordChars& chars) const {
+    const std::size_t length = word.size();
+    if (length >= 8 && chars.ends_with("るんだ")) {
+        const std::string r = inner(word.substr(0, length - 4), kSearchPlain).reading;
+        if (r.size() >= 4 && ends_with_char(r, "る")) {
+            if (auto h = hit(r + "んだ", 1)) return h;
+        }
+    }
+    // The colloquial ん stands for の: read the の form, then write the word's own ending back.
+    const auto via_no_form = [&](std::size_t ending_bytes, std::string_view no_form,
+                                 std::initializer_list<std::string_view> accepted) -> Result {
+        std::string stem(word.substr(0, length - ending_bytes));
+        stem += no_form;
+        std::string r = inner(stem, kSearchWord).reading;
+        if (r.size() < 6) return std::nullopt;
+        for (std::string_view a : accepted) {
+            if (ends_with_char(r, a)) {
+                r.replace(r.size() - a.size(), a.size(), word.substr(length - ending_bytes));
+                return hit(r, 2);
+            }
+        }
+        return std::nullopt;
+    };
+    if (length >= 6) {
+        struct NForm {
+            std::string_view ending, no_form;
+        };
+        for (const NForm f : {NForm{"んだ", "のだ"}, NForm{"んで", "ので"}, NForm{"んか", "のか"}}) {
+            if (!chars.ends_with(f.ending)) continue;
+            const std::string_view before = chars.char_before(length - 4);
+            if (before == "し") break;
+            if (before == "す" && !(length > 8 && chars.ends_with("ますんで"))) break;
+            if (auto h = via_no_form(4, f.no_form, {f.no_form})) return h;
+        }
+    }
+    if (length >= 8 && (chars.ends_with("んだい") || chars.ends_with("んだよ") || chars.ends_with("んだね"))) {
+        if (auto h = via_no_form(6, "のだ", {"のだ"})) return h;
+    }
+    if (length >= 8 && chars.ends_with("ってた")) {
+        const std::string r = inner(word.substr(0, length - 2), kSearchWord).reading;
+        if (r.size() >= 6 && ends_with_char(r, "って")) {
+            if (auto h = hit(r + "た", 2)) return h;
+        }
+    }
+    if (length >= 8 && chars.ends_with("んじゃ")) {
+        if (auto h = via_no_form(6, "のでは", {"のでは", "のでわ"})) return h;
+    }
+    if (length >= 6 && chars.ends_with("てる")) {
+        const std::string v = value_of(dictionary_, word.substr(0, length - 2));
+        if (v.size() >= 4 && ends_with_char(v, "て")) {
+            if (auto h = hit(v + "る")) return h;
+        }
+    }
+    return std::nullopt;
+}
+
+// Mode 1: し of reasons, もの after a unit of time, okurigana from the ending dictionary, a particle.
+Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& chars, bool particle) const {
+    const std::size_t length = word.size();
+    if (length >= 6 && chars.ends_with("し")) {
+        const std::string_view before = chars.char_before(length - 2);
+        if (sjis_char_class(before) == kClassHiragana && one_of(before, "いうくだむるん")) {
+            const WordReading r = inner(word.substr(0, length - 2), kSearchWord);
+            if (r.found()) {
+                if (auto h = hit(r.reading + "し", r.tail_count + 1)) return h;
+            }
+        }
+    }
+    if (length >= 6 && chars.ends_with("もの")) {
+        const bool after_unit = one_of(chars.char_before(length - 4), "年月日分秒人個回") ||
+                                (length >= 8 && chars.boundary(length - 8) &&
+                                 word.substr(length - 8, 4) == "時間");
+        if (after_unit) {
+            const WordReading r = inner(word.substr(0, length - 4), kSearchWord);
+            if (r.found()) {
+                if (auto h = hit(r.reading + "_もの", 2)) return h;
+            }
+        }
+    }
+    // Okurigana and endings: the shortest tail that the ending dictionary reads, after a known stem.
+    std::string tail_reading;
+    for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
+        if (!chars.boundary(i)) continue;
+        if (!check_inflection_ending(word.substr(i), tail_reading, gobi_)) continue;
+        const WordReading r = inner(word.substr(0, i), kSearchPlain);
+        if (!r.found() || (i == 4 && starts_with_kono_sono(word))) continue;
+        const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
+        if (auto h = hit(r.reading + (sep ? "_" : "") + tail_reading,
+                         static_cast<int>(char_count(tail_reading)))) {
+            return h;
+        }
+    }
+    if (particle) {
+        const auto with_final = [&]() -> Result {
+            const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
+            if (!r.found()) return std::nullopt;
+            const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(length - 2));
+            return hit(r.reading + (sep ? "_" : "") + std::string(word.substr(length - 2)),
+                       r.tail_count + 1);
+        };
+        if (length >= 8 && chars.boundary(length - 2) && one_of(word.substr(length - 2), "かねなやよら")) {
+            if (!word.substr(length - 8).starts_with("くもの")) return with_final();
+        } else if (length >= 6 && chars.ends_with("たり")) {
+            return with_final();
+        }
+    }
+    return std::nullopt;
+}
+
+// Katakana words with a kanji suffix, and kanji compounds ending in a suffix kanji.
+Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const WordChars& chars) const {
+    const std::size_t length = word.size();
+    if (length < 6) return std::nullopt;
+    const std::size_t last = length - 2;
+    if (chars.boundary(last)) {
+        const std::string_view suffix = word.substr(last);
+        for (const KatakanaSuffix& k : kKatakanaSuffixes) {
+            if (suffix != k.kanji) continue;
+            bool katakana = true;
+            for (std::size_t p = 0; p < last && katakana; p += 2) {
+                const int cls = sjis_char_class(word.substr(p, 2));
+                katakana = sjis_char_len(word, p) == 2 && (cls == kClassKatakana || cls == kClassProlonged);
+            }
+            if (katakana) {
+                if (auto h = hit(std::string(word.substr(0, last)) + std::string(k.reading))) return h;
+            }
+        }
+        const int before = sjis_char_class(chars.char_before(last));
+        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+            const std::string v = value_of(dictionary_, word.substr(0, last));
+            const std::string w = suffix == "人" ? std::string("じん") : value_of(dictionary_, suffix);
+            if (!v.empty() && !w.empty()) {
+                if (auto h = hit(v + "_" + w)) return h;
+            }
+        }
+    }
+    const std::size_t last2 = length - 4;
+    if (chars.boundary(last2)) {
+        const std::string_view suffix = word.substr(last2);
+        const int before = sjis_char_class(chars.char_before(last2));
+        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+            const std::string v = value_of(dictionary_, word.substr(0, last2));
+            const std::string w = value_of(dictionary_, suffix);
+            if (!v.empty() && !w.empty()) {
+                if (auto h = hit(v + "_" + w)) return h;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A prefix kanji before a known word, 次 after a number, single kanji, and the ending dictionary.
+Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode) const {
+    const std::size_t length = word.size();
+    if (length >= 3 && is_prefix_kanji_start(word) && sjis_char_len(word, 0) == 2) {
+        const std::string_view rest = word.substr(2);
+        const int cls = sjis_char_class(rest);
+        if (cls == kClassKanji || cls == kClassKatakana || punctuation_class(rest) == 5) {
+            std::string rest_reading;
+            int context_flag = 0, tail_count = 0;
+            if (digit_prefixed_word_reading(rest, rest_reading, dictionary_, gobi_, onyomi_, kunyomi_,
+                                            bunmyakuizon_, correction_, context_flag, tail_count)) {
+                const std::string v = value_of(dictionary_, word.substr(0, 2));
+                if (!v.empty() && !rest_reading.empty()) {
+                    if (auto h = hit(v + "_" + rest_reading, tail_count, context_flag)) return h;
+                }
+            }
+        }
+    }
+    {
+        std::string prefix;
+        const int n = split_number_prefix(word, prefix);
+        if (n > 0 && !prefix.empty()) {
+            const std::string v = value_of(onyomi_, word.substr(static_cast<std::size_t>(n)));
+            if (!v.empty()) {
+                if (auto h = hit(prefix + v)) return h;
+            }
+        } else if ((n == 0 || n == 1) && continues_compound(preceding_class_)) {
+            if (auto h = hit(value_of(onyomi_, word.substr(static_cast<std::size_t>(n))))) return h;
+        }
+    }
+    if (continues_compound(preceding_class_)) {
+        if (auto h = hit(value_of(onyomi_, word))) return h;
+    } else {
+        if (auto h = hit(value_of(kunyomi_, word), 0, bunmyakuizon_.find(word) ? 1 : 0)) return h;
+        if (auto h = hit(value_of(bunmyakuizon_, word), 0, 1)) return h;
+    }
+    if (length < 2) return std::nullopt;
+    if (mode == kSearchEnding) {
+        if (auto h = hit(value_of(gobi_, word), static_cast<int>(length / 2))) return h;
+    }
+    return std::nullopt;
+}
+
+// ---- MeCab spans ----
+
+constexpr int kKindNounLast = 7;
+constexpr int kKindNounSuffix = 8;
+constexpr int kKindSuruVerb = 14;
+constexpr int kKindPreNoun = 19;
+constexpr int kKindPrefix = 21;
+constexpr int kKindAuxiliary = 22;
+constexpr int kKindParticle = 23;
+constexpr int kKindContinuation = 25;
+constexpr int kKindCompoundParticle = 26;
+
+// Noun suffixes that join the noun before them, with the readings in which they do (empty: any).
+struct NounSuffix {
+    std::string_view surface;
+    std::string_view readings;  // blank-separated
+};
+constexpr NounSuffix kNounSuffixes[] = {
+    {"局", ""}, {"課", ""}, {"所", ""}, {"署", ""}, {"庁", ""}, {"科", ""},
+    {"的", ""}, {"湾", ""}, {"島", ""}, {"者", ""}, {"児", ""},
+    {"学", "がく かく"}, {"論", "ろん"}, {"海", "かい"}, {"人", "じん"}, {"国", "こく"},
+    {"州", "しゅう"}, {"府", "ふ"}, {"県", "けん"}, {"市", "し"}, {"町", "ちょう まち"},
+    {"村", "そん むら"}, {"郡", "ぐん"}, {"群", "ぐん"}, {"軍", "ぐん"}, {"先", "さき"},
+    {"前", "まえ ぜん"}, {"後", "あと ご"}, {"中", "ちゅう"}, {"時", "じ"}, {"間", "かん"},
+    {"観", "かん"}, {"感", "かん"}, {"巻", "かん"}, {"性", "せい"}, {"製", "せい"},
+    {"制", "せい"}, {"権", "けん"}, {"法", "ほう"}, {"場", "じょう"}, {"用", "よう"},
+    {"集", "しゅう"}, {"編", "へん"}, {"表", "ひょう"}, {"図", "ず"}, {"語", "ご"},
+    {"書", "しょ"}, {"本", "ほん ぼん"}, {"版", "はん ばん"}, {"形", "けい かた"},
+    {"方", "かた がた"}, {"型", "かた がた"}, {"物", "ぶつ もの"}, {"済", "すみ ずみ"},
+};
+
+bool is_joining_noun_suffix(const YomiData& record) {
+    for (const NounSuffix& s : kNounSuffixes) {
+        if (record.surface != s.surface) continue;
+        if (s.readings.empty()) return true;
+        std::string_view list = s.readings;
+        while (!list.empty()) {
+            const std::size_t blank = list.find(' ');
+            if (list.substr(0, blank) == record.reading) return true;
+            if (blank == std::string_view::npos) break;
+            list.remove_prefix(blank + 1);
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+WordReading jword_search(std::string_view word, const DictIndex& dictionary, const DictIndex& gobi,
+                         const DictIndex& onyomi, const DictIndex& kunyomi,
+                         const DictIndex& bunmyakuizon, const DictIndex& correction,
+                         int preceding_class, int mode, bool particle_flag) {
+    const Matcher matcher(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, preceding_class);
+    return matcher.search(word, mode, particle_flag);
+}
+
+int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count) {
+    reading.clear();
+    const int held = std::min(count, static_cast<int>(records.size()));
+    if (held <= 0 || first < 0 || first >= end || end > held) return 0;
+    const auto at = [&](int k) -> YomiData& { return records[static_cast<std::size_t>(k)]; };
+    const int span = end - first;
+    if (at(first).kind < 1 || at(first).kind > kKindPrefix) return 0;
+    if (end < held && at(end).kind == kKindContinuation) return 0;
+    // と言う / となる at the end of a span belong to the next word.
+    if (span >= 3 && at(end - 3).surface == "と" &&
+        ((at(end - 2).surface == "い" && at(end - 1).surface == "う") ||
+         (at(end - 2).surface == "な" && at(end - 1).surface == "る"))) {
+        return 0;
+    }
+    if (is_small_kana(at(first).surface)) return 0;
+    if (span >= 10) {
+        bool has_particle = false;
+        for (int k = first + 1; k < end; ++k) has_particle = has_particle || at(k).kind == kKindParticle;
+        if (!has_particle) return 0;
+    }
+    int walk = first + 1;
+    if (at(first).kind == kKindPrefix && span >= 3) {
+        at(first).kind = at(first + 1).kind;
+        at(first + 1).kind = kKindContinuation;
+        walk = first + 2;
+    }
+    const int first_kind = at(first).kind;
+    int suru_verb = -1;  // the サ変 record after a noun or adverb, read as a word of its own
+    for (int j = walk; j < end; ++j) {
+        const int kind = at(j).kind;
+        if (j == first + 2 && first_kind == kKindPreNoun && kind == kKindParticle &&
+            (at(first).surface == "こ" || at(first).surface == "そ") && at(first + 1).surface == "の") {
+            return 0;
+        }
+        if (kind == kKindCompoundParticle) return 0;
+        if (kind == kKindNounSuffix && first_kind <= kKindNounLast &&
+            (at(j - 1).kind <= kKindNounSuffix || at(j - 1).kind == kKindContinuation) &&
+            is_joining_noun_suffix(at(j))) {
+            continue;
+        }
+        if (kind >= kKindAuxiliary) continue;
+        if (suru_verb < 0 && (first_kind == 5 || first_kind == 17) && kind == kKindSuruVerb) {
+            bool rest_ok = true;
+            for (int k = j + 1; k < end; ++k) {
+                rest_ok = rest_ok && at(k).kind >= kKindAuxiliary && at(k).kind != kKindCompoundParticle;
+            }
+            if (rest_ok) {
+                suru_verb = j;
+                continue;
+            }
+        }
+        return 0;
+    }
+    for (int k = first; k < end; ++k) {
+        if (k > first) {
+            const bool blank = suru_verb >= 0 ? k == suru_verb : at(k).kind < kKindNounSuffix;
+            if (blank) {
+                reading += ' ';
+            } else if (is_kanji(at(k - 1).surface)) {
+                reading += '_';
+            }
+        }
+        if (suru_verb < 0 && k + 2 < end && at(k).surface == "と" && at(k).kind == kKindParticle &&
+            at(k + 1).surface == "い" && at(k + 1).kind == kKindContinuation &&
+            at(k + 2).surface == "う" && at(k + 2).kind == kKindContinuation) {
+            reading += "と いう";
+            k += 2;
+            continue;
+        }
+        reading += at(k).reading;
+    }
+    return static_cast<int>(reading.size());
+}
+
+// ---- Character helpers ----
+
+int punctuation_class(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (sjis_char_len(text, 0) == 1) {
+        if (b >= '0' && b <= '9') return 5;
+        switch (b) {
+            case ',': case ':': return 1;
+            case '.': case '!': case '?': return 2;
+            case '(': case '<': case '[': case '{': case '`': return 3;
+            case ')': case '>': case ']': case '}': case '\'': return 4;
+            default: return 0;
+        }
+    }
+    const std::string_view ch = text.substr(0, 2);
+    if (one_of(ch, "、，・―─…‥：")) return 1;
+    if (one_of(ch, "。．！？")) return 2;
+    if (one_of(ch, "‘“（〔［｛〈《「『【＜≪")) return 3;
+    if (one_of(ch, "’”）〕］｝〉》」』】＞≫")) return 4;
+    if (is_fullwidth_digit(ch)) return 5;
+    return 0;
+}
+
+bool is_trailing_punctuation(std::string_view text) {
+    const int c = punctuation_class(text);
+    return c == 1 || c == 2 || c == 4;
+}
+
+bool digits_to_ascii(std::string_view text, std::string& digits) {
+    digits.clear();
+    for (std::size_t p = 0; p < text.size() && punctuation_class(text.substr(p)) == 5;) {
+        if (is_fullwidth_digit(text.substr(p))) {
+            digits += static_cast<char>('0' + (static_cast<unsigned char>(text[p + 1]) - 0x4F));
+            p += 2;
+        } else {
+            digits += text[p++];
+        }
+    }
+    return !digits.empty();
+}
+
+int split_number_prefix(std::string_view word, std::string& prefix) {
+    prefix.clear();
+    if (word.size() < 2 || word.size() > 255) return -1;
+    std::size_t n = 0;
+    if (word.starts_with("♯Ｍ")) {
+        n = 4;
+    } else if (word[0] == ' ') {
+        n = 1;
+    } else {
+        while (n + 1 < word.size() && word[n] >= '0' && word[n] <= '9') ++n;
+    }
+    if (word.substr(n) != "次") return -1;
+    if (word[0] != ' ') prefix.assign(word.substr(0, n));
+    return static_cast<int>(n);
+}
+
+bool mask_digit_runs(std::string_view word, std::string& masked, std::vector<std::string>& runs) {
+    masked.clear();
+    runs.clear();
+    for (std::size_t p = 0; p < word.size();) {
+        if (!is_fullwidth_digit(word.substr(p))) {
+            const std::size_t n = sjis_char_len(word, p);
+            masked.append(word.substr(p, n));
+            p += n;
+            continue;
+        }
+        if (runs.size() == 5) return false;
+        std::string run;
+        while (p < word.size() && is_fullwidth_digit(word.substr(p))) {
+            run.append(word.substr(p, 2));
+            p += 2;
+        }
+        runs.push_back(std::move(run));
+        masked += "ＮＵＭ";
+    }
+    return true;
+}
+
+bool widen_halfwidth_char(std::string& text, std::size_t pos) {
+    // Full-width counterparts of the bytes 0xA1 to 0xDF, in order.
+    static constexpr std::string_view kWide =
+        "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+        "マミムメモヤユヨラリルレロワン゛゜";
+    static_assert(kWide.size() == 2 * (0xDF - 0xA1 + 1));
+    if (pos >= text.size()) return false;
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0xA1 || b > 0xDF) return false;
+    text.replace(pos, 1, kWide.substr(2 * (b - 0xA1), 2));
+    return true;
 }
 
 }  // namespace yomi

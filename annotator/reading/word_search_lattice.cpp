@@ -1,9 +1,528 @@
-// The dictionary word-search lattice: longest match with a one-word look-behind.
+// The dictionary word-search lattice: a longest-match search with a one-word look-behind. For one
+// end position every start is tried from the nearest backwards; a candidate read by the word matcher
+// scores its length plus the look-behind word before it, one read from MeCab's morphemes competes on
+// the same score with stricter ties, and a digit followed by an ending may stand as the ending alone.
 #include "annotator/reading/word_search_lattice.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/inflection_ending.h"
+#include "annotator/reading/numerals.h"
+#include "annotator/reading/special_words.h"
+#include "annotator/reading/word_matcher.h"
 
 namespace yomi {
+
+namespace {
+
+constexpr int kLongestCandidate = 30;      // characters; a longer candidate ends the search
+constexpr int kLongestAfterHit = 20;       // the same once a word was accepted
+constexpr int kPunctuationLookAhead = 5;   // only longer candidates are stopped by punctuation
+constexpr int kKindsExtension = 5;         // a start inside a hiragana morpheme moves back this far
+constexpr std::size_t kMaxRejectedStarts = 99;
+constexpr int kLongestEnding = 8;          // characters tried by the ending rule
+constexpr int kCompoundKanji = 4;          // leading kanji from which a span reading is re-read
+constexpr int kLongestLookBehindSpan = 20;  // characters of a look-behind read from MeCab
+
+// MeCab morpheme kinds.
+constexpr int kKindVerb = 13;
+constexpr int kKindAdjective = 16;
+constexpr int kKindAdverb = 17;
+constexpr int kKindPrefix = 21;
+constexpr int kKindAuxiliaryVerb = 22;
+constexpr int kKindParticle = 23;
+constexpr int kKindContinuation = 25;
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), text) != words.end();
+}
+
+// Kana that a small っ before them joins to the following word's start.
+bool follows_sokuon(std::string_view c) {
+    return is_one_of(c, {"か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た", "ち",
+                         "つ", "て", "と", "ぱ", "ぴ", "ぷ", "ぺ", "ぽ"});
+}
+
+int char_count(std::string_view text) {
+    int n = 0;
+    for (std::size_t p = 0; p < text.size(); p += sjis_char_len(text, p)) ++n;
+    return n;
+}
+
+// The run's characters and MeCab records, with every position test bounded.
+class RunView {
+public:
+    explicit RunView(const WordSearchRun& run) : run_(run), n_(run.char_count()) {}
+
+    int n() const { return n_; }
+    const LatticeDictionaries& dicts() const { return run_.dicts; }
+    int offset(int k) const { return run_.lat[static_cast<std::size_t>(k)]; }
+    int bytes(int k) const { return offset(k + 1) - offset(k); }
+    // Byte length of characters from..to-1.
+    int span(int from, int to) const { return offset(to) - offset(from); }
+
+    std::string_view char_at(int k) const {
+        if (k < 0 || k >= n_) return {};
+        return run_.text.substr(static_cast<std::size_t>(offset(k)),
+                                static_cast<std::size_t>(bytes(k)));
+    }
+    std::string_view range(int from, int to) const {
+        return run_.text.substr(static_cast<std::size_t>(offset(from)),
+                                static_cast<std::size_t>(span(from, to)));
+    }
+    int char_class(int k) const { return sjis_char_class(char_at(k)); }
+    bool is_double_byte(int k) const { return k >= 0 && k < n_ && bytes(k) == 2; }
+
+    int kind(int k) const {
+        return (k >= 0 && static_cast<std::size_t>(k) < run_.kinds.size())
+                   ? run_.kinds[static_cast<std::size_t>(k)]
+                   : 0;
+    }
+
+    // MeCab's records take part only when there is exactly one per character.
+    bool records_line_up() const {
+        return n_ > 0 && run_.mecab_count == n_ && run_.mecab.size() >= static_cast<std::size_t>(n_);
+    }
+    int record_count() const { return records_line_up() ? n_ : 0; }
+    const YomiData* record(int k) const {
+        if (!records_line_up() || k < 0 || k >= n_) return nullptr;
+        return &run_.mecab[static_cast<std::size_t>(k)];
+    }
+    int record_kind(int k) const {
+        const YomiData* r = record(k);
+        return r ? r->kind : 0;
+    }
+    bool record_surface_is(int k, std::string_view surface) const {
+        const YomiData* r = record(k);
+        return r && r->surface == surface;
+    }
+    // A MeCab span may merge a prefix into the next morpheme in the records; the look-behind
+    // words found before that no longer hold.
+    int mecab_reading(int from, int to, std::string& reading) const {
+        reading.clear();
+        const int before[2] = {record_kind(from), record_kind(from + 1)};
+        const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
+        if (record_kind(from) != before[0] || record_kind(from + 1) != before[1])
+            ++run_.look_behind_generation;
+        return length;
+    }
+
+    WordSearchRun::LookBehind* cached_look_behind(int I) const {
+        if (I < 0 || static_cast<std::size_t>(I) >= run_.look_behind.size()) return nullptr;
+        return &run_.look_behind[static_cast<std::size_t>(I)];
+    }
+    int generation() const { return run_.look_behind_generation; }
+
+    // char_class_with_ascii of the character before start, one blank before it skipped; 0 at the
+    // start of the text.
+    int preceding_class(int start) const {
+        int p = start - 1;
+        if (p >= 0 && char_at(p) == " ") --p;
+        return p >= 0 ? char_class_with_ascii(char_at(p)) : 0;
+    }
+
+    WordReading search(std::string_view key, int preceding, int mode, bool particle) const {
+        const LatticeDictionaries& d = run_.dicts;
+        return jword_search(key, d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon,
+                            d.correction, preceding, mode, particle);
+    }
+
+    // The ending rule: the last k characters of from..to-1 (two-byte characters, k from 1 to 8 and
+    // shorter than the key) are an ending and what remains is one digit, letter or closing bracket
+    // of the unit table. Returns the smallest such k, 0 for none; reading gets the ending's reading.
+    int digit_ending(int from, int to, std::string& reading) const {
+        const std::string_view key = range(from, to);
+        std::string stem;
+        for (int k = 1; k <= kLongestEnding && k < to - from; ++k) {
+            const int n = span(to - k, to);
+            if (n != 2 * k) continue;  // an ending is made of two-byte characters
+            if (strip_inflection_ending(key, stem, reading, n, run_.dicts.gobi) &&
+                alnum_char_kind(stem) > 0 && run_.dicts.unit_table.find(stem))
+                return k;
+        }
+        return 0;
+    }
+
+    // Re-reads a span reading whose key begins with k kanji: the head's reading from the
+    // dictionaries, whole or as two words, replaces the span's reading of those k kanji.
+    void reread_compound(std::string_view key, int k, std::string& span_reading) const {
+        const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
+        std::size_t p = std::min<std::size_t>(2, span_reading.size());
+        int separators = 0;
+        while (p < span_reading.size()) {
+            const char c = span_reading[p];
+            if (c == '_' || c == ' ') {
+                if (++separators == k) break;
+                ++p;
+            } else {
+                p += sjis_char_len(span_reading, p);
+            }
+        }
+        const std::string rest = span_reading.substr(std::min(p, span_reading.size()));
+        if (const WordReading whole = search(head, 0, kSearchPlain, false); whole.found()) {
+            span_reading = whole.reading + rest;
+            return;
+        }
+        // Two words: the first part from 2k - 4 bytes down to 4.
+        for (std::size_t first = head.size() - 4; head.size() >= 8 && first >= 4; first -= 2) {
+            const WordReading a = search(head.substr(0, first), 0, kSearchPlain, false);
+            if (!a.found()) continue;
+            const WordReading b = search(head.substr(first), 0, kSearchPlain, false);
+            if (!b.found()) continue;
+            span_reading = a.reading + " " + b.reading + rest;
+            return;
+        }
+    }
+
+private:
+    const WordSearchRun& run_;
+    int n_;
+};
+
+int find_look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
+    word.clear();
+    reading.clear();
+    if (I < 1) return 1;
+    const std::string_view before = v.char_at(I - 1);
+    if (before == "\n" || before == "\t" || before == " " || before == "　") return 0;
+    const int before_class = v.char_class(I - 1);
+    if (before_class == kClassOther || before_class == kClassSymbol ||
+        before_class == kClassFullwidthAlnum || before_class == kClassNecSpecial)
+        return 1;
+
+    int result = 0;
+    std::string span_reading;
+    std::string ending_reading;
+    for (int a = I - 1; a >= 0 && v.span(a, I) < KEY_LENGTH; --a) {
+        const std::string_view c = v.char_at(a);
+        if (c == "\n" || c == "\t") break;
+        if (c == " " && (a == 0 || v.is_double_byte(a - 1))) break;
+        if (a > 0 && (is_small_kana(c) || (v.char_at(a - 1) == "っ" && follows_sokuon(c)))) {
+            --a;
+            if (v.span(a, I) >= KEY_LENGTH) break;
+        }
+        const std::string_view key = v.range(a, I);
+        if (const WordReading r = v.search(key, v.preceding_class(a), kSearchWord, false);
+            r.found()) {
+            word = key;
+            reading = r.reading;
+            result = I - a;
+            continue;
+        }
+        if (result == 0 && I - a <= kLongestLookBehindSpan && v.records_line_up() &&
+            v.mecab_reading(a, I, span_reading) > 0) {
+            const int k = leading_kanji_count(key);
+            if (I - a > 3 && k > 3) v.reread_compound(key, k, span_reading);
+            word = key;
+            reading = span_reading;
+            result = I - a;
+            continue;
+        }
+        if (v.digit_ending(a, I, ending_reading) > 0) result = I - a - 1;
+    }
+    return result;
+}
+
+int look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
+    WordSearchRun::LookBehind* cached = v.cached_look_behind(I);
+    const int generation = v.generation();
+    if (cached && cached->generation == generation) {
+        word = cached->word;
+        reading = cached->reading;
+        return cached->length;
+    }
+    const int length = find_look_behind(v, I, word, reading);
+    // A prefix merged during this search makes its own answer stale too.
+    if (cached && v.generation() == generation) *cached = {generation, length, word, reading};
+    return length;
+}
+
+// One search for the best word ending at character i.
+class LatticeSearch {
+public:
+    LatticeSearch(const RunView& view, int i) : v_(view), i_(i) {}
+
+    void run() {
+        int I = i_ - 1;
+        int len = 0;
+        try {
+            for (; I >= 0 && v_.span(I, i_) < KEY_LENGTH; --I) {
+                len = i_ - I;
+                if (!candidate(I, len)) break;
+            }
+        } catch (const MatchingError&) {
+            throw;
+        } catch (const std::exception&) {
+            const std::string text(v_.range(0, i_));
+            throw MatchingError("Error in while( I>=0 && lat[i]-lat[I]<KEY_LENGTH )\nI=" +
+                                std::to_string(I) + "\ti=" + std::to_string(i_) + "\tJ=" +
+                                std::to_string(len) + "\nx = " + text);
+        }
+    }
+
+    int best_length() const { return arg_max_j_; }
+    const std::string& best_reading() const { return best_reading_; }
+    int best_replaceable() const { return best_replaceable_; }
+    int best_tail_count() const { return best_tail_count_; }
+
+private:
+    // Treats the candidate that starts at I (moved back where the start rules say); false ends
+    // the scan.
+    bool candidate(int& I, int& len) {
+        const std::string_view first = v_.char_at(I);
+        if (first == "っ" || first == "ん") small_tsu_or_n_ = true;
+        if (first == "\n" || first == "\t") return false;
+        if (punctuation_stop(I)) return false;
+        if (!adjust_start(I)) return false;
+
+        len = i_ - I;
+        if (len > kLongestCandidate || (arg_max_j_ > 0 && len > kLongestAfterHit)) return false;
+        const bool rejected =
+            std::find(rejected_starts_.begin(), rejected_starts_.end(), I) != rejected_starts_.end();
+        const int preceding = v_.preceding_class(I);
+        const std::string_view key = v_.range(I, i_);
+
+        WordReading found;
+        try {
+            found = v_.search(key, preceding, kSearchWord, true);
+        } catch (const MatchingError&) {
+            throw;
+        } catch (const std::exception&) {
+            throw MatchingError("Error in jword_search\ntemp_key=" + std::string(key) +
+                                "\tlen=" + std::to_string(key.size()));
+        }
+        if (found.found() && trusted(I, found.tail_count)) return dictionary_candidate(I, len, found);
+        if (I == 0) {
+            const WordReading ending = v_.search(key, preceding, kSearchEnding, true);
+            if (ending.found()) {
+                if (len >= max_matching_) take(len, len, ending, false);
+                return true;
+            }
+        }
+        if (!rejected && span_candidate(I, len)) return true;
+        ending_candidate(I, len);
+        return true;
+    }
+
+    bool punctuation_stop(int I) const {
+        if (i_ - I <= kPunctuationLookAhead) return false;
+        const std::string_view c = v_.char_at(I);
+        if (c == " ") return I == 0 || v_.is_double_byte(I - 1);
+        if (is_one_of(c, {"。", "、", "．", "，"})) return true;
+        return (c == "." || c == ",") && I + 1 < i_ && v_.char_at(I + 1) == " ";
+    }
+
+    // Moves the start back so that a word never begins inside a katakana word or a kanji numeral,
+    // on a small kana, 々 or the kana after っ, or inside a hiragana morpheme. False when the
+    // candidate has grown past the key length.
+    bool adjust_start(int& I) const {
+        auto extend_over = [&](auto&& belongs) {
+            while (I > 0 && belongs(v_.char_at(I - 1)) && v_.span(I - 1, i_) < KEY_LENGTH) --I;
+        };
+        if (is_katakana_or_prolonged(v_.char_at(I)))
+            extend_over([](std::string_view c) { return is_katakana_or_prolonged(c); });
+        if (is_kanji_numeral(v_.char_at(I)))
+            extend_over([](std::string_view c) { return is_kanji_numeral(c); });
+        if (I > 0) {
+            const std::string_view c = v_.char_at(I);
+            if (is_small_kana(c) || c == "々" || (v_.char_at(I - 1) == "っ" && follows_sokuon(c)))
+                --I;
+            if (v_.span(I, i_) >= KEY_LENGTH) return false;
+        }
+        if (I > 0 && !small_tsu_or_n_ && v_.kind(I) == kKindContinuation &&
+            v_.char_class(I) == kClassHiragana) {
+            int j = I - 1;
+            while (j >= 0 && v_.char_class(j) == kClassHiragana &&
+                   v_.kind(j) == kKindContinuation && v_.span(j, i_) < KEY_LENGTH)
+                --j;
+            const int k = v_.kind(j);
+            if (j >= 0 && I - j <= kKindsExtension && v_.char_class(j) == kClassHiragana &&
+                v_.span(j, i_) < KEY_LENGTH &&
+                (k == kKindAuxiliaryVerb || (k >= kKindVerb && k <= kKindAdverb)))
+                I = j;
+        }
+        return true;
+    }
+
+    // A candidate with an ending of two or more characters is trusted only where MeCab does not
+    // contradict it: no records for it, or the ending starts at っ or inside a particle.
+    bool trusted(int I, int tail) const {
+        if (tail <= 1 || v_.record_count() <= i_ - tail) return true;
+        const int s = i_ - tail;
+        if (v_.record_surface_is(s, "っ")) return true;
+        int m = s;
+        while (m > I && v_.record_kind(m) == kKindContinuation) --m;
+        return v_.record_kind(m) == kKindParticle;
+    }
+
+    bool dictionary_candidate(int& I, int& len, WordReading found) {
+        std::string previous;
+        std::string previous_reading;
+        int matching = len;
+        if (I > 0) {
+            int behind = 0;
+            try {
+                behind = look_behind(v_, I, previous, previous_reading);
+            } catch (const MatchingError&) {
+                throw;
+            } catch (const std::exception&) {
+                throw MatchingError("Error in before_check_word (1)");
+            }
+            matching += behind;
+            note_rejected_start(I, behind, previous);
+            matching = extend_by_prefix(I, len, matching, found);
+        }
+        const std::string_view key = v_.range(I, i_);
+        settle_ties(I, len, matching, key, previous);
+        if (!decide(len, matching)) return true;
+        take(len, matching, found, true);
+        // After a kanji or hiragana word, こと and まるで end a long enough match.
+        const bool closing =
+            key == "こと" || key == "まるで" ||
+            (key.starts_with("こと") && key.size() > 4 && v_.dicts().gobi.find(key.substr(4)));
+        const int first_class = sjis_char_class(previous);
+        return !(closing && matching >= 6 &&
+                 (first_class == kClassKanji || first_class == kClassHiragana));
+    }
+
+    // A previous word of two or more kanji, or of katakana, before a candidate that begins with
+    // two kanji: later MeCab span candidates may not start where that word starts.
+    void note_rejected_start(int I, int behind, const std::string& previous) {
+        if (behind <= 0 || leading_kanji_count(v_.range(I, i_)) < 2) return;
+        const int first_class = sjis_char_class(previous);
+        if (first_class != kClassKanji && first_class != kClassKatakana) return;
+        if (rejected_starts_.size() >= kMaxRejectedStarts) return;
+        if ((is_all_kanji(previous) && previous.size() >= 4) || is_all_katakana(previous))
+            rejected_starts_.push_back(I - char_count(previous));
+    }
+
+    // A hiragana prefix (お, ご) that MeCab marks joins the candidate when that scores higher.
+    int extend_by_prefix(int& I, int& len, int matching, WordReading& found) const {
+        if (!v_.records_line_up() || v_.kind(I - 1) != kKindPrefix ||
+            v_.char_class(I - 1) != kClassHiragana || v_.span(I - 1, i_) >= KEY_LENGTH)
+            return matching;
+        std::string word;
+        std::string reading;
+        const int extended = len + 1 + look_behind(v_, I - 1, word, reading);
+        if (extended <= matching) return matching;
+        --I;
+        ++len;
+        found.reading = v_.record(I)->surface + found.reading;
+        return extended;
+    }
+
+    void settle_ties(int I, int len, int& matching, std::string_view key,
+                     const std::string& previous) {
+        const bool one_longer = len == arg_max_j_ + 1;
+        if (matching == max_matching_ && one_longer) {
+            if (splits_off_first_char(previous, key)) matching = 0;
+            if (is_ha_word_start(previous, key)) max_matching_ = 0;
+        }
+        if (v_.records_line_up() && matching == max_matching_) {
+            const int b = i_ - arg_max_j_;
+            if (one_longer && v_.kind(b - 1) == kKindParticle && v_.record_surface_is(b - 1, "よ")) {
+                max_matching_ = 0;
+            } else {
+                const int a = v_.kind(I);
+                const int c = v_.kind(b);
+                // A content-word start beats a best word that starts with a function word, and
+                // the other way round only against a dictionary word.
+                if (a >= 1 && a <= 21 && c >= 22)
+                    max_matching_ = 0;
+                else if (a >= 22 && c >= 1 && c <= 21 && best_from_dictionary_)
+                    matching = 0;
+            }
+        }
+        if (matching == max_matching_ && one_longer &&
+            splits_off_particle(previous, key, v_.dicts().dictionary, v_.dicts().kunyomi))
+            matching = 0;
+    }
+
+    bool decide(int len, int matching) const {
+        if (matching != max_matching_) return matching > max_matching_;
+        if (matching == len || len == arg_max_j_ + 1) return true;
+        if (len <= arg_max_j_) return false;
+        // The split into two more equal words wins.
+        return std::abs(matching - 2 * len) < std::abs(matching - 2 * arg_max_j_);
+    }
+
+    // A candidate read from MeCab's morphemes; false when MeCab gives no reading for it.
+    bool span_candidate(int I, int len) {
+        std::string reading;
+        if (v_.mecab_reading(I, i_, reading) <= 0) return false;
+        const std::string_view key = v_.range(I, i_);
+        const int k = leading_kanji_count(key);
+        if (len >= kCompoundKanji && k >= kCompoundKanji) v_.reread_compound(key, k, reading);
+        int matching = len;
+        if (I > 0) {
+            std::string previous;
+            std::string previous_reading;
+            matching += look_behind(v_, I, previous, previous_reading);
+        }
+        int kanji = 0;
+        int hiragana = 0;
+        int katakana = 0;
+        for (int c = I; c < i_; ++c) {
+            const int cls = v_.char_class(c);
+            kanji += cls == kClassKanji;
+            hiragana += cls == kClassHiragana;
+            katakana += cls == kClassKatakana;
+        }
+        bool accept = matching > max_matching_;
+        if (matching == max_matching_ && len > arg_max_j_) {
+            const int kind = v_.record_kind(I);
+            accept = kind == kKindVerb || kind == kKindAdjective ||
+                     (matching == len && hiragana <= 3 && kanji + katakana >= 2 &&
+                      kanji + katakana >= hiragana);
+        }
+        if (accept) take(len, matching, WordReading{reading, 0, 0}, false);
+        return true;
+    }
+
+    void ending_candidate(int I, int len) {
+        std::string reading;
+        const int k = v_.digit_ending(I, i_, reading);
+        if (k > 0 && len - 1 > max_matching_) take(len - 1, len - 1, WordReading{reading, 0, k}, false);
+    }
+
+    // The candidate becomes the best; its own out values go with it.
+    void take(int len, int matching, const WordReading& r, bool from_dictionary) {
+        best_reading_ = r.reading;
+        best_replaceable_ = r.context_flag;
+        best_tail_count_ = r.tail_count;
+        max_matching_ = matching;
+        arg_max_j_ = len;
+        best_from_dictionary_ = from_dictionary;
+    }
+
+    const RunView& v_;
+    const int i_;
+    int arg_max_j_ = 0;
+    int max_matching_ = 0;
+    bool best_from_dictionary_ = false;
+    bool small_tsu_or_n_ = false;
+    std::vector<int> rejected_starts_;
+    std::string best_reading_;
+    int best_replaceable_ = 0;
+    int best_tail_count_ = 0;
+};
+
+}  // namespace
+
+WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_in,
+                             std::span<const int> kinds_in, YomiArray& mecab_in, int mecab_count_in,
+                             LatticeDictionaries dicts_in)
+    : text(text_in),
+      lat(lat_in),
+      kinds(kinds_in),
+      mecab(mecab_in),
+      mecab_count(mecab_count_in),
+      dicts(dicts_in),
+      look_behind(lat_in.size()) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();
@@ -11,12 +530,35 @@ LatticeDictionaries process_dictionaries() {
             d.bunmyakuizon_index, d.unit_table_index, d.temp_dictionary_index};
 }
 
-int before_matching_word(const WordSearchRun&, int, std::string&, std::string&, int&, int&) {
-    throw std::logic_error("not built yet: before_matching_word");
+int before_matching_word(const WordSearchRun& run, int i, std::string& word, std::string& reading,
+                         int& replaceable, int& tail_count) {
+    if (i < 1) return 0;
+    word.clear();
+    reading.clear();
+    replaceable = 0;
+    tail_count = 0;
+    const RunView view(run);
+    if (i > view.n()) return 0;
+    LatticeSearch search(view, i);
+    search.run();
+    const int length = search.best_length();
+    if (length > 0) {
+        word = view.range(i - length, i);
+        reading = search.best_reading();
+        replaceable = search.best_replaceable();
+        tail_count = search.best_tail_count();
+    }
+    return length;
 }
 
-int before_check_word(const WordSearchRun&, int, std::string&, std::string&) {
-    throw std::logic_error("not built yet: before_check_word");
+int before_check_word(const WordSearchRun& run, int I, std::string& word, std::string& reading) {
+    const RunView view(run);
+    if (I > view.n()) {
+        word.clear();
+        reading.clear();
+        return 0;
+    }
+    return look_behind(view, I, word, reading);
 }
 
 }  // namespace yomi

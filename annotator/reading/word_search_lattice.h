@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/yomi_data.h"
@@ -30,8 +31,11 @@ struct LatticeDictionaries {
 LatticeDictionaries process_dictionaries();
 
 // One text run as the word search sees it; the word pass sets it up once per run and keeps it for
-// every end position. Nothing here is copied: the referenced data must outlive the run.
+// every end position. The referenced data must outlive the run.
 struct WordSearchRun {
+    WordSearchRun(std::string_view text, std::span<const int> lat, std::span<const int> kinds,
+                  YomiArray& mecab, int mecab_count, LatticeDictionaries dicts);
+
     std::string_view text;       // the whole run, CP932
     std::span<const int> lat;    // lat[k]: byte offset of character k; lat[n] = text.size()
     std::span<const int> kinds;  // MeCab kind of each character (n entries), 0 where none
@@ -40,6 +44,17 @@ struct WordSearchRun {
     LatticeDictionaries dicts;
 
     int char_count() const { return lat.empty() ? 0 : static_cast<int>(lat.size()) - 1; }
+
+    // The look-behind word at each position, kept for the later end positions of the run: the
+    // word pass asks for nearly the same positions from one word to the next.
+    struct LookBehind {
+        int generation = -1;  // valid while it equals look_behind_generation
+        int length = 0;
+        std::string word;
+        std::string reading;
+    };
+    mutable std::vector<LookBehind> look_behind;
+    mutable int look_behind_generation = 0;  // grows when a prefix merge changes the records
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there

@@ -4,7 +4,10 @@
 namespace yomi {
 
 void katakana_to_hiragana(std::string& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    // Whole characters: a trail byte and the next lead byte never form a unit, so a text with a
+    // single-byte character in it is not corrupted.
+    for (std::size_t i = 0; i + 1 < text.size(); i += sjis_char_len(text, i)) {
+        if (sjis_char_len(text, i) != 2) continue;
         const unsigned code = static_cast<unsigned char>(text[i]) * 256u + static_cast<unsigned char>(text[i + 1]);
         unsigned to = code;
         if (code >= 0x8340 && code <= 0x837E) {

@@ -44,7 +44,7 @@ inline std::size_t sjis_char_len(std::string_view s, std::size_t i) {
     return (lead && i + 1 < s.size() && s[i + 1] != '\0') ? 2 : 1;
 }
 
-// Converts katakana to hiragana in place, in fixed two-byte steps (readings are all two-byte).
+// Converts the katakana of a reading to hiragana in place (ヱ ヴ ヵ ヶ ー stay), character by character.
 void katakana_to_hiragana(std::string& text);
 
 // An internal failure of a matching step. what() is the line the program prints before it ends

@@ -234,6 +234,9 @@ protected:
     int lineHeight = 1;
     std::string orgpage;
     bool isMathLastChar = false;
+    // Blanks that a closing bracket took over from the mark before it (the two of a full stop):
+    // they stand after the bracket and count as its own, until the next cell.
+    int carriedBlanks = 0;
 
     // Fixed values.
     static constexpr char32_t fullSpaceChar = U'\u3000';
@@ -260,6 +263,12 @@ private:
     // that takes no blank before it; each cell is tested against those lists once.
     std::unordered_map<const BrailleChar*, std::pair<SharedBrailleChar, bool>> noBlankBeforeCells;
     bool takesNoBlankBefore(const SharedBrailleChar& c);
+    bool isClosingBracket(const SharedBrailleChar& c);
+    // The blanks that the last non-blank cell (in the word or on the last line) takes after it;
+    // count receives the number of blanks that follow it now.
+    int afterSpaceOfLastCell(int& count);
+    // The print text of the last non-blank cell on the current word or last line ("" when none).
+    std::string lastSumijiBeforeBlanks();
     // Text cells by key as found in the tables (null for a key they lack).
     std::unordered_map<std::string, SharedBrailleChar, TextHash, std::equal_to<>> textCellCache;
     // Keys of up to 7 bytes (a character or a kana pair), packed with their length into one number,

@@ -77,6 +77,45 @@ bool NDMtoBrailleConverter::takesNoBlankBefore(const SharedBrailleChar& c) {
     return it->second.second;
 }
 
+bool NDMtoBrailleConverter::isClosingBracket(const SharedBrailleChar& c) {
+    return BrailleCharFactory::contains(BrailleCharFactory::parEndList(), *c);
+}
+
+std::string NDMtoBrailleConverter::lastSumijiBeforeBlanks() {
+    for (auto it = word.rbegin(); it != word.rend(); ++it) {
+        if (isCell(*it, TB::SPACE)) continue;
+        const BrailleChar* c = asBrailleChar(it->get());
+        return c ? c->getSumiji() : std::string();
+    }
+    const LineRef line = lastLine();
+    if (!hasLine(line)) return {};
+    for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
+        if (!n->isChar() || n->nabcc() == space) continue;
+        return std::string(n->text());
+    }
+    return {};
+}
+
+namespace {
+
+// Marks written together with the mark before them, without the blanks that one takes: a run of
+// sentence marks (！？, ？！, ！！), a run of leaders (……), and the full stop after a leader.
+struct MarkJoin {
+    std::string_view before;
+    std::string_view mark;
+};
+constexpr MarkJoin kMarkJoins[] = {
+    {"！", "！"}, {"！", "？"}, {"？", "！"}, {"？", "？"}, {"…", "…"}, {"…", "。"},
+};
+
+bool joinsMarkBefore(std::string_view before, std::string_view mark) {
+    for (const MarkJoin& j : kMarkJoins)
+        if (j.before == before && j.mark == mark) return true;
+    return false;
+}
+
+}  // namespace
+
 // The cell of a key; a key that no table holds gives the dummy cell and a message.
 const SharedBrailleChar& NDMtoBrailleConverter::lookUpText(const std::string& key) {
     // Keys repeat throughout a document: each is looked up in the tables once.
@@ -236,8 +275,13 @@ void NDMtoBrailleConverter::callAddTextBrailleChar(const SharedBrailleChar& cell
     const SharedBrailleChar& c =
         indent != 0 && prevNumber && isCell(cell.get(), TB::PERIOD) ? TB::SPECIAL_PERIOD : cell;
 
-    if (c->getBeforeSpace() > 0 && !isBeforeSpaced(*c))
+    const bool joined = (c->getBeforeSpace() > 0 || c->getAfterSpace() > 0) &&
+                        joinsMarkBefore(lastSumijiBeforeBlanks(), c->getSumiji());
+    if (joined) {
+        removeLastConvertedChar({fullSpace});
+    } else if (c->getBeforeSpace() > 0 && !isBeforeSpaced(*c)) {
         for (int i = 0; i < c->getBeforeSpace(); ++i) addTextBrailleChar(TB::SPACE, indent);
+    }
     addTextBrailleChar(c, indent);
     for (int i = 0; i < c->getAfterSpace(); ++i) addTextBrailleChar(TB::SPACE, indent);
 }
@@ -262,10 +306,23 @@ void NDMtoBrailleConverter::addTextBrailleChar(const SharedBrailleChar& c, int i
         appendWord(indent);
         return;
     }
-    if (takesNoBlankBefore(c)) removeLastConvertedChar({fullSpace});
+    int carried = 0;
+    if (takesNoBlankBefore(c)) {
+        // A closing bracket after a mark that takes blanks (the full stop of 「あ。」) takes them
+        // over: they follow the bracket, as after any sentence.
+        const int removed = removeLastConvertedChar({fullSpace});
+        if (removed > 0 && isClosingBracket(c)) {
+            int trailing = 0;
+            carried = std::min(removed, afterSpaceOfLastCell(trailing));
+        }
+    }
     isMathLastChar = false;
+    carriedBlanks = 0;
     addSharedToWord(c);
+    for (int i = 0; i < carried; ++i) addTextBrailleChar(TB::SPACE, indent);
+    carriedBlanks = carried;
 }
+
 
 bool NDMtoBrailleConverter::isBeforeSpaced(const BrailleChar& c) {
     if (c.getBeforeSpace() == 0) return false;
@@ -287,17 +344,23 @@ bool NDMtoBrailleConverter::isBeforeSpaced(const BrailleChar& c) {
 
 bool NDMtoBrailleConverter::isAfterSpaced() {
     int count = 0;
+    const int after = afterSpaceOfLastCell(count);
+    if (carriedBlanks > 0) return count == carriedBlanks;
+    return after != 0 && count == after;
+}
+
+int NDMtoBrailleConverter::afterSpaceOfLastCell(int& count) {
+    count = 0;
     for (auto it = word.rbegin(); it != word.rend(); ++it) {
         if (isCell(*it, TB::SPACE)) {
             ++count;
             continue;
         }
         const BrailleChar* x = asBrailleChar(it->get());
-        const int after = x ? x->getAfterSpace() : 0;
-        return after != 0 && count == after;
+        return x ? x->getAfterSpace() : 0;
     }
     const LineRef line = lastLine();
-    if (!hasLine(line)) return false;
+    if (!hasLine(line)) return 0;
     for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
         if (!n->isChar()) continue;
         if (n->nabcc() == space) {
@@ -308,10 +371,9 @@ bool NDMtoBrailleConverter::isAfterSpaced() {
         const TvxStrings::Entry& e = *n->entry;
         if (e.afterSpace < 0)
             e.afterSpace = BrailleCharFactory::getAfterSpace(BrailleChar(e.mode, e.text, e.nabcc, Type::SPECIAL));
-        const int after = e.afterSpace;
-        return after != 0 && count == after;
+        return e.afterSpace;
     }
-    return false;
+    return 0;
 }
 
 bool NDMtoBrailleConverter::isFullLetter(std::string_view s) {

@@ -96,3 +96,20 @@ TEST(RunAndWait, ProgramThatCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpawnDetached, StartsInTheWorkingFolderGiven) {
+    const fs::path dir = scratch("detached_folder");
+    const fs::path work = dir / "work folder";
+    fs::create_directories(work);
+    const fs::path program = script(dir, "pwd > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\n");
+    const fs::path before = fs::current_path();
+    platform::spawnDetached(program, {(dir / "out").string()}, work);
+    EXPECT_EQ(fs::current_path(), before);
+    ASSERT_TRUE(waitFor(dir / "out"));
+    EXPECT_EQ(platform::readFile(dir / "out"), work.string() + "\n");
+    EXPECT_THROW(platform::spawnDetached(program, {}, dir / "no-such-folder"), platform::ProcessError);
+}
+
+}  // namespace

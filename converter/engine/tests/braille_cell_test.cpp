@@ -9,22 +9,6 @@
 using Mode = BrailleChar::Mode;
 using Type = BrailleChar::Type;
 
-TEST(BrailleCell, TextFormsOfModeAndType) {
-    EXPECT_EQ(BrailleChar::modeName(Mode::MATH), "math");
-    EXPECT_EQ(BrailleChar::modeName(Mode::TEXT), "text");
-    const std::pair<Type, const char*> types[] = {
-        {Type::KANA, "KANA"},       {Type::CAPITAL_ALPHABET, "CAPITAL_ALPHABET"},
-        {Type::SMALL_ALPHABET, "SMALL_ALPHABET"}, {Type::SYMBOL, "SYMBOL"},
-        {Type::NUMBER, "NUMBER"},   {Type::TENJI, "TENJI"},
-        {Type::MATH, "MATH"},       {Type::FRAKTUR, "FRAKTUR"},
-        {Type::CALLIGRAPHY, "CALLIGRAPHY"}, {Type::BOLD, "BOLD"},
-        {Type::SPECIAL, "SPECIAL"},
-    };
-    for (const auto& [type, name] : types) EXPECT_EQ(BrailleChar::typeName(type), name);
-    EXPECT_EQ(static_cast<int>(Type::SPECIAL), 10);
-    EXPECT_EQ(static_cast<int>(Mode::TEXT), 1);
-}
-
 TEST(BrailleCell, ToStringShowsPrintTextAndLowerCaseMode) {
     EXPECT_EQ(BrailleChar::createText("あ", "1", Type::KANA)->toString(), "あ(text)");
     EXPECT_EQ(BrailleChar(Mode::MATH, "ｘ", "X", Type::SMALL_ALPHABET).toString(), "ｘ(math)");

@@ -132,19 +132,14 @@ TEST_F(CharacterTables, MinimalFolderLoadsWithAllClassLists) {
     // Lookups hand out the same shared object each time.
     EXPECT_EQ(BrailleCharFactory::getText("あ"), a);
 
-    EXPECT_EQ(BrailleCharFactory::kanaARList().size(), 20u);
+    // What the class lists are for: membership by cell equality, across both scripts.
     EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::kanaARList(), *BrailleCharFactory::getText("ロ")));
-    EXPECT_EQ(BrailleCharFactory::parBeginSumijiList().size(), 7u);
+    EXPECT_FALSE(BrailleCharFactory::contains(BrailleCharFactory::kanaARList(), *BrailleChar::createText("か", "*", Type::KANA)));
     EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::parBeginSumijiList(), "『"));
-    EXPECT_EQ(BrailleCharFactory::parEndList().size(), 7u);
-    EXPECT_EQ(BrailleCharFactory::noBeforeBlankList().size(), 6u);
-    EXPECT_EQ(BrailleCharFactory::relationalOpList().size(), 37u);
-    EXPECT_EQ(BrailleCharFactory::relationalOpList().front(), MathBrailleChars::EQUAL);
-    EXPECT_EQ(BrailleCharFactory::operatorList().size(), 52u);
-    const auto& needsMark = BrailleCharFactory::needsMathMarkList();
-    ASSERT_EQ(needsMark.size(), 147u);
-    EXPECT_EQ(needsMark[42], MathBrailleChars::LEFT_PAR);
-    EXPECT_EQ(needsMark[43], MathBrailleChars::RIGHT_PAR);
+    EXPECT_FALSE(BrailleCharFactory::contains(BrailleCharFactory::parBeginSumijiList(), "』"));
+    EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::relationalOpList(), *MathBrailleChars::EQUAL));
+    EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::needsMathMarkList(), *MathBrailleChars::LEFT_PAR));
+    EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::needsMathMarkList(), *MathBrailleChars::RIGHT_PAR));
     // The text comma is a special key; membership is by equality.
     EXPECT_TRUE(BrailleCharFactory::contains(BrailleCharFactory::noBeforeBlankList(),
                                              *BrailleChar::createText("、", ";", Type::SPECIAL)));

@@ -209,3 +209,16 @@ TEST(LineGroups, BlockBesideTextLinesUpItsRows) {
 }
 
 }  // namespace
+
+TEST(LongWord, FormulaBrokenAfterOpeningBlanksIsNotReportedWhenItFitsALine) {
+    // Two opening blanks and a formula word of a line's length (the math mark, 30 cells and its
+    // blank): it does not fit after the blanks and is broken by force, but as a word it is no longer
+    // than a line, so no message is filed.
+    std::string formula;
+    for (int i = 0; i < 30; ++i) formula += "<munit>x</munit>";
+    enginetest::TempDir dir;
+    auto conv = convertDocument(dir, enginetest::ndm("<p>　　<mblock>" + formula + "</mblock></p>"));
+    const auto lines = enginetest::brailleLines(*conv);
+    EXPECT_EQ(lines, (std::vector<std::string>{"  ;" + repeat("X", 28) + ",|", "XX |"}));
+    EXPECT_TRUE(conv->getMsgLists().empty());
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,7 +148,8 @@ TEST_F(ShippedTables, TextCells) {
         // loanword sounds
         {"イェ", "@F"}, {"シェ", "@]"}, {"ジェ", "^]"}, {"チェ", "@Q"}, {"ティ", "@R"}, {"ディ", "^R"},
         {"テュ", ".N"}, {"デュ", "_N"}, {"トゥ", "5N"}, {"ドゥ", "4N"}, {"ウィ", "5B"}, {"ウォ", "5I"},
-        {"ヴァ", "4A"}, {"ヴィ", "4B"}, {"ヴェ", "4F"}, {"ヴォ", "4I"}, {"ヴュ", "_+"}, {"ファ", "5U"},
+        {"ヴァ", "4U"}, {"ヴィ", "4V"}, {"ヴェ", "4&"}, {"ヴォ", "4!"}, {"ミェ", "@="}, {"リェ", "@G"},
+        {"ヴュ", "_+"}, {"ファ", "5U"},
         {"フィ", "5V"}, {"フェ", "5&"}, {"フォ", "5!"}, {"フュ", ".+"}, {"クァ", "5*"}, {"グァ", "4*"},
         {"ツァ", "5O"}, {"スィ", "@\\"}, {"ふぁ", "5U"}, {"てぃ", "@R"},
         // a small kana that forms no sound is written full size after its kana
@@ -297,35 +299,25 @@ TEST_F(ShippedTables, AliasesShareTheCellOfTheirKey) {
     }
 }
 
-// Every key that the converter itself names: the class lists, the cells looked up once by the
-// converter and the notations, and the digits of the lowered-digit map.
+// Every key that the engine's code looks up by name is in the tables: the keys are taken from the
+// lookups in the sources themselves, so a key added to the code is checked without a list to keep.
+// (The keys of the class lists are checked by the load itself, which fails on a missing one.)
 TEST_F(ShippedTables, EveryKeyTheConverterNamesIsThere) {
-    const char* const textKeys[] = {
-        "あ", "い", "う", "え", "お", "ら", "り", "る", "れ", "ろ", "ア", "イ", "ウ", "エ", "オ", "ラ", "リ", "ル",
-        "レ", "ロ", "（", "［", "《", "「", "“", "〈", "『", "）", "］", "》", "」", "”", "〉", "』", "、", "。",
-        ";", "-", "'", "’"};
-    for (const char* key : textKeys) EXPECT_TRUE(BrailleCharFactory::findText(key)) << key;
-    const char* const mathKeys[] = {
-        ",", ".", ";", "=", "<", ">", "in", "ni", "subset", "supset", "leq", "geq", "leqq", "geqq", "ll", "gg",
-        "equiv", "doteqdot", "neq", "notsubset", "notsupset", "notin", "notni", "sim", "approx", "propto",
-        "parallel", "perp", "fallingdotseq", "subseteq", "supseteq", "subseteqq", "supseteqq", "subsetnoteq",
-        "supsetnoteq", "subsetnoteqq", "supsetnoteqq", "notequiv", "nsubseteq", "nsupseteq", "&amp;", "*", "+",
-        "-", "plus", "minus", "/", "backslash", "pm", "mp", "times", "div", "cup", "cap", "circ", "Gamma",
-        "Delta", "Theta", "Lambda", "Xi", "Pi", "Sigma", "Upsilon", "Phi", "Psi", "Omega", "alpha", "beta",
-        "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "mu", "nu", "xi", "pi",
-        "rho", "sigma", "tau", "upsilon", "phi", "chi", "psi", "omega", "varepsilon", "vartheta", "varpi",
-        "varrho", "varsigma", "varphi", "|", "Vert", "(", ")", "{", "}", "[", "]", "infty", "partial", "nabla",
-        "aleph", "emptyset", "forall", "exists", "angle", "triangle", "square", "parallelogram", "sin", "cos",
-        "tan", "log", "deg", "det", "dim", "exp", "mod", "lim", "inf", "sup", "max", "min", "sinh", "cosh",
-        "tanh", "cot", "coth", "csc", "sec", "gcd", "arcsin", "arccos", "arctan", "Log", "hom", "Div", "arg",
-        "Res", "ln", "Re", "Im", "liminf", "arc", "limsup", "varliminf", "ker", "varlimsup", "lg", "varinjlim",
-        "Pr", "varprojlim", "Arccos", "Arcsin", "Arctan", "Arg", "Det", "Dim", "ess", "Exp", "Ext", "grad",
-        "Grad", "hess", "Hess", "Hom", "Ker", "l.i.m", "Max", "Min", "pr", "res", "ric", "Ric", "Spec", "spec",
-        "Tor", "Trace", "trace", "vol", "Vol", "Dom", "loc", "sinech", "cosech", "tanech", "secech", "cotech",
-        "cosecech", "Ln", "cosec", "sech", "ext", "argmax", "ArgMax", "argmin", "ArgMin", "prime", "doubleprime",
-        "tripleprime", "rightarrow", "1", "2", "3", "frac", "Tab", "sqrt", "int", "sum", "bar", "vec", "tilde",
-        "hat", "dot", "（", "）", "・"};
-    for (const char* key : mathKeys) EXPECT_TRUE(BrailleCharFactory::findMath(key)) << key;
+    const std::regex lookup(R"re(\b(getText|findText|getMath|findMath)\("((?:[^"\\]|\\.)*)"\))re");
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(NDM_SOURCE_DIR) / "converter" / "engine")) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string source = readFile(entry.path());
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), lookup); it != std::sregex_iterator(); ++it) {
+            std::string key = (*it)[2];
+            if (key == "\\u2019") key = "\u2019";
+            const bool math = (*it)[1].str().find("Math") != std::string::npos;
+            EXPECT_TRUE(math ? bool(BrailleCharFactory::findMath(key)) : bool(BrailleCharFactory::findText(key)))
+                << entry.path().filename() << ": " << key;
+            ++found;
+        }
+    }
+    EXPECT_GT(found, 0);
     for (char32_t d = 0xFF10; d <= 0xFF19; ++d) {
         EXPECT_TRUE(BrailleCharFactory::findMath(utf8(d)));
         EXPECT_TRUE(BrailleCharFactory::findText(utf8(d)));

@@ -12,7 +12,7 @@ struct Case {
     const char* name;
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     const char* body;      // markup inside <body>
-    const char* expected;  // NABCC of the first line, "|" for its br
+    const char* expected;  // NABCC of the lines, "|" for a br, lines joined by "\n"
 };
 
 // Standard Japanese braille, written in NABCC.
@@ -60,14 +60,34 @@ const Case kCases[] = {
     {"Space char is a blank", "<p>あ<char>Space</char>い</p>", "A B|"},
     {"paragraph indent from one blank", "<p>　あ</p>", "  A|"},
     {"paragraph indent from three blanks", "<p>　　　あ</p>", "   A|"},
+    // Loanword sounds and marks as a transcriber writes them.
+    {"va is the voiced fa-row", "<p>ヴァイオリン</p>", "4UBIH0|"},
+    {"vi ve vo", "<p>ヴィヴェヴォ</p>", "4V4&4!|"},
+    {"mye and rye", "<p>ミェリェ</p>", "@=@G|"},
+    {"middle dot takes one blank", "<p>パン・ケーキ</p>", ",U0\"1 $3<|"},
+    {"leader takes a blank before it, none before the full stop", "<p>ソレデ……。</p>", "WG\"Q 1111114  |"},
+    {"leader between words", "<p>アノ……ソレ</p>", "AS 111111 WG|"},
+    {"two sentence marks are written together", "<p>エッ！？</p>", "F165 |"},
+    {"exclamation marks together", "<p>ア！！イ</p>", "A66 B|"},
+    {"closing bracket after a full stop takes its blanks", "<p>「あ。」い</p>", "-A4-  B|"},
+    {"closing bracket and the word space give two blanks", "<p>「あ。」　い</p>", "-A4-  B|"},
+    {"full stop blanks stay two before a word space", "<p>あ。　　い</p>", "A4  B|"},
+    {"full stop after a number in a heading takes no blanks", "<p style=\"大見出し\">1.</p>", "        #A4|"},
+    {"two foreign words become one quotation", "<p>ab cd</p>", "8AB CD0|"},
+    {"three foreign words share one quotation", "<p>ab cd ef</p>", "8AB CD EF0|"},
+    {"one-letter words keep their marks", "<p>a b</p>", ";A ;B|"},
+    // The earlier word has no foreign-letter mark of its own (it follows an apostrophe), so there is
+    // no quotation to extend: the later word keeps its mark and gets no closing mark.
+    {"no closing mark without an open quotation", "<p>'ab cd</p>", "'AB ;CD|"},
+    {"quotation stops at the paragraph end", "<p>ab</p><p>cd</p>", ";AB|\n;CD|"},
 };
 
 class TextConversion : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TextConversion, GivesStandardBraille) {
-    const auto lines = convertLines(GetParam().body);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], GetParam().expected);
+    std::string joined;
+    for (const std::string& line : convertLines(GetParam().body)) joined += (joined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(joined, GetParam().expected);
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& param) {
@@ -133,42 +153,6 @@ TEST(RemoveLastConvertedChar, CountsCellsOfTheCurrentLine) {
     EXPECT_EQ(conv.removeLastConvertedChar({"\u3000"}), 2);
     EXPECT_EQ(conv.lineLength, 1);
     EXPECT_EQ(conv.tvxBody.back().children.size(), 1u);
-}
-
-TEST(TextConversionHeadings, FullStopAfterNumberTakesNoBlanksInHeading) {
-    const auto lines = convertLines("<p style=\"大見出し\">1.</p>");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "        #A4|");
-}
-
-TEST(ForeignWords, TwoWordsBecomeOneQuotation) {
-    const auto lines = convertLines("<p>ab cd</p>");
-    EXPECT_EQ(lines[0], "8AB CD0|");
-}
-
-TEST(ForeignWords, ThreeWordsShareOneQuotation) {
-    const auto lines = convertLines("<p>ab cd ef</p>");
-    EXPECT_EQ(lines[0], "8AB CD EF0|");
-}
-
-TEST(ForeignWords, OneLetterWordsKeepTheirMarks) {
-    const auto lines = convertLines("<p>a b</p>");
-    EXPECT_EQ(lines[0], ";A ;B|");
-}
-
-TEST(ForeignWords, NoClosingMarkWithoutAnOpenQuotation) {
-    // The earlier word has no foreign-letter mark of its own (it follows an apostrophe), so there is
-    // no quotation to extend: the later word keeps its mark and gets no closing mark.
-    const auto lines = convertLines("<p>'ab cd</p>");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].substr(lines[0].size() - 5), " ;CD|");
-}
-
-TEST(ForeignWords, QuotationStopsAtParagraphEnd) {
-    const auto lines = convertLines("<p>ab</p><p>cd</p>");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], ";AB|");
-    EXPECT_EQ(lines[1], ";CD|");
 }
 
 }  // namespace

@@ -68,6 +68,13 @@ const ReaderCase readerCases[] = {
                               "useDoubleCapitalInMath=true\noutputBseFile=true\nuseNumPositionPoint=yes\n",
      [](SettingsControls& s) { s.useRyakuji = true; s.useDoubleCapital = true; s.outputBse = true; },
      false},
+    {"each_flag_read_as_true", "useSagariNumber=true\nuseNumPositionPoint=true\n",
+     [](SettingsControls& s) { s.useSagariNumber = true; s.useNumPoint = true; }, false},
+    {"each_flag_read_as_false", "outputBseFile=true\nuseRyakujiInShisu=true\nuseSagariNumber=true\n"
+                                "useNumPositionPoint=true\nuseDoubleCapitalInMath=true\noutputBseFile=false\n"
+                                "useRyakujiInShisu=false\nuseSagariNumber=false\nuseNumPositionPoint=false\n"
+                                "useDoubleCapitalInMath=false\n",
+     [](SettingsControls&) {}, false},
     {"spaces_belong_to_key", "outputBseFile = true\n", [](SettingsControls&) {}, false},
     {"repeated_equals_is_one_separator", "lineCharNum==40\n=mathConverterType=1=junk\n",
      [](SettingsControls& s) { s.lineCharNum = "40"; s.universe = true; }, false},
@@ -159,6 +166,33 @@ TEST(SettingsFile, WrittenAndReadBack) {
     expected.dialogDir = "/home/利用者/a=b";
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(err.str(), "");
+}
+
+// Every flag written true and read back true, then all written false and read back false: a flag
+// written or read as a constant fails one of the two.
+TEST(SettingsFile, EveryFlagSurvivesARoundTripBothWays) {
+    const fs::path file = scratchDir("flags") / "doc.ini";
+    for (const bool on : {true, false}) {
+        SettingsValues values;
+        values.outputBseFile = values.universe = values.upperEq = values.useRyakujiInShisu =
+            values.useSagariNumber = values.useNumPositionPoint = values.useDoubleCapitalInMath = on;
+        std::ostringstream err;
+        ASSERT_TRUE(shell::writeSettingsFile(file, values, err));
+        SettingsControls controls;
+        controls.outputBse = controls.universe = controls.upperEq = controls.useRyakuji =
+            controls.useSagariNumber = controls.useNumPoint = controls.useDoubleCapital = !on;
+        shell::readSettingsFile(file, controls, err);
+        SettingsControls expected;
+        expected.outputBse = expected.universe = expected.upperEq = expected.useRyakuji =
+            expected.useSagariNumber = expected.useNumPoint = expected.useDoubleCapital = on;
+        expected.lineCharNum = controls.lineCharNum;
+        expected.bigStartPos = controls.bigStartPos;
+        expected.middleStartPos = controls.middleStartPos;
+        expected.smallStartPos = controls.smallStartPos;
+        expected.dialogDir = controls.dialogDir;
+        EXPECT_EQ(controls, expected) << "flags " << on;
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 TEST(SettingsFile, UnwritableFileIsReportedAndTheOldOneKept) {

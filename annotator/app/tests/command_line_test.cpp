@@ -1,0 +1,267 @@
+// Yomikit's command line: the options table in process, and the program run as a process for its
+// names, statuses, refusals and the MeCab question. The program is copied into a scratch folder
+// with small stand-in dictionaries, since it loads them from its own folder.
+#include "annotator/app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/tests/run_program.h"
+#include "platform/tests/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yomi::AnnotationMode;
+using yomi::AnnotatorOptions;
+
+std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+TEST(ParseOptions, LaterOptionsOverwriteFieldByField) {
+    struct Case {
+        std::vector<std::string> args;
+        AnnotationMode mode;
+        bool kana_naming;
+        bool annotate;
+        bool delete_ruby;
+        bool split;
+    } cases[] = {
+        {{"-i", "a.ndm", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, true, false, false},
+        {{"-wordSegmentation", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, true, false, false},
+        {{"-makeHiraNDM", "-wordSegmentation"}, AnnotationMode::WORD_SEGMENTATION, true, true, false, false},
+        {{"-deleteRuby"}, AnnotationMode::RUBY, false, false, true, false},
+        {{"-deleteRuby", "-splitReadingByWords"}, AnnotationMode::RUBY, false, false, false, true},
+        {{"-addPhraseSegToSilentSpace", "-deleteRuby"}, AnnotationMode::RUBY, false, false, true, true},
+        {{"-deleteRuby", "-extractWords"}, AnnotationMode::RUBY, false, true, false, false},
+        {{"-yomiCheck", "-ref_bse", "-word"}, AnnotationMode::RUBY, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        AnnotatorOptions o;
+        std::string bad;
+        ASSERT_TRUE(yomi::parse_options(c.args, o, bad)) << c.args[0];
+        EXPECT_EQ(o.mode, c.mode) << c.args[0];
+        EXPECT_EQ(o.kana_naming, c.kana_naming) << c.args[0];
+        EXPECT_EQ(o.annotate, c.annotate) << c.args[0];
+        EXPECT_EQ(o.delete_ruby, c.delete_ruby) << c.args[0];
+        EXPECT_EQ(o.split_spaces, c.split) << c.args[0];
+    }
+}
+
+TEST(ParseOptions, ValuesAndBadArguments) {
+    AnnotatorOptions o;
+    std::string bad;
+    ASSERT_TRUE(yomi::parse_options({"-in", "x.ndm", "-o", "-i", "-temporaryWork", "t.txt"}, o, bad));
+    EXPECT_EQ(o.output_path, "-i");  // a value is taken as it stands
+    EXPECT_EQ(o.input_path, "t.txt");
+    EXPECT_TRUE(o.temporary_work);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.ndm"}, {"-i"}, {"-i", "a", "-o"}, {"-MakeHiraNDM"}, {"-addKanji"}}) {
+        AnnotatorOptions p;
+        EXPECT_FALSE(yomi::parse_options(args, p, bad));
+        EXPECT_EQ(bad, args.back());
+    }
+}
+
+// A program folder with Yomikit and stand-in dictionaries, and a document folder beside it.
+class YomikitProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program_dir());
+        fs::create_directories(docs());
+        fs::copy_file(fs::path(NDM_PLUGIN_DIR) / "Yomikit", program());
+        for (const char* name :
+             {"dictionary.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt", "bunmyakuizon.txt", "unit_table.txt"}) {
+            std::ofstream(program_dir() / name, std::ios::binary) << "字\tじ\n";
+        }
+        setenv("YOMIKIT_MECAB", "", 1);  // MeCab absent unless a test says otherwise
+    }
+    void TearDown() override {
+        unsetenv("YOMIKIT_MECAB");
+        unsetenv("YOMIKIT_ANSWER_MECAB");
+    }
+
+    fs::path program_dir() const { return scratch_.path() / "PlugIn"; }
+    fs::path program() const { return program_dir() / "Yomikit"; }
+    fs::path docs() const { return scratch_.path() / "docs"; }
+    std::string doc(const std::string& name) const { return (docs() / name).string(); }
+
+    std::string write_doc(const std::string& name, const std::string& text = kDocument) const {
+        std::ofstream(doc(name), std::ios::binary) << text;
+        return doc(name);
+    }
+    testing_support::ProgramResult run(const std::vector<std::string>& args) const {
+        return testing_support::runProgram(program(), args, docs());
+    }
+    std::set<std::string> files_in_docs() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(docs())) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    static inline const std::string kDocument =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">\n<body>\n"
+        "<p>カナ</p>\n</body>\n</NolixDocument>\n";
+
+    testing_support::ScratchFolder scratch_{"yomikit_cli"};
+};
+
+constexpr int kFailure = 255;  // -1 as an exit status
+
+TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
+    write_doc("a.ndm");
+    write_doc("b.tmp");
+    write_doc("c.bse");
+    fs::create_symlink(doc("a.ndm"), doc("link.ndm"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // on standard error; empty: no message
+    } cases[] = {
+        {{}, u8s(u8"Error: 変換するファイルを指定してください")},
+        {{"a.ndm"}, u8s(u8"Error: comand の引数に誤りがあります： a.ndm")},
+        {{"-i", doc("a.ndm"), "-i"}, u8s(u8"Error: comand の引数に誤りがあります： -i")},
+        {{"-i", doc("missing.ndm")}, u8s(u8"Error: ファイルが見つかりません")},
+        {{"-i", doc("b.tmp"), "-o", doc("out.doc")}, u8s(u8"出力ファイルの拡張子は .txt か .tmp にしてください")},
+        {{"-i", doc("b.tmp"), "-deleteRuby"}, u8s(u8"テキストファイルにはこのモードを使えません")},
+        {{"-i", doc("a.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
+        {{"-i", doc("link.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
+        {{"-i", doc("a.ndm"), "-deleteRuby"}, u8s(u8"この機能はまだ使えません： -deleteRuby")},
+        {{"-i", doc("a.ndm"), "-addSilentFlagToSpace"}, u8s(u8"この機能はまだ使えません： -addSilentFlagToSpace")},
+        {{"-i", doc("c.bse")}, u8s(u8"この機能はまだ使えません： BSE")},
+        {{"-i", doc("a.ndm"), "-extractWords"}, u8s(u8"この機能はまだ使えません： -extractWords")},
+        {{"-temporaryWork", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -temporaryWork")},
+        {{"-addKanji", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -addKanji")},
+        {{"-LinkNameToSpanID", docs().string()}, u8s(u8"この機能はまだ使えません： -LinkNameToSpanID")},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.args.empty() ? "(none)" : c.args.back();
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, kFailure) << label;
+        if (!c.message.empty()) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
+        }
+    }
+    EXPECT_EQ(platform::readFile(doc("a.ndm")), kDocument);
+    EXPECT_FALSE(fs::exists(doc("out.doc")));
+    EXPECT_FALSE(fs::exists(doc("_log.txt")));  // no input, no log
+    EXPECT_TRUE(fs::exists(doc("a_log.txt")));
+}
+
+TEST_F(YomikitProcess, MissingDictionariesFail) {
+    fs::remove(program_dir() / "gobi.txt");
+    const auto r = run({"-i", write_doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find(u8s(u8"読み辞書を読み込めません")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(doc("a.hira.ndm")));
+}
+
+TEST_F(YomikitProcess, MecabAbsentAndTheAnswerNoLeavesOnlyTheEmptyLog) {
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>字</p><p>二</p></body>\n");
+    setenv("YOMIKIT_ANSWER_MECAB", "no", 1);
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find(u8s(u8"Error: 日本語解析エンジン（MeCab）が使えないため、処理を中止しました。")), std::string::npos)
+        << r.err;
+    EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt"}));
+    EXPECT_EQ(platform::readFile(doc("a_log.txt")), "");
+}
+
+TEST_F(YomikitProcess, MecabAbsentAndTheAnswerYesAnnotatesWithoutMorphemes) {
+    write_doc("a.ndm");
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(doc("a.hira.ndm")));
+    EXPECT_EQ(platform::readFile(doc("a.ndm")), kDocument);
+    // Nothing of the run's work files is left beside the input.
+    EXPECT_EQ(files_in_docs(),
+              (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
+TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFiles) {
+    const fs::path dictionary = fs::path(NDM_PLUGIN_DIR) / "MeCab" / "dic" / "ipadic" / "sys.dic";
+    if (!fs::exists("/usr/bin/mecab") || !fs::exists(dictionary)) GTEST_SKIP() << "MeCab or its dictionary missing";
+    fs::create_directory_symlink(fs::path(NDM_PLUGIN_DIR) / "MeCab", program_dir() / "MeCab");
+    unsetenv("YOMIKIT_MECAB");
+    setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // MeCab must not be reported missing
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>カナ</p><p>テキスト</p></body>\n");
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_in_docs(),
+              (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
+TEST_F(YomikitProcess, OutputNames) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    struct Case {
+        const char* input;
+        std::vector<std::string> options;
+        const char* output;
+    } cases[] = {
+        {"a.ndm", {"-makeHiraNDM"}, "a.hira.ndm"},
+        {"b.NDM", {"-makeHiraNDM"}, "b.hira.ndm"},
+        {"c.ndmx", {"-makeHiraNDM"}, "c.hira.ndmx"},
+        {"d_noRuby.ndmx", {"-makeHiraNDM"}, "d.hira.ndmx"},
+        {"e.NDMX", {"-wordSegmentation", "-makeHiraNDM"}, "e.hira.ndmx"},
+        {"f.ndm", {}, "f_ruby.ndm"},
+        {"g.ndmx", {}, "g_ruby.ndmx"},
+        {"h_noRuby.ndmx", {}, "h_ruby.ndmx"},
+        {"i.txt", {}, "i_ruby.ndmx"},
+        {"j.ndm", {"-makeHiraNDM", "-wordSegmentation"}, "j.hira.ndm"},
+        {"k.ndm", {"-o", "named.ndm"}, "named.ndm"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-i", write_doc(c.input)};
+        for (const std::string& o : c.options) args.push_back(o == "named.ndm" ? doc(o) : o);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
+        EXPECT_TRUE(fs::exists(doc(c.output))) << c.input;
+    }
+}
+
+TEST_F(YomikitProcess, ParagraphsSharingALineAndAnImageText) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string image(200, 'x');
+    const std::string input = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">"
+                              "<body><p>カナ</p><p>テキスト</p><p><img src=\"a.png\">" + image +
+                              "</img></p></body></NolixDocument>\n";
+    write_doc("a.ndm", input);
+    const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("a.ndm")), input);
+    const auto lines = platform::readLines(doc("a.hira.ndm"));
+    const std::vector<std::string> expected{
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<NolixDocument version=\"2.5\">", "<body>",
+        "<p>カナ</p>", "<p>テキスト</p>", "<p><img src=\"a.png\">", image.substr(0, 80), image.substr(80, 80),
+        image.substr(160), "</img></p>", "</body>", "</NolixDocument>"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(platform::readFile(doc("a.hira.ndm")).find("</p>\r\n"), std::string::npos);  // CR LF
+}
+
+TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    const std::string input = u8s(u8"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<body>\n<p>カナ\U00020BB7</p>\n</body>\n");
+    write_doc("u.ndm", input);
+
+    setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
+    auto r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find(u8s(u8"処理を中止しました")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(doc("u.hira.ndm")));
+
+    setenv("YOMIKIT_ANSWER_UTF8", "yes", 1);
+    r = run({"-i", doc("u.ndm"), "-makeHiraNDM"});
+    unsetenv("YOMIKIT_ANSWER_UTF8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("u.hira.ndm")),
+              "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>カナ?</p>\r\n</body>\r\n");
+    EXPECT_EQ(platform::readFile(doc(u8s(u8"u_UTF8文字リスト.txt"))), u8s(u8"\U00020BB7\n"));
+    EXPECT_EQ(platform::readFile(doc("u.ndm")), input);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "annotator/app/kana_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annotator/app/annotation_run.h"
+#include "annotator/app/run_annotation.h"
+
+namespace yomi {
+namespace {
+
+// Records written "surface/reading" separated by blanks; "|" is a word boundary. Kinds, when given,
+// are MeCab's records for the same characters (one per record with a surface).
+YomiArray records(const std::string& spec) {
+    YomiArray out;
+    std::size_t p = 0;
+    while (p < spec.size()) {
+        std::size_t e = spec.find(' ', p);
+        if (e == std::string::npos) e = spec.size();
+        const std::string item = spec.substr(p, e - p);
+        p = e + 1;
+        if (item.empty()) continue;
+        if (item == "|") {
+            out.push_back(boundary_record());
+            continue;
+        }
+        YomiData d;
+        const std::size_t slash = item.find('/');
+        d.surface = item.substr(0, slash);
+        d.reading = slash == std::string::npos ? d.surface : item.substr(slash + 1);
+        d.reading_source = 0;
+        out.push_back(d);
+    }
+    return out;
+}
+
+YomiArray mecab_for(const YomiArray& out, const std::vector<int>& kinds) {
+    YomiArray mecab;
+    std::size_t k = 0;
+    for (const YomiData& r : out) {
+        if (r.surface.empty()) continue;
+        YomiData m = r;
+        m.kind = k < kinds.size() ? kinds[k] : 0;
+        ++k;
+        mecab.push_back(m);
+    }
+    return mecab;
+}
+
+// The kana text of a segment's records, as the run annotation writes it in the kana mode.
+std::string kana_text(const std::string& spec, const std::vector<int>& kinds = {}) {
+    YomiArray out = records(spec);
+    const int n = static_cast<int>(out.size());
+    YomiArray mecab = kinds.empty() ? YomiArray{} : mecab_for(out, kinds);
+    const int count = static_cast<int>(mecab.size());
+    adjust_readings(out, n, mecab, count);
+    mark_counting_numerals(out, n, mecab, count);
+    std::string text = write_records(out, n, 0, false, AnnotationMode::HIRAGANA);
+    make_hiragana_line(text);
+    return text;
+}
+
+struct NumeralCase {
+    const char* records;
+    std::vector<int> kinds;  // MeCab's kinds; empty: no MeCab records
+    const char* kana;
+};
+
+TEST(KanaNumerals, NumbersAsDigitsAndDaysInKana) {
+    const NumeralCase cases[] = {
+        {"二/に 十/じゅう 五/ご", {}, "25"},
+        {"十/じゅう 五/ご", {}, "15"},
+        {"二/に 十/じゅう", {}, "20"},
+        {"十/じゅう", {}, "10"},
+        {"三/さん 十/じゅう 日/にち", {}, "30にち"},
+        {"十/じゅっ 本/ぽん", {}, "10ぽん"},
+        {"三/さん 百/びゃく 五/ご 十/じゅう", {}, "350"},
+        {"二/に 〇/ 二/に 四/よん 年/ねん", {}, "2024ねん"},
+        {"一/いち 万/まん 二/に 千/せん 円/えん", {}, "1まん2000えん"},
+        {"３ つ", {}, "3つ"},
+        // Days read in kana stay kana, with a 十 before them.
+        {"三/み 日/っか", {}, "みっか"},
+        {"二/は 十/つ 日/か", {}, "はつか"},
+        {"一/と 〇/お 日/か", {}, "とおか"},
+        {"十/じゅう 四/よっ 日/か", {}, "じゅーよっか"},
+        {"二/に 十/じゅう 四/よっ 日/か", {}, "にじゅーよっか"},
+        {"十/とお 日/か", {}, "とおか"},
+        // A reading that is no numeral reading keeps the word in kana.
+        {"二/は 十/た 歳/ち", {}, "はたち"},
+    };
+    for (const NumeralCase& c : cases) {
+        EXPECT_EQ(kana_text(c.records, c.kinds), c.kana) << c.records;
+    }
+}
+
+TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
+    // MeCab's kinds: 1 名詞,一般, 5 サ変接続, 7 名詞,数, 10 副詞可能, 17 副詞, 21 接頭詞, 25 continuation.
+    const NumeralCase cases[] = {
+        {"一/ひと つ/つ", {1, 25}, "1つ"},
+        {"三/さん 本/ぼん", {7, 25}, "3ぼん"},
+        {"二/に 十/じゅう 五/ご", {7, 7, 7}, "25"},
+        {"第/だい 一/いち", {21, 7}, "だい1"},
+        {"一/いち 月/がつ", {10, 25}, "1がつ"},
+        {"一/ひと 人/り", {1, 25}, "1り"},
+        {"一/いっ 緒/しょ", {5, 25}, "いっしょ"},
+        {"一/いっ 般/ぱん", {1, 25}, "いっぱん"},
+        {"統/とう 一/いつ", {5, 25}, "とーいつ"},
+        {"唯/ゆい 一/いつ", {1, 25}, "ゆいいつ"},
+        {"一/いち 応/おう", {17, 25}, "いちおー"},
+        {"三/しゃ 味/み 線/せん", {1, 25, 25}, "しゃみせん"},
+        {"一/いち 番/ばん", {10, 25}, "いちばん"},
+        {"万/まん 一/いち", {17, 25}, "まんいち"},
+        {"十/じゅう 分/ぶん", {1, 25}, "じゅーぶん"},
+        {"十/じっ 分/ぷん", {7, 25}, "10ぷん"},
+        // Without MeCab's records the word that the matcher found decides.
+        {"一/いっ 緒/しょ | に", {}, "いっしょ に"},
+        {"統/とう 一/いつ", {}, "とーいつ"},
+        {"三/さん 本/ぼん", {}, "3ぼん"},
+        {"一/ひと つ", {}, "1つ"},
+        {"第/だい 一/いち", {}, "だい1"},
+        {"十/じゅう 分/ぶん", {}, "じゅーぶん"},
+    };
+    for (const NumeralCase& c : cases) {
+        EXPECT_EQ(kana_text(c.records, c.kinds), c.kana) << c.records;
+    }
+}
+
+TEST(KanaNumerals, HiraganaParticlesAndLongVowels) {
+    EXPECT_EQ(kana_text("あ り が と う"), "ありがとー");
+    // The particle は after a noun, paired with MeCab's particle (kind 23).
+    EXPECT_EQ(kana_text("私/わたし | は | 東/とう 京/きょう", {2, 23, 3, 25}), "わたし わ とーきょー");
+    EXPECT_EQ(kana_text("思/おも う", {13, 25}), "おもう");
+}
+
+TEST(KanaNumerals, StepRules) {
+    // Rule 1 hands a numeral before a day read in kana on unchanged.
+    YomiArray out = records("三/み 日/っか");
+    int i = 0;
+    std::string result;
+    EXPECT_EQ(kana_numeral_step(out, 2, i, result), NumeralStep::HANDED_ON);
+    EXPECT_EQ(out[0].surface, "三");
+    // A full-width digit becomes its ASCII digit with an empty reading.
+    out = records("７/なな");
+    EXPECT_EQ(kana_numeral_step(out, 1, i, result), NumeralStep::HANDED_ON);
+    EXPECT_EQ(out[0].surface, "7");
+    EXPECT_TRUE(out[0].reading.empty());
+    // はつか is written for three records, and the walk moves past them.
+    out = records("二/は 十/つ 日/か 目/め");
+    i = 0;
+    result.clear();
+    EXPECT_EQ(kana_numeral_step(out, 4, i, result), NumeralStep::WRITTEN);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(result, "はつか");
+}
+
+TEST(MakeHiraganaLine, SeparatorsRubiesAndFormulas) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"<ruby><rb>漢字</rb><rt>かんじ</rt></ruby>" + std::string(kSilentSeparator) + "です", "かんじ です"},
+        {"あ" + std::string(kSilentSeparatorAscii) + "い", "あ い"},
+        {"<mblock><munit>x</munit></mblock>の", "<mblock><munit>x</munit></mblock> の"},
+        {"<mblock><munit>x</munit></mblock> の", "<mblock><munit>x</munit></mblock> の"},
+        {"は<mblock><munit>x</munit></mblock>", "は<mblock><munit>x</munit></mblock>"},
+        {"<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>",
+         "<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>"},
+        {"<ruby><rb>駅</rb><rt>えき</rt></ruby>前<ruby><rb>x", "えき前<ruby><rb>x"},
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        make_hiragana_line(s);
+        EXPECT_EQ(s, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace yomi

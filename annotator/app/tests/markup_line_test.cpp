@@ -1,0 +1,160 @@
+#include "annotator/app/markup_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotator/app/annotation_run.h"
+#include "annotator/app/run_annotation.h"
+
+namespace yomi {
+namespace {
+
+std::string ruby(const std::string& base, const std::string& reading) {
+    return "<ruby><rb>" + base + "</rb><rt>" + reading + "</rt></ruby>";
+}
+
+// The text runs that the phrases pass finds in a segment, one a line.
+std::string phrases_of(const std::string& segment, AnnotationMode mode = AnnotationMode::RUBY) {
+    AnnotationRun run;
+    std::string phrases;
+    std::string s = segment;
+    process_markup_line(s, false, mode, false, run, &phrases);
+    return phrases;
+}
+
+TEST(ClassifyToken, Kinds) {
+    struct Case {
+        std::string text;
+        std::size_t pos;
+        int kind;
+        std::size_t end;
+    };
+    const std::string formula = "<mblock><munit>x</munit></mblock>漢";
+    const Case cases[] = {
+        {formula, 0, 1, formula.size() - 2},
+        {"<mblock>x", 0, 1, 9},  // no end tag: to the text's end
+        {"漢字", 0, 0, 0},
+        {"12ab 漢", 0, 2, 4},
+        {"ab12漢", 0, 3, 4},
+        {"+12", 0, 4, 0},
+        {"x 12", 2, 2, 4},
+    };
+    for (const Case& c : cases) {
+        std::size_t end = 99;
+        EXPECT_EQ(classify_token(c.text, c.pos, end), c.kind) << c.text;
+        EXPECT_EQ(end, c.end) << c.text;
+    }
+}
+
+TEST(NextUnit, CharactersRubiesAndBytes) {
+    std::string unit;
+    int count = -1;
+    const std::string text = "漢　" + ruby("東京", "とうきょう") + "<";
+    EXPECT_EQ(next_unit(text, 0, unit, count), 2u);
+    EXPECT_EQ(unit, "漢");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(next_unit(text, 2, unit, count), 2u);
+    EXPECT_EQ(count, 0);  // the ideographic space does not count
+    EXPECT_EQ(next_unit(text, 4, unit, count), ruby("東京", "とうきょう").size());
+    EXPECT_EQ(unit, "東京");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(next_unit(text, text.size() - 1, unit, count), 1u);
+    EXPECT_EQ(unit, "");
+    EXPECT_EQ(count, 0);
+}
+
+TEST(ExistingRubies, ExtractAndRestore) {
+    std::string s = "東京" + ruby("駅", "えき") + "前";
+    std::vector<ExistingRuby> table;
+    extract_existing_rubies(s, table);
+    EXPECT_EQ(s, "東京駅前");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].base, "駅");
+    EXPECT_EQ(table[0].reading, "えき");
+    EXPECT_EQ(table[0].index, 2);
+
+    // The annotated text gets the document's own ruby back, also where a generated ruby covered it.
+    std::string annotated = ruby("東", "とう") + ruby("京", "きょう") + ruby("駅", "えきx") + ruby("前", "まえ");
+    restore_existing_rubies(annotated, table, false, AnnotationMode::WORD_SEGMENTATION);
+    EXPECT_EQ(annotated, ruby("東", "とう") + ruby("京", "きょう") + ruby("駅", "えき") + ruby("前", "まえ"));
+    std::string grouped = ruby("東京駅", "とうきょうえき") + "前";
+    restore_existing_rubies(grouped, table, true, AnnotationMode::WORD_SEGMENTATION);
+    EXPECT_EQ(grouped, "東京<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>前");
+
+    // In the kana document its reading follows the long-vowel rule.
+    std::string u = "東京";
+    std::vector<ExistingRuby> tokyo = {{"東京", "とうきょう", 0}};
+    restore_existing_rubies(u, tokyo, false, AnnotationMode::HIRAGANA);
+    EXPECT_EQ(u, ruby("東京", "とーきょー"));
+}
+
+TEST(ExistingRubies, OneBadRubyKeepsThemAll) {
+    const std::string original = ruby("駅", "えき") + "と" + ruby("A駅", "えーえき");
+    std::string s = original;
+    std::vector<ExistingRuby> table;
+    extract_existing_rubies(s, table);
+    EXPECT_EQ(s, original);
+    EXPECT_TRUE(table.empty());
+    s = ruby("駅", "えき") + "<ruby><rb>東";  // a marker missing
+    extract_existing_rubies(s, table);
+    EXPECT_EQ(s, ruby("駅", "えき") + "<ruby><rb>東");
+    EXPECT_TRUE(table.empty());
+}
+
+TEST(MarkupLine, RunsThatThePassesRead) {
+    struct Case {
+        std::string segment;
+        AnnotationMode mode;
+        std::string phrases;
+    };
+    const Case cases[] = {
+        // A digit run inside the text joins the run in full width; one that opens the segment is
+        // stepped over.
+        {"今年3月です", AnnotationMode::RUBY, "今年３月です\n"},
+        {"3月", AnnotationMode::RUBY, "月\n"},
+        // Markup content and attribute values are not read.
+        {"<span yomi=\"カナ\">漢字</span>", AnnotationMode::RUBY, "漢字\n"},
+        {"前<mblock><munit>漢</munit></mblock>後", AnnotationMode::RUBY, "前\n後\n"},
+        {"<tex>漢</tex>字", AnnotationMode::RUBY, "字\n"},
+        {"<font fontface=\"ＭＳ 明朝\">本文</font>", AnnotationMode::RUBY, "本文\n"},
+        {"<img alt=\"図の説明\" src=\"a.png\"/>", AnnotationMode::RUBY, ""},
+        {"漢字かな、カタカナ", AnnotationMode::RUBY, "漢字かな\nカタカナ\n"},
+        {"漢字　かな", AnnotationMode::RUBY, "漢字\nかな\n"},
+        // An existing ruby is stepped over in mode 0, read with its neighbours in modes 1 and 2.
+        {"東京" + ruby("駅", "えき") + "前", AnnotationMode::RUBY, "東京\n前\n"},
+        {"東京" + ruby("駅", "えき") + "前", AnnotationMode::HIRAGANA, "東京駅前\n"},
+        // Page numbers and layers are never read.
+        {"<p style=\"ページ番号\">5</p>", AnnotationMode::RUBY, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(phrases_of(c.segment, c.mode), c.phrases) << c.segment;
+    }
+}
+
+TEST(MarkupLine, LevelZeroRubyAndUnchangedMarkup) {
+    AnnotationRun run;
+    std::string phrases;
+    std::string s = ruby("駅", "えき");
+    process_markup_line(s, false, AnnotationMode::RUBY, true, run, &phrases);
+    EXPECT_EQ(s, "<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>");
+    EXPECT_EQ(phrases, "");
+}
+
+TEST(MarkupLine, ManyDigitRunsStayAscii) {
+    // Only the first 100 digit runs are widened for the reading; the 101st ends the run, and every
+    // widened run is written back as it stood.
+    std::string segment;
+    for (int i = 0; i < 101; ++i) segment += "1の";
+    AnnotationRun run;
+    std::string phrases;
+    std::string s = segment;
+    process_markup_line(s, false, AnnotationMode::RUBY, false, run, &phrases);
+    EXPECT_EQ(s, segment);
+    EXPECT_EQ(phrases.find('1'), std::string::npos);
+    EXPECT_NE(phrases.find("の１の"), std::string::npos);
+    EXPECT_EQ(phrases.substr(phrases.size() - 4), "\nの\n");
+}
+
+}  // namespace
+}  // namespace yomi

@@ -1,0 +1,485 @@
+// MeCab driving: morpheme kinds from fixture blocks and from the real MeCab with the Shift_JIS
+// dictionary, the block check, the search for MeCab, a stand-in MeCab for the failure paths, the
+// daily warning and the clean-up of matched records. Literals are CP932 bytes.
+#include "annotator/app/mecab_driver.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "annotator/app/morpheme_kinds.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/tests/scratch_folder.h"
+
+namespace yomi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::vector<int> kinds_of(const YomiArray& records) {
+    std::vector<int> kinds;
+    for (const auto& r : records) kinds.push_back(r.kind);
+    return kinds;
+}
+
+std::string readings_of(const YomiArray& records) {
+    std::string readings;
+    for (const auto& r : records) readings += r.reading + "/";
+    return readings;
+}
+
+bool parse_block(std::string block, std::string_view text, YomiArray& records, int& count) {
+    MecabResults results;
+    results.load_text(std::move(block));
+    return parse_mecab_results(results, text, records, count);
+}
+
+// --- The kind table, as MeCab blocks -------------------------------------------------------------
+
+TEST(MecabBlocks, KindsOfTheTableEdgeCases) {
+    struct Case {
+        const char* name;
+        std::string block;
+        std::string text;
+        std::vector<int> kinds;
+    } cases[] = {
+        {"suffix first", "さん\t名詞,接尾,人名,*,*,*,さん,サン,サン\nEOS\n", "さん", {8, 25}},
+        {"suffix after a noun",
+         "田中\t名詞,固有名詞,人名,姓,*,*,田中,タナカ,タナカ\n"
+         "さん\t名詞,接尾,人名,*,*,*,さん,サン,サン\nEOS\n",
+         "田中さん", {2, 25, 25, 25}},
+        {"言い かけ た",
+         "言い\t動詞,自立,*,*,五段・ワ行促音便,連用形,言う,イイ,イイ\n"
+         "かけ\t動詞,非自立,*,*,一段,連用形,かける,カケ,カケ\n"
+         "た\t助動詞,*,*,*,特殊・タ,基本形,た,タ,タ\nEOS\n",
+         "言いかけた", {13, 25, 22, 25, 22}},
+        {"a particle before かけ",
+         "言い\t動詞,自立,*,*,五段・ワ行促音便,連用形,言う,イイ,イイ\n"
+         "を\t助詞,格助詞,一般,*,*,*,を,ヲ,ヲ\n"
+         "かけ\t動詞,非自立,*,*,一段,連用形,かける,カケ,カケ\nEOS\n",
+         "言いをかけ", {13, 25, 23, 15, 25}},
+        {"ない after a verb",
+         "行か\t動詞,自立,*,*,五段・カ行促音便,未然形,行く,イカ,イカ\n"
+         "ない\t助動詞,*,*,*,特殊・ナイ,基本形,ない,ナイ,ナイ\nEOS\n",
+         "行かない", {13, 25, 22, 25}},
+        {"ない after a noun",
+         "本\t名詞,一般,*,*,*,*,本,ホン,ホン\n"
+         "ない\t助動詞,*,*,*,特殊・ナイ,基本形,ない,ナイ,ナイ\nEOS\n",
+         "本ない", {1, 13, 25}},
+        {"unlisted katakana", "ヨミキト\t名詞,一般,*,*,*,*,*\nEOS\n", "ヨミキト", {1, 25, 25, 25}},
+        {"unlisted しながら", "ほげしながら\t名詞,一般,*,*,*,*,*\nEOS\n", "ほげしながら",
+         {1, 25, 14, 25, 25, 25}},
+        {"サ変 verbs and a long particle",
+         "勉強\t名詞,サ変接続,*,*,*,*,勉強,ベンキョウ,ベンキョー\n"
+         "し\t動詞,自立,*,*,サ変・スル,連用形,する,シ,シ\n"
+         "について\t助詞,格助詞,連語,*,*,*,について,ニツイテ,ニツイテ\n"
+         "で\t助詞,格助詞,一般,*,*,*,で,デ,デ\nEOS\n",
+         "勉強しについてで", {5, 25, 14, 26, 25, 25, 25, 23}},
+        {"an unnamed part of speech keeps the previous kind",
+         "あ\t感動詞,*,*,*,*,*,あ,ア,ア\n"
+         "short\tline\n"
+         "よ\tその他,間投,*,*,*,*,よ,ヨ,ヨ\nEOS\n",
+         "あよ", {20, 20}},
+    };
+    for (const auto& c : cases) {
+        YomiArray records;
+        int count = -1;
+        EXPECT_TRUE(parse_block(c.block, c.text, records, count)) << c.name;
+        EXPECT_EQ(count, static_cast<int>(c.kinds.size())) << c.name;
+        EXPECT_EQ(kinds_of(records), c.kinds) << c.name;
+    }
+}
+
+TEST(MecabBlocks, UnlistedKanaAreReadAsHiragana) {
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(parse_block("ヨミキー\t名詞,一般,*,*,*,*,*\nEOS\n", "ヨミキー", records, count));
+    EXPECT_EQ(readings_of(records), "よ/み/き/ー/");
+    EXPECT_EQ(records[3].surface, "ー");
+}
+
+TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
+    struct Case {
+        const char* name;
+        std::string block;
+        std::string text;
+    } cases[] = {
+        {"unlisted mixed word", "漢かな\t名詞,一般,*,*,*,*,*\nEOS\n", "漢かな"},
+        {"count differs", "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\nEOS\n", "東京都"},
+        {"single-byte surface", "ab\t名詞,一般,*,*,*,*,*\nEOS\n", "ab"},
+        {"ー first", "ーア\t名詞,一般,*,*,*,*,*\nEOS\n", "ーア"},
+        {"surface of 50 bytes",
+         std::string(50, 'x') + "\t名詞,一般,*,*,*,*,*\nア\t名詞,一般,*,*,*,*,*\nEOS\n", "ア"},
+        {"reading of 100 bytes",
+         "ア\t名詞,一般,*,*,*,*,ア," + std::string(100, 'x') + ",ア\nEOS\n", "ア"},
+    };
+    for (const auto& c : cases) {
+        YomiArray records;
+        int count = -1;
+        EXPECT_FALSE(parse_block(c.block, c.text, records, count)) << c.name;
+        EXPECT_EQ(count, 0) << c.name;
+        EXPECT_TRUE(records.empty()) << c.name;
+    }
+}
+
+TEST(MecabBlocks, LongLinesAndLimitsAreRules) {
+    // A 48-byte surface is still a morpheme; a failed block consumes exactly its own lines.
+    std::string katakana;
+    for (int i = 0; i < 24; ++i) katakana += "ア";
+    MecabResults results;
+    results.load_text(std::string(60, 'y') + "\t名詞,一般,*,*,*,*,*\nEOS\n" + katakana +
+                      "\t名詞,一般,*,*,*,*," + std::string(5000, 'z') + "\nEOS\n");
+    YomiArray records;
+    int count = 0;
+    EXPECT_FALSE(parse_mecab_results(results, "ア", records, count));
+    EXPECT_TRUE(parse_mecab_results(results, katakana, records, count));
+    EXPECT_EQ(count, 24);
+    EXPECT_FALSE(parse_mecab_results(results, katakana, records, count));  // no block left
+}
+
+TEST(MecabBlocks, TheKindTableByItself) {
+    const auto kind = [](std::vector<std::string_view> fields, std::string_view surface, int previous) {
+        return morpheme_kind(fields, surface, previous);
+    };
+    EXPECT_EQ(kind({"名詞", "固有名詞", "組織"}, "国連", 0), 4);
+    EXPECT_EQ(kind({"名詞", "代名詞", "一般"}, "これ", 0), 1);
+    EXPECT_EQ(kind({"名詞", "非自立", "一般"}, "の", 0), 23);
+    EXPECT_EQ(kind({"名詞", "非自立", "一般"}, "こと", 0), 11);
+    EXPECT_EQ(kind({"名詞", "特殊", "助動詞語幹"}, "そう", 0), 23);
+    EXPECT_EQ(kind({"名詞", "特殊", "助動詞語幹"}, "よう", 0), 1);
+    EXPECT_EQ(kind({"動詞", "非自立", "*", "*", "サ変・－スル"}, "する", 0), 14);
+    EXPECT_EQ(kind({"動詞", "接尾"}, "られる", 13), 24);
+    EXPECT_EQ(kind({"助動詞"}, "ない", 24), 22);
+    EXPECT_EQ(kind({"助動詞"}, "ない", 25), 13);
+    EXPECT_EQ(kind({"形容詞", "非自立"}, "やすい", 13), 22);
+    EXPECT_EQ(kind({"形容詞", "非自立"}, "やすい", 1), 16);
+    EXPECT_EQ(kind({"フィラー"}, "えーと", 3), 20);
+    EXPECT_EQ(kind({"接頭詞", "名詞接続"}, "お", 3), 21);
+    EXPECT_EQ(kind({"その他"}, "よ", 17), 17);
+}
+
+// --- The real MeCab with the Shift_JIS dictionary ------------------------------------------------
+
+class RealMecab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run_.program_dir = NDM_PLUGIN_DIR;
+        if (!fs::exists(mecab_dictionary_dir(run_.program_dir) / "sys.dic")) {
+            GTEST_SKIP() << "the Shift_JIS MeCab dictionary has not been built";
+        }
+        ASSERT_TRUE(find_mecab(run_)) << "MeCab is installed but was not found";
+    }
+    ScopedEnv search_{"YOMIKIT_MECAB", std::nullopt};
+    testing_support::ScratchFolder tmp_{"mecab_real"};
+    ScopedEnv tmpdir_{"TMPDIR", tmp_.path().string()};
+    AnnotationRun run_;
+};
+
+TEST_F(RealMecab, KindsOfASentence) {
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(mecab_records_for_text(run_, "東京都に行きました。", records, count));
+    EXPECT_EQ(kinds_of(records), (std::vector<int>{3, 25, 25, 23, 13, 25, 22, 25, 22, 1}));
+    EXPECT_EQ(records[0].surface, "東");
+    EXPECT_EQ(records[3].reading, "に");
+    EXPECT_EQ(records[9].surface, "。");
+    // The work folder of the analysis is gone again.
+    EXPECT_TRUE(fs::is_empty(tmp_.path()));
+}
+
+TEST_F(RealMecab, SuruVerbsOfBothConjugationTypes) {
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(mecab_records_for_text(run_, "勉強する", records, count));
+    EXPECT_EQ(kinds_of(records), (std::vector<int>{5, 25, 14, 25}));
+    ASSERT_TRUE(mecab_records_for_text(run_, "愛する", records, count));
+    EXPECT_EQ(kinds_of(records), (std::vector<int>{14, 25, 25}));
+}
+
+TEST_F(RealMecab, TextsUpToTheLimitAreAnalysed) {
+    std::string text;
+    while (text.size() < kMaxAnalysedBytes) text += "東京都に行きました。";
+    ASSERT_EQ(text.size(), 5900u);
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(mecab_records_for_text(run_, text, records, count));
+    EXPECT_EQ(count, 2950);
+
+    count = 0;
+    run_mecab_on_text(run_, text, records, count);
+    EXPECT_EQ(count, 2950);  // one record per character once the word boundaries are gone
+
+    count = -7;
+    run_mecab_on_text(run_, text + "a", records, count);
+    EXPECT_EQ(count, -7);  // 5901 bytes are refused and the count is left alone
+}
+
+TEST_F(RealMecab, ReadingOfASpan) {
+    const std::string line = "ab かな";
+    std::string result;
+    EXPECT_EQ(reading_of_span(run_, line, 0, line.size(), result), 7);
+    EXPECT_EQ(result, "ab かな");
+    EXPECT_EQ(reading_of_span(run_, line, 3, 2, result), 2);
+    EXPECT_EQ(result, "か");
+    EXPECT_EQ(reading_of_span(run_, line, 20, 2, result), 0);
+    EXPECT_EQ(result, "");
+}
+
+// --- Finding MeCab, and a stand-in MeCab for the failure paths -----------------------------------
+
+class StandInMecab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A program folder with a (dummy) Shift_JIS dictionary beside it.
+        const fs::path dictionary = mecab_dictionary_dir(program_dir());
+        fs::create_directories(dictionary);
+        std::ofstream(dictionary / "sys.dic") << "";
+        std::ofstream(dictionary / "dicrc") << "";
+        fs::create_directories(tmp());
+        run_.program_dir = program_dir();
+    }
+    fs::path program_dir() const { return folder_.path() / "PlugIn"; }
+    fs::path tmp() const { return folder_.path() / "tmp"; }
+    fs::path stand_in() const { return fs::path(TEST_SOURCE_DIR) / "fake_mecab.sh"; }
+    std::vector<std::string> recorded() const {
+        return platform::readLines(folder_.path() / "record.txt");
+    }
+
+    testing_support::ScratchFolder folder_{"mecab_stand_in"};
+    ScopedEnv tmpdir_{"TMPDIR", (folder_.path() / "tmp").string()};
+    ScopedEnv record_{"FAKE_MECAB_RECORD", (folder_.path() / "record.txt").string()};
+    AnnotationRun run_;
+};
+
+TEST_F(StandInMecab, SearchOrderAndAbsence) {
+    {
+        ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+        ASSERT_TRUE(find_mecab(run_));
+        EXPECT_EQ(run_.mecab_path, stand_in().string());
+        EXPECT_EQ(run_.mecab_dictionary_dir, mecab_dictionary_dir(program_dir()).string());
+    }
+    const auto absent = [&](const std::string& why) {
+        run_.mecab_results_path = "old";
+        EXPECT_FALSE(find_mecab(run_)) << why;
+        EXPECT_EQ(run_.mecab_path, "") << why;
+        EXPECT_EQ(run_.mecab_dictionary_dir, "") << why;
+        EXPECT_EQ(run_.mecab_results_path, "") << why;
+    };
+    {
+        ScopedEnv chosen("YOMIKIT_MECAB", "");
+        absent("set but empty");
+    }
+    {
+        ScopedEnv chosen("YOMIKIT_MECAB", (folder_.path() / "none").string());
+        absent("a program that does not exist");
+    }
+    {
+        ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+        fs::remove(mecab_dictionary_dir(program_dir()) / "sys.dic");
+        absent("no Shift_JIS dictionary");
+    }
+}
+
+TEST_F(StandInMecab, ProgramFolderIsTheLastPlaceSearched) {
+    if (fs::exists("/usr/bin/mecab") || fs::exists("/usr/local/bin/mecab")) {
+        GTEST_SKIP() << "a system MeCab comes first";
+    }
+    ScopedEnv search("YOMIKIT_MECAB", std::nullopt);
+    const fs::path local = program_dir() / "MeCab" / "bin" / "mecab";
+    fs::create_directories(local.parent_path());
+    fs::copy_file(stand_in(), local);
+    ASSERT_TRUE(find_mecab(run_));
+    EXPECT_EQ(run_.mecab_path, local.string());
+}
+
+TEST_F(StandInMecab, RunsWithTheDictionaryAndAbsolutePathsInItsOwnFolder) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ASSERT_TRUE(find_mecab(run_));
+    const fs::path block = folder_.path() / "block.txt";
+    std::ofstream(block) << "ア\t名詞,一般,*,*,*,*,*\nEOS\n";
+    ScopedEnv output("FAKE_MECAB_OUTPUT", block.string());
+
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(mecab_records_for_text(run_, "ア", records, count));
+    EXPECT_EQ(count, 1);
+    const auto args = recorded();
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[0], fs::path(TEST_SOURCE_DIR).string());
+    EXPECT_EQ(args[1], "-d");
+    EXPECT_EQ(args[2], mecab_dictionary_dir(program_dir()).string());
+    EXPECT_TRUE(fs::path(args[3]).is_absolute());
+    EXPECT_EQ(fs::path(args[3]).parent_path().parent_path(), tmp());
+    EXPECT_EQ(args[4], "-o");
+    EXPECT_EQ(fs::path(args[5]).parent_path(), fs::path(args[3]).parent_path());
+    EXPECT_TRUE(fs::is_empty(tmp()));  // work files removed after use
+}
+
+TEST_F(StandInMecab, AFailingStartGivesNoRecords) {
+    const fs::path not_executable = folder_.path() / "mecab";
+    fs::copy_file(stand_in(), not_executable);
+    fs::permissions(not_executable, fs::perms::owner_read | fs::perms::owner_write);
+    ScopedEnv chosen("YOMIKIT_MECAB", not_executable.string());
+    ASSERT_TRUE(find_mecab(run_));
+    EXPECT_FALSE(run_and_wait(not_executable, {}));
+    YomiArray records;
+    int count = -1;
+    EXPECT_FALSE(mecab_records_for_text(run_, "ア", records, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(fs::is_empty(tmp()));
+}
+
+TEST_F(StandInMecab, AStaleOrPartialResultIsNeverRead) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ASSERT_TRUE(find_mecab(run_));
+    const fs::path input = folder_.path() / "phrases.txt";
+    const fs::path output = folder_.path() / "results.txt";
+    std::ofstream(input) << "ア\n";
+
+    // A MeCab that writes nothing: the old results file does not pass for new ones.
+    std::ofstream(output) << "ア\t名詞,一般,*,*,*,*,*\nEOS\n";
+    EXPECT_FALSE(run_mecab(run_, input, output));
+    EXPECT_FALSE(fs::exists(output));
+
+    // A MeCab that fails after writing part of its output leaves nothing behind.
+    const fs::path partial = folder_.path() / "partial.txt";
+    std::ofstream(partial) << "ア\t名詞,";
+    ScopedEnv copy("FAKE_MECAB_OUTPUT", partial.string());
+    {
+        ScopedEnv status("FAKE_MECAB_STATUS", "1");
+        EXPECT_FALSE(run_mecab(run_, input, output));
+        EXPECT_FALSE(fs::exists(output));
+    }
+    EXPECT_TRUE(run_mecab(run_, input, output));
+    EXPECT_TRUE(fs::exists(output));
+
+    // The output never replaces the input.
+    EXPECT_FALSE(run_mecab(run_, input, input));
+    EXPECT_EQ(platform::readFile(input), "ア\n");
+}
+
+// --- The daily warning ---------------------------------------------------------------------------
+
+class DailyWarning : public ::testing::Test {
+protected:
+    testing_support::ScratchFolder tmp_{"mecab_warning"};
+    ScopedEnv tmpdir_{"TMPDIR", tmp_.path().string()};
+    fs::path log() const { return tmp_.path() / "MecabErrorMessage.log"; }
+};
+
+TEST_F(DailyWarning, ShownOnceADay) {
+    const MecabMessageSettings settings{"https://install.example/", "https://mecab.example/"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(show_missing_mecab_warning(settings));
+    EXPECT_FALSE(show_missing_mecab_warning(settings));
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown.find(platform::cp932ToUtf8("Error: 日本語解析エンジン（MeCab）")), 0u) << shown;
+    EXPECT_NE(shown.find("\nhttps://install.example/\n"), std::string::npos);
+    EXPECT_NE(shown.find("C:\\Program File(x86)\\MeCab"), std::string::npos);
+    EXPECT_EQ(shown.find("Error:", 1), std::string::npos);  // once only
+
+    const auto lines = platform::readLines(log());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].size(), 10u);  // YYYY/MM/DD
+    EXPECT_EQ(lines[0][4], '/');
+
+    // Another day's date in the file brings the warning back.
+    std::ofstream(log()) << "2001/01/01\n";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(show_missing_mecab_warning(settings));
+    ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(DailyWarning, TheLogIsNeverFollowedThroughALink) {
+    const fs::path victim = tmp_.path() / "victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, log());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings()));
+    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings()));  // no bookkeeping possible
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::readFile(victim), "keep");
+}
+
+TEST_F(DailyWarning, AddressesAreSettings) {
+    {
+        ScopedEnv install("YOMIKIT_INSTALL_URL", std::nullopt);
+        ScopedEnv mecab("YOMIKIT_MECAB_URL", std::nullopt);
+        const auto defaults = mecab_message_settings();
+        EXPECT_FALSE(defaults.install_page.empty());
+        EXPECT_FALSE(defaults.mecab_download_page.empty());
+    }
+    ScopedEnv install("YOMIKIT_INSTALL_URL", "https://mirror.example/yomikit");
+    EXPECT_EQ(mecab_message_settings().install_page, "https://mirror.example/yomikit");
+}
+
+TEST_F(DailyWarning, OnlyTextsWithJapaneseLettersWarnWithoutMecab) {
+    ScopedEnv chosen("YOMIKIT_MECAB", "");
+    AnnotationRun run;
+    run.program_dir = tmp_.path();
+    ASSERT_FALSE(find_mecab(run));
+    YomiArray records;
+    int count = 0;
+    ::testing::internal::CaptureStderr();
+    run_mecab_on_text(run, "１２３＋", records, count);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(log()));
+    EXPECT_EQ(count, 4);
+
+    ::testing::internal::CaptureStderr();
+    run_mecab_on_text(run, "かな", records, count);
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(count, 2);
+}
+
+// --- Clean-up of the matcher's records -----------------------------------------------------------
+
+TEST(MatchedRecords, BoundariesGoAndKanjiReadProlongedMarksAsU) {
+    const auto record = [](std::string surface, std::string reading) {
+        YomiData d;
+        d.surface = std::move(surface);
+        d.reading = std::move(reading);
+        return d;
+    };
+    YomiArray records = {boundary_record(), boundary_record(), record("東", "とー"),
+                         boundary_record(), record("カ", "かー"), record("京", "きょー"),
+                         record("x", "x")};
+    int count = 6;  // the last record lies past the count
+    clean_up_matched_records(records, count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(readings_of(records), "とう/かー/きょう/");
+}
+
+}  // namespace
+}  // namespace yomi

@@ -1,0 +1,140 @@
+#include "annotator/app/run_annotation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotator/app/annotation_run.h"
+
+namespace yomi {
+namespace {
+
+YomiData rec(const std::string& surface, const std::string& reading, int kind = 0) {
+    YomiData d;
+    d.surface = surface;
+    d.reading = reading;
+    d.kind = kind;
+    d.reading_source = 0;
+    return d;
+}
+
+std::string ruby(const std::string& base, const std::string& reading) {
+    return "<ruby><rb>" + base + "</rb><rt>" + reading + "</rt></ruby>";
+}
+
+TEST(AdjustReadings, ParticlesPairedWithMecab) {
+    YomiArray out = {rec("私", "わたし"), rec("は", "は"), boundary_record(), rec("町", "まち"), rec("へ", "へ")};
+    const YomiArray mecab = {rec("私", "わたし", 2), rec("は", "は", 23), rec("町", "まち", 1), rec("へ", "へ", 23)};
+    adjust_readings(out, 5, mecab, 4);
+    EXPECT_EQ(out[1].reading, "わ");
+    EXPECT_EQ(out[4].reading, "え");
+
+    // A は whose MeCab record is no particle keeps its reading, and without MeCab nothing pairs.
+    YomiArray other = {rec("は", "は")};
+    adjust_readings(other, 1, {rec("は", "は", 1)}, 1);
+    EXPECT_EQ(other[0].reading, "は");
+    adjust_readings(other, 1, {}, 0);
+    EXPECT_EQ(other[0].reading, "は");
+
+    // The は that ends a conjunction or a greeting is the particle too; one inside a word is not.
+    YomiArray greeting = {rec("ま", "ま"), rec("た", "た"), rec("は", "は"), rec("こ", "こ"), rec("ん", "ん"),
+                          rec("に", "に"), rec("ち", "ち"), rec("は", "は"), rec("は", "は"), rec("し", "し")};
+    const YomiArray kinds = {rec("ま", "ま", 18), rec("た", "た", 25), rec("は", "は", 25), rec("こ", "こ", 20),
+                             rec("ん", "ん", 25), rec("に", "に", 25), rec("ち", "ち", 25), rec("は", "は", 25),
+                             rec("は", "は", 18), rec("し", "し", 25)};
+    adjust_readings(greeting, 10, kinds, 10);
+    EXPECT_EQ(greeting[2].reading, "わ");
+    EXPECT_EQ(greeting[7].reading, "わ");
+    EXPECT_EQ(greeting[8].reading, "は");
+}
+
+TEST(AdjustReadings, LongVowels) {
+    YomiArray out = {rec("東", "とう"), rec("京", "きょう"), rec("あ", "あ"), rec("り", "り"),
+                     rec("が", "が"), rec("と", "と"), rec("う", "う"), rec("思", "おも"), rec("う", "う"),
+                     rec("言", "い"), rec("う", "う")};
+    adjust_readings(out, static_cast<int>(out.size()), {}, 0);
+    EXPECT_EQ(out[0].reading, "とー");
+    EXPECT_EQ(out[1].reading, "きょー");
+    EXPECT_EQ(out[6].reading, "ー");   // ありがとう: the う continues と
+    EXPECT_EQ(out[8].reading, "う");   // 思う: a verb's ending after a reading of two kana
+    EXPECT_EQ(out[10].reading, "う");  // 言う: い is no u- or o-row kana
+}
+
+TEST(WriteRecords, RubiesAndGroups) {
+    YomiArray out = {rec("漢", "かん"), rec("字", "じ")};
+    EXPECT_EQ(write_records(out, 2, 0, true, AnnotationMode::RUBY), ruby("漢字", "かんじ"));
+    EXPECT_EQ(write_records(out, 2, 0, false, AnnotationMode::RUBY), ruby("漢", "かん") + ruby("字", "じ"));
+
+    // More than four records, or numerals only, are written one ruby each.
+    YomiArray five = {rec("日", "に"), rec("本", "ほん"), rec("国", "こく"), rec("憲", "けん"), rec("法", "ぽう")};
+    EXPECT_EQ(write_records(five, 5, 0, true, AnnotationMode::RUBY),
+              ruby("日", "に") + ruby("本", "ほん") + ruby("国", "こく") + ruby("憲", "けん") + ruby("法", "ぽう"));
+    YomiArray numerals = {rec("一", "いち"), rec("二", "に")};
+    EXPECT_EQ(write_records(numerals, 2, 0, true, AnnotationMode::RUBY), ruby("一", "いち") + ruby("二", "に"));
+
+    // A reading lengthened with ー is written with う in a ruby, but kept in the kana document.
+    YomiArray tou = {rec("島", "とー")};
+    EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::RUBY), ruby("島", "とう"));
+    EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::HIRAGANA), ruby("島", "とー"));
+
+    // Boundaries become silent separators outside mode 0; hiragana records write their readings
+    // in the kana document; the first records (the ２３ prefix) are not written.
+    YomiArray words = {rec("２", "２"), rec("３", "３"), rec("は", "わ"), boundary_record(), rec("カ", "か")};
+    EXPECT_EQ(write_records(words, 5, 2, false, AnnotationMode::HIRAGANA), "わ" + std::string(kSilentSeparator) + "カ");
+    EXPECT_EQ(write_records(words, 5, 2, false, AnnotationMode::RUBY), "はカ");
+}
+
+TEST(FixedKanjiRuby, BracketedSingleKanji) {
+    std::string s = "月";
+    EXPECT_TRUE(fixed_kanji_ruby(s, "（", "）"));
+    EXPECT_EQ(s, ruby("月", "げつ"));
+    s = "土";
+    EXPECT_TRUE(fixed_kanji_ruby(s, "(", ")"));
+    EXPECT_EQ(s, ruby("土", "ど"));
+    s = "犬";
+    EXPECT_TRUE(fixed_kanji_ruby(s, "（", "）"));
+    EXPECT_EQ(s, "犬");
+    s = "問";
+    EXPECT_TRUE(fixed_kanji_ruby(s, "", "１"));
+    EXPECT_EQ(s, ruby("問", "とい"));
+    s = "月";
+    EXPECT_FALSE(fixed_kanji_ruby(s, "", ""));
+    s = "月曜";
+    EXPECT_FALSE(fixed_kanji_ruby(s, "（", "）"));
+}
+
+TEST(MergeNumeralRubies, JoinsNumeralsAndZeros) {
+    std::string s = ruby("二", "に") + "〇" + ruby("一", "いち") + "年";
+    merge_numeral_rubies(s);
+    EXPECT_EQ(s, ruby("二〇一", "にいち") + "年");
+
+    std::string east = ruby("東", "ひがし") + ruby("二", "に");
+    merge_numeral_rubies(east);
+    EXPECT_EQ(east, ruby("東", "ひがし") + ruby("二", "に"));
+
+    std::string classed = "<ruby class=\"ruby_level_0\"><rb>一</rb><rt>いち</rt></ruby>" + ruby("二", "に");
+    const std::string before = classed;
+    merge_numeral_rubies(classed);
+    EXPECT_EQ(classed, before);
+}
+
+TEST(AnnotateRun, PhrasesPassCutsSegments) {
+    AnnotationRun run;
+    std::string phrases;
+    std::string text = "漢字かな、カタカナ";
+    EXPECT_FALSE(annotate_run(text, "", "", 0, false, AnnotationMode::HIRAGANA, run, &phrases));
+    EXPECT_EQ(text, "漢字かな、カタカナ");
+    EXPECT_EQ(phrases, "漢字かな\nカタカナ\n");
+
+    // A segment over the limit still takes its line, empty, so that MeCab gives it a block.
+    phrases.clear();
+    std::string big;
+    for (int i = 0; i < 2951; ++i) big += "あ";
+    std::string exact = big.substr(0, 5900);
+    EXPECT_FALSE(annotate_segment(big, "", "", 0, false, AnnotationMode::RUBY, run, &phrases));
+    EXPECT_FALSE(annotate_segment(exact, "", "", 0, false, AnnotationMode::RUBY, run, &phrases));
+    EXPECT_EQ(phrases, "\n" + exact + "\n");
+}
+
+}  // namespace
+}  // namespace yomi

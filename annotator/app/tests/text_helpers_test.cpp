@@ -1,0 +1,290 @@
+// The annotator's text helpers over CP932 strings (literals here are CP932 bytes).
+#include "annotator/app/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/encoding.h"
+#include "platform/tests/scratch_folder.h"
+
+namespace yomi {
+namespace {
+
+TEST(CharacterScan, CountsKanjiAndKanaOnly) {
+    struct Case {
+        std::string text;
+        int expected;
+    } cases[] = {
+        {"漢字かなカナ１２ABC", 6},
+        {"", 0},
+        {"ー々、", 1},            // ー and 、 are not letters; 々 counts as kanji
+        {"A漢\x88", 1},           // a lead byte at the very end is a single byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(count_japanese_letters(c.text), c.expected) << c.text;
+}
+
+TEST(CharacterScan, RubyCharClassTakesSmallKeAsKanji) {
+    EXPECT_EQ(ruby_char_class("ヶ"), 1);
+    EXPECT_EQ(ruby_char_class("ヵ"), 1);
+    EXPECT_EQ(ruby_char_class("カ"), 3);
+    EXPECT_EQ(ruby_char_class("漢"), 1);
+}
+
+TEST(CharacterScan, KanjiNumeralAtNeedsTwoBytes) {
+    EXPECT_TRUE(is_kanji_numeral_at("a一", 1));
+    EXPECT_FALSE(is_kanji_numeral_at("a一", 2));
+    EXPECT_FALSE(is_kanji_numeral_at("a一", 9));
+    EXPECT_FALSE(is_kanji_numeral_at("a本", 1));
+}
+
+TEST(CharacterScan, DefinedCharactersFollowTheCodePageTable) {
+    struct Case {
+        std::string text;
+        bool expected;
+    } cases[] = {
+        {"\x81\x40", true},  {"\x81\xAC", false}, {"\x81\xF7", true},  {"\x81\xFC", false},
+        {"\x88\x9E", false}, {"\x88\x9F", true},  {"\x98\x73", false}, {"\x98\x9F", true},
+        {"\xEA\xA4", true},  {"\xEA\xA5", false}, {"\xFA\x57", false}, {"\xFA\x58", true},
+        {"\x85\x40", false}, {"\xF0\x40", false}, {"\x81", false},     {"AB", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_defined_sjis_char(c.text, 0), c.expected)
+            << std::hex << int(static_cast<unsigned char>(c.text[0]));
+    }
+}
+
+TEST(CharacterScan, PrecedingContext) {
+    struct Case {
+        std::string line;
+        std::size_t position;
+        int expected;
+    } cases[] = {
+        {"ABC漢字", 3, 3},
+        {"12漢字", 2, 2},
+        {"1a", 2, 4},
+        {"x</mblock> ", 11, 1},
+        {"</mblock>", 9, 1},
+        {"abc", 0, 0},
+        {"漢字", 4, 4},       // nothing single-byte since the last character
+        {"a1 23", 5, 2},      // a blank clears what came before
+        {"漢ab", 4, 3},       // so does a double-byte character
+        {"a-", 2, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
+}
+
+TEST(Search, FindSubstringHonoursTheLimit) {
+    struct Case {
+        std::size_t start, limit;
+        std::string pattern;
+        int expected;
+    } cases[] = {
+        {1, 5, "abc", -1}, {1, 6, "abc", 3}, {1, 0, "abc", 3}, {1, 99, "abc", 3},
+        {0, 3, "abc", 0},  {0, 0, "", -1},   {7, 0, "abc", -1}, {0, 0, "cab", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(find_substring("abcabc", c.start, c.limit, c.pattern), c.expected)
+            << c.start << " " << c.limit << " " << c.pattern;
+    }
+}
+
+TEST(Search, FindOrEnd) {
+    EXPECT_EQ(find_or_end("a<p>b<p>", 0, "<p>"), 1);
+    EXPECT_EQ(find_or_end("a<p>b<p>", 2, "<p>"), 5);
+    EXPECT_EQ(find_or_end("a<p>b", 2, "<p>"), 5);
+    EXPECT_EQ(find_or_end("a<p>b", 9, "<p>"), 5);
+}
+
+TEST(Search, ParagraphTextStart) {
+    struct Case {
+        std::string line;
+        std::string text_after;  // what stands at the result
+    } cases[] = {
+        {"<p style=\"a\"/><p>text</p>", "text</p>"},
+        {"<p><table><tr><td><p>cell</p>", "cell</p>"},
+        {"<p class=\"漢字\">text</p>", "text</p>"},
+        {"<p>text<p class=\"x\">", "text<p class=\"x\">"},
+        {"<p class=\"open", ""},  // no ">": the line's end
+        {"no paragraph", ""},
+        {"<p/><p/>", ""},  // "<p/" is neither form: nothing to find
+    };
+    for (const auto& c : cases) {
+        const int at = paragraph_text_start(c.line, 0);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(c.line.substr(static_cast<std::size_t>(at)), c.text_after) << c.line;
+    }
+}
+
+TEST(Replacement, ReplaceAtKeepsTheRestAndRefusesOutsideBytes) {
+    std::string text = "abcdef";
+    EXPECT_TRUE(replace_at(text, 2, "cd", "XYZ"));
+    EXPECT_EQ(text, "abXYZef");
+    EXPECT_TRUE(replace_at(text, 7, "", "!"));
+    EXPECT_EQ(text, "abXYZef!");
+    EXPECT_FALSE(replace_at(text, 7, "ab", "?"));
+    EXPECT_EQ(text, "abXYZef!");
+}
+
+TEST(Replacement, ProlongedMarkOnlyAtEvenOffsets) {
+    struct Case {
+        std::string reading, expected;
+    } cases[] = {
+        {"とーきょー", "とうきょう"},
+        {"aー", "aー"},  // the mark at an odd offset is not a reading's character
+        {"", ""},
+    };
+    for (auto c : cases) {
+        replace_prolonged_mark(c.reading);
+        EXPECT_EQ(c.reading, c.expected);
+    }
+}
+
+TEST(Tokens, NextTokenWalksTheLine) {
+    const std::string text = "  12 LEN 34";
+    std::size_t position = 0;
+    std::string token;
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "12");
+    EXPECT_EQ(position, 5u);
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "LEN");
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "34");
+    EXPECT_FALSE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "");
+}
+
+TEST(Tokens, NextTokenSeparatorsAndLimits) {
+    std::size_t position = 0;
+    std::string token;
+    const std::string text = "漢字,,かな\tx";
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "漢字");
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "");  // two separators in a row
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "かな");
+    ASSERT_TRUE(next_token(text, position, token, 10));
+    EXPECT_EQ(token, "x");
+
+    position = 0;
+    EXPECT_FALSE(next_token("  \n12", position, token, 10));  // a line feed ends the tokens
+    position = 0;
+    EXPECT_FALSE(next_token("ABCDEFGHIJ", position, token, 10));  // ten bytes do not fit in 9
+    EXPECT_EQ(token, "");
+    EXPECT_TRUE(next_token("ABCDEFGHI", position, token, 10));
+}
+
+TEST(Paths, ExtensionPosition) {
+    struct Case {
+        std::string path;
+        int expected;
+    } cases[] = {
+        {"/home/a.b/file", -1}, {"dir/name.txt", 8}, {".txt", -1},
+        {"a.b.c", 3},           {"noext", -1},       {"dir/.hidden", 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(extension_position(c.path), c.expected) << c.path;
+}
+
+TEST(Encodings, Utf8SequenceLength) {
+    struct Case {
+        std::string text;
+        int expected;
+    } cases[] = {
+        {"\xE3\x81\x82", 3}, {"\xE3\x81" "A", -3}, {"\xE3\x81", -3}, {"\x81", -2},
+        {"", -1},            {"A", 1},             {"\xC3\xA9", 2},  {"\xFC\x80", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_sequence_length(c.text), c.expected);
+}
+
+TEST(Numerals, DigitsAndNumeralCharacters) {
+    EXPECT_EQ(digits_to_fullwidth("2019"), "２０１９");
+    struct Case {
+        std::string character;
+        bool known;
+        std::string digit;
+    } cases[] = {
+        {"七", true, "7"},  {"８", true, "8"}, {"〇", true, "0"}, {"０", true, "0"},
+        {"九", true, "9"},  {"十", false, ""}, {"7", false, ""},
+        {"\xEA\x93", false, ""},  // the trail byte of 一 and the lead byte of 二
+    };
+    for (const auto& c : cases) {
+        std::string result;
+        EXPECT_EQ(numeral_digit(c.character, result), c.known) << c.character;
+        EXPECT_EQ(result, c.digit);
+    }
+}
+
+TEST(Files, SizeAndNonEmptyLines) {
+    testing_support::ScratchFolder folder("text_helpers");
+    const auto path = folder.path() / "lines.txt";
+    std::string text = "a\n\nb\r\nc\rd";
+    for (int i = 0; i < 246; ++i) text += "\nline";
+    std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(yomi::file_size(path), static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(yomi::file_size(folder.path() / "missing"), 0);
+
+    std::ostringstream out;
+    EXPECT_EQ(count_lines(path, out), 250);
+    // Progress goes to the console, in UTF-8.
+    EXPECT_EQ(out.str(), platform::cp932ToUtf8("\n行数を数えています\n100\n200\n行数 = 250                 \n"));
+
+    std::ostringstream missing;
+    EXPECT_EQ(count_lines(folder.path() / "missing", missing), 0);
+    EXPECT_EQ(missing.str(), platform::cp932ToUtf8("\n行数 = 0                 \n"));
+}
+
+TEST(KanaComparison, VoicingPairs) {
+    struct Case {
+        std::string a, b;
+        bool expected;
+    } cases[] = {
+        {"か", "が", true}, {"が", "か", true}, {"は", "ぱ", true}, {"ば", "ぱ", true},
+        {"ほ", "ぽ", true}, {"か", "か", true}, {"か", "き", false}, {"う", "ヴ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kana_match_ignoring_voicing(c.a, c.b), c.expected) << c.a << c.b;
+}
+
+TEST(KanaComparison, CompareKanaSpan) {
+    struct Case {
+        std::string text;
+        std::size_t text_offset;
+        std::string pattern;
+        std::size_t pattern_offset;
+        int count, expected;
+    } cases[] = {
+        {"かきくけこ", 0, "がぎぐげご", 0, 10, 0},
+        {"あい", 0, "あう", 0, 4, 3},
+        {"xあい", 1, "あい", 0, 4, 0},
+        {"ab", 0, "ac", 0, 2, 2},
+        {"あい", 0, "あい", 0, 0, -1},
+        {"あい", 0, "あい", 0, 5, -1},
+        {"あい", 2, "あい", 0, 4, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compare_kana_span(c.text, c.text_offset, c.pattern, c.pattern_offset, c.count),
+                  c.expected)
+            << c.text << " " << c.pattern;
+    }
+}
+
+TEST(KanaComparison, ReadingsMatch) {
+    struct Case {
+        std::string a, b;
+        bool expected;
+    } cases[] = {
+        {"トウキョウ", "とーきょー", true}, {"は", "わ", true}, {"へ", "え", true},
+        {"う", "－", true}, {"は", "ば", false}, {"とう", "と", false},
+        {"abc", "abc", true}, {"カナ", "かな", true}, {"カナ", "かに", false},
+    };
+    for (auto c : cases) EXPECT_EQ(readings_match(c.a, c.b), c.expected) << c.a << " " << c.b;
+
+    std::string katakana = "カナ";
+    readings_match(katakana, "かな");
+    EXPECT_EQ(katakana, "かな");  // the first reading is turned into hiragana in place
+}
+
+}  // namespace
+}  // namespace yomi

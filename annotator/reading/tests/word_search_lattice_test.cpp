@@ -1,0 +1,319 @@
+#include "annotator/reading/word_search_lattice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+
+namespace yomi {
+namespace {
+
+// Small dictionaries written by each test; entries are "key\tvalue" lines.
+struct Dictionaries {
+    DictIndex dictionary, gobi, onyomi, kunyomi, bunmyakuizon, unit_table, correction;
+
+    LatticeDictionaries view() const {
+        return {dictionary, gobi, onyomi, kunyomi, bunmyakuizon, unit_table, correction};
+    }
+};
+
+// One MeCab morpheme: its surface, the readings of its characters joined by "_", its kind.
+struct Morpheme {
+    std::string surface;
+    std::string readings;
+    int kind;
+};
+
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t n = sjis_char_len(text, p);
+        out.emplace_back(text.substr(p, n));
+        p += n;
+    }
+    return out;
+}
+
+// MeCab's records as the annotator gives them: one per character, the first of a morpheme with
+// its kind, every further one with the continuation kind 25.
+YomiArray records(const std::vector<Morpheme>& morphemes) {
+    YomiArray out;
+    for (const Morpheme& m : morphemes) {
+        std::vector<std::string> readings;
+        std::string_view rest = m.readings;
+        for (std::size_t bar; (bar = rest.find('_')) != std::string_view::npos;
+             rest = rest.substr(bar + 1))
+            readings.emplace_back(rest.substr(0, bar));
+        readings.emplace_back(rest);
+        const auto chars = characters(m.surface);
+        for (std::size_t k = 0; k < chars.size(); ++k) {
+            YomiData d;
+            d.surface = chars[k];
+            d.reading = k < readings.size() ? readings[k] : "";
+            d.kind = k == 0 ? m.kind : 25;
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+// A text run set up as the word pass sets it up.
+struct TextRun {
+    std::string text;
+    std::vector<int> lat;
+    std::vector<int> kinds;
+    YomiArray mecab;
+
+    TextRun(std::string t, YomiArray m = {}) : text(std::move(t)), mecab(std::move(m)) {
+        for (std::size_t p = 0; p < text.size(); p += sjis_char_len(text, p))
+            lat.push_back(static_cast<int>(p));
+        lat.push_back(static_cast<int>(text.size()));
+        const std::size_t n = lat.size() - 1;
+        kinds.assign(n, 0);
+        if (mecab.size() == n)
+            for (std::size_t k = 0; k < n; ++k) kinds[k] = mecab[k].kind;
+    }
+
+    WordSearchRun view(const Dictionaries& d) {
+        return WordSearchRun{text, lat, kinds, mecab, static_cast<int>(mecab.size()), d.view()};
+    }
+};
+
+// Cuts the whole run from its end as the word pass does: the best word ending at each position,
+// or the character alone (in parentheses) where there is none. Words are joined by "/".
+std::string cut(const Dictionaries& d, TextRun& run, std::string* readings = nullptr) {
+    const WordSearchRun view = run.view(d);
+    std::vector<std::string> words;
+    std::vector<std::string> word_readings;
+    for (int i = view.char_count(); i > 0;) {
+        std::string word;
+        std::string reading;
+        int replaceable = 0;
+        int tail = 0;
+        const int m = before_matching_word(view, i, word, reading, replaceable, tail);
+        if (m > 0) {
+            words.insert(words.begin(), word);
+            word_readings.insert(word_readings.begin(), reading);
+            i -= m;
+        } else {
+            const std::string c = run.text.substr(run.lat[i - 1], run.lat[i] - run.lat[i - 1]);
+            words.insert(words.begin(), "(" + c + ")");
+            word_readings.insert(word_readings.begin(), "?");
+            --i;
+        }
+    }
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : "/") + w;
+    if (readings) {
+        readings->clear();
+        for (const std::string& r : word_readings) *readings += (readings->empty() ? "" : "/") + r;
+    }
+    return out;
+}
+
+void load(DictIndex& index, const char* lines) { index.load_text(lines); }
+
+struct CutCase {
+    const char* what;
+    const char* dictionary;  // main dictionary lines
+    const char* text;
+    std::vector<Morpheme> mecab;
+    const char* expected;
+};
+
+void check_cuts(const std::vector<CutCase>& cases) {
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dictionaries d;
+        load(d.dictionary, c.dictionary);
+        TextRun run(c.text, records(c.mecab));
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run)), platform::cp932ToUtf8(c.expected));
+    }
+}
+
+TEST(WordSearchLattice, TieRules) {
+    check_cuts({
+        {"a word standing alone beats a shorter word with its look-behind",
+         "東京\tとう_きょう\n東京都\tとう_きょう_と\n都\tと\n知事\tち_じ\n", "東京都知事", {},
+         "東京都/知事"},
+        {"with equal scores, one character longer wins", "春\tはる\n春夏\tはる_なつ\n夏秋\tなつ_あき\n秋\tあき\n",
+         "春夏秋", {}, "春/夏秋"},
+        {"a longer difference: the split into more equal words wins",
+         "雪\tゆき\n春夏\tはる_なつ\n春夏秋冬\tしゅん_か_しゅう_とう\n秋冬雪\tあき_ふゆ_ゆき\n", "春夏秋冬雪", {},
+         "春夏/秋冬雪"},
+        {"a longer difference: the less even split is refused",
+         "冬雪\tふゆ_ゆき\n春夏秋\tはる_なつ_あき\n春\tはる\n夏秋冬雪\tなつ_あき_ふゆ_ゆき\n", "春夏秋冬雪", {},
+         "春夏秋/冬雪"},
+        // The look-behind words 何か, 包丁で, 彼は ... stand for what MeCab's span would give.
+        {"か stays with 何 before する", "何\tなに\n何か\tなに_か\nする\tする\nかする\tかする\n", "何かする", {},
+         "何か/する"},
+        {"で after a tool is the particle", "包丁\tほう_ちょう\n包丁で\tほう_ちょう_で\nできる\tできる\nきる\tきる\n",
+         "包丁できる", {}, "包丁で/きる"},
+        {"で after 着手 starts できる", "着手\tちゃく_しゅ\n着手で\tちゃく_しゅ_で\nできる\tできる\nきる\tきる\n",
+         "着手できる", {}, "着手/できる"},
+        {"の after a dictionary word is the particle", "本\tほん\n本の\tほん_の\nため\tため\nのため\tのため\n",
+         "本のため", {}, "本の/ため"},
+        {"は that starts はなしが wins against the particle rule",
+         "彼\tかれ\n彼は\tかれ_は\nなしが\tなしが\nはなしが\tはなしが\n", "彼はなしが", {}, "彼/はなしが"},
+        {"は before なれに is the particle", "彼\tかれ\n彼は\tかれ_は\nなれに\tなれに\nはなれに\tはなれに\n",
+         "彼はなれに", {}, "彼は/なれに"},
+        {"こと after a kanji word ends the search",
+         "勉強する\tべん_きょう_する\nこと\tこと\nること\tること\n勉強す\tべん_きょう_す\n", "勉強すること", {},
+         "勉強する/こと"},
+    });
+}
+
+TEST(WordSearchLattice, MorphemeKindsSettleTies) {
+    check_cuts({
+        {"a candidate that starts with a particle loses to a dictionary word that starts with a verb",
+         "家\tいえ\nできる\tできる\nきる\tきる\n", "家できる",
+         {{"家", "いえ", 1}, {"で", "で", 23}, {"きる", "き_る", 13}}, "家で/きる"},
+        {"a start inside a hiragana morpheme moves to the morpheme's start", "家\tいえ\nきる\tきる\n",
+         "家できる", {{"家", "いえ", 1}, {"できる", "で_き_る", 13}}, "家/できる"},
+    });
+}
+
+TEST(WordSearchLattice, StartsOfCandidates) {
+    check_cuts({
+        {"a katakana word is taken whole", "", "テレビゲーム", {}, "テレビゲーム"},
+        {"no word starts with the kana after っ", "と\tと\n", "さっと", {}, "(さ)/(っ)/(と)"},
+        {"a tab ends the scan", "山\tやま\n川\tかわ\n", "山\t川", {}, "山/(\t)/川"},
+        {"punctuation stops only candidates of more than five characters",
+         "、あいうえ\tx\n、かきくけこ\tx\n", "、あいうえ", {}, "、あいうえ"},
+        {"a sixth character behind 、 is not reached", "、あいうえ\tx\n、かきくけこ\tx\n", "、かきくけこ", {}, "(、)/(か)/(き)/(く)/(け)/(こ)"},
+    });
+}
+
+TEST(WordSearchLattice, MecabSpans) {
+    check_cuts({
+        {"words MeCab gives where the dictionaries know none", "", "山田太郎",
+         {{"山田", "やま_だ", 2}, {"太郎", "た_ろう", 2}}, "山田/太郎"},
+        {"MeCab's records count only when there is one per character", "", "山田太郎",
+         {{"山田", "やま_だ", 2}, {"太", "た", 2}}, "(山)/(田)/(太)/(郎)"},
+        {"a MeCab prefix joins the word after it", "茶\tちゃ\n", "お茶", {{"お", "お", 21}, {"茶", "ちゃ", 1}},
+         "お茶"},
+    });
+    Dictionaries d;
+    load(d.dictionary, "茶\tちゃ\n");
+    TextRun run("お茶", records({{"お", "お", 21}, {"茶", "ちゃ", 1}}));
+    std::string readings;
+    cut(d, run, &readings);
+    EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8("おちゃ"));
+}
+
+// The out values of a search are those of the candidate it accepted.
+TEST(WordSearchLattice, OutValuesBelongToTheAcceptedCandidate) {
+    struct Case {
+        const char* dictionary;
+        const char* word;
+        int replaceable;
+    };
+    const Case cases[] = {
+        // 春夏秋, read from the context-dependent dictionary, is weighed last and refused.
+        {"の\tの\nの春夏\tの_はる_なつ\n秋\tあき\n", "秋", 0},
+        // Without the look-behind word before 秋 it is accepted, with its context flag.
+        {"の\tの\n秋\tあき\n", "春夏秋", 1},
+    };
+    for (const Case& c : cases) {
+        Dictionaries d;
+        load(d.dictionary, c.dictionary);
+        load(d.kunyomi, "春夏秋\tはる_なつ_あき\n");
+        load(d.bunmyakuizon, "春夏秋\tはる_なつ_あき\n");
+        TextRun run("の春夏秋");
+        const WordSearchRun view = run.view(d);
+        std::string word;
+        std::string reading;
+        int replaceable = -1;
+        int tail = -1;
+        before_matching_word(view, 4, word, reading, replaceable, tail);
+        EXPECT_EQ(platform::cp932ToUtf8(word), platform::cp932ToUtf8(c.word));
+        EXPECT_EQ(replaceable, c.replaceable);
+        EXPECT_EQ(tail, 0);
+    }
+
+    // An ending after a closing bracket stands as a word of its own, marked as a tail.
+    Dictionaries d;
+    load(d.gobi, "など\tなど\n");
+    load(d.unit_table, "）\t）\n");
+    TextRun run("）など");
+    const WordSearchRun view = run.view(d);
+    std::string word;
+    std::string reading;
+    int replaceable = -1;
+    int tail = -1;
+    EXPECT_EQ(before_matching_word(view, 3, word, reading, replaceable, tail), 2);
+    EXPECT_EQ(platform::cp932ToUtf8(word), platform::cp932ToUtf8("など"));
+    EXPECT_EQ(platform::cp932ToUtf8(reading), platform::cp932ToUtf8("など"));
+    EXPECT_EQ(tail, 2);
+    EXPECT_EQ(replaceable, 0);
+}
+
+TEST(WordSearchLattice, PositionsOutsideTheRun) {
+    Dictionaries d;
+    load(d.dictionary, "山\tやま\n");
+    TextRun run("山");
+    const WordSearchRun view = run.view(d);
+    std::string word = "kept";
+    std::string reading;
+    int replaceable = 0;
+    int tail = 0;
+    EXPECT_EQ(before_matching_word(view, 0, word, reading, replaceable, tail), 0);
+    EXPECT_EQ(word, "kept");
+    EXPECT_EQ(before_matching_word(view, 2, word, reading, replaceable, tail), 0);
+    EXPECT_TRUE(word.empty());
+    EXPECT_EQ(before_matching_word(view, 1, word, reading, replaceable, tail), 1);
+
+    // The look-behind at the start of the text and after a blank or a symbol.
+    TextRun spaced("山 「山");
+    const WordSearchRun v2 = spaced.view(d);
+    EXPECT_EQ(before_check_word(v2, 0, word, reading), 1);
+    EXPECT_EQ(before_check_word(v2, 1, word, reading), 1);
+    EXPECT_EQ(platform::cp932ToUtf8(word), platform::cp932ToUtf8("山"));
+    EXPECT_EQ(before_check_word(v2, 2, word, reading), 0);
+    EXPECT_EQ(before_check_word(v2, 3, word, reading), 1);
+    EXPECT_TRUE(word.empty());
+    EXPECT_EQ(before_check_word(v2, 9, word, reading), 0);
+}
+
+// Real sentences against the generated dictionaries, cut as a braille reader expects the words.
+TEST(WordSearchLattice, RealSentences) {
+    const std::filesystem::path dir = NDM_PLUGIN_DIR;
+    const char* names[] = {"dictionary.txt", "gobi.txt",         "onyomi.txt",
+                           "kunyomi.txt",    "bunmyakuizon.txt", "unit_table.txt"};
+    for (const char* name : names)
+        if (!std::filesystem::exists(dir / name)) GTEST_SKIP() << "no generated dictionaries in " << dir;
+    static Dictionaries d;
+    static bool loaded = false;
+    if (!loaded) {
+        DictIndex* indexes[] = {&d.dictionary,   &d.gobi,         &d.onyomi,
+                                &d.kunyomi,      &d.bunmyakuizon, &d.unit_table};
+        for (std::size_t k = 0; k < 6; ++k) {
+            std::string text;
+            ASSERT_TRUE(std::filesystem::exists(dir / names[k]));
+            std::ifstream in(dir / names[k], std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            indexes[k]->load_text(std::move(text));
+        }
+        loaded = true;
+    }
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"東京都知事", "東京都/知事"},
+    };
+    for (const Case& c : cases) {
+        TextRun run(c.text);
+        std::string readings;
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected)) << platform::cp932ToUtf8(readings);
+    }
+}
+
+}  // namespace
+}  // namespace yomi
