@@ -138,3 +138,23 @@ TEST_F(GeneratedDictionaries, EveryWordSplitsIntoItsCharacters) {
 
 }  // namespace
 }  // namespace yomi
+
+namespace yomi {
+namespace {
+
+TEST_F(GeneratedDictionaries, WholeWordLookups) {
+    struct Case { const char* word; const char* reading; };
+    const Case cases[] = {
+        {"東京", "とう_きょう"}, {"書いた", "か_いた"}, {"食べました", "た_べました"},
+        {"三本", "さん_ぼん"},   {"二十日", "は_つ_か"}, {"学校", "がっ_こう"},
+    };
+    for (const auto& c : cases) {
+        std::string reading;
+        const int n = lookup_word_reading(c.word, reading);
+        EXPECT_EQ(n, static_cast<int>(reading.size())) << c.word;
+        EXPECT_EQ(reading, c.reading) << c.word;
+    }
+}
+
+}  // namespace
+}  // namespace yomi
