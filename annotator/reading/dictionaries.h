@@ -64,6 +64,7 @@ private:
     std::string text_;  // followed by a NUL
     // One bit per byte of text_: set where a line starts, so that a line without a TAB has no value.
     std::vector<std::uint64_t> entry_starts_;
+    std::vector<std::uint32_t> key_prefixes_;  // the first bytes of each entry's key, in key order
     std::string error_;
     bool ready_ = false;
 };
