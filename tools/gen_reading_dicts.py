@@ -7,13 +7,14 @@
                             themselves, hand-written rows (data/reading), and a default per kanji
   gobi.txt                  endings, particles and auxiliaries in hiragana; value = key
   dictionary.txt            every ipadic surface with a kanji, with the reading of its lowest-cost
-                            entry (or the preferred reading of data/reading/preferred_readings.tsv),
-                            plus edict headwords that ipadic lacks; the readings are segmented by
-                            segment_readings (the engine's own alignment), which also builds the
-                            index files of all six.
+                            entry (names, affixes and inflected fragments last; edict's common
+                            reading first), the counters of data/reading/numerals and the preferred
+                            readings of data/reading/preferred_readings.tsv, plus edict headwords
+                            that ipadic lacks; the readings are segmented by segment_readings (the
+                            engine's own alignment), which also builds the index files of all six.
 
 Usage: gen_reading_dicts.py --out DIR --segmenter PROGRAM [--ipadic DIR] [--kanjidic FILE]
-                            [--edict FILE] [--data DIR] [--time-file FILE]
+                            [--edict FILE] [--data DIR] [--time-file FILE] [--report FILE]
 Everything is written into a staging folder inside DIR and moved into DIR only when all six
 dictionaries and their index files are complete, so a failed run leaves the previous ones in place.
 """
@@ -34,8 +35,6 @@ DICTIONARY_NAMES = ["dictionary.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt", "
 
 # Limits of the engine: a dictionary key or value of this many bytes or more is not used.
 MAX_FIELD_BYTES = 100
-# A segment of a reading holds at most 19 bytes (nine kana).
-MAX_SEGMENT_BYTES = 19
 
 
 KANJI_CLASS = "\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff々〆仝〇ゝゞ"
