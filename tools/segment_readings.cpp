@@ -165,7 +165,9 @@ std::string segment(const ReadingDictionaries& d, std::string_view word, std::st
             std::size_t b = a;
             bool all = true;
             while (b < recs.size() && kanji[b]) {
-                all = all && plausible(d, recs[b].surface, recs[b].reading);
+                // 々 repeats the kanji before it, often voiced (人々 ひと_びと).
+                const bool repeat = recs[b].surface == "\x81\x58" && b > a;
+                all = all && plausible(d, repeat ? recs[b - 1].surface : recs[b].surface, recs[b].reading);
                 ++b;
             }
             if (b - a >= 2 && !all) {
