@@ -245,12 +245,17 @@ int DictIndex::search(std::string_view key) const {
 }
 
 std::optional<std::string_view> DictIndex::find(std::string_view key) const {
+    // A key or value over the limit was reported when the text was checked and is not used.
+    if (key.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
     const int k = search(key);
     if (k < 0) return std::nullopt;
-    return value_at(offsets_[static_cast<std::size_t>(k)]);
+    const std::string_view value = value_at(offsets_[static_cast<std::size_t>(k)]);
+    if (value.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
+    return value;
 }
 
 bool DictIndex::has_pair(std::string_view key, std::string_view value) const {
+    if (key.size() >= kMaxDictionaryFieldBytes || value.size() >= kMaxDictionaryFieldBytes) return false;
     const int k = search(key);
     if (k < 0) return false;
     if (value_at(offsets_[static_cast<std::size_t>(k)]) == value) return true;
