@@ -109,6 +109,18 @@ TEST(WordPass, PostProcessingRunsLast) {
     expect_runs(Fixture(), std::begin(cases), std::end(cases));
 }
 
+TEST(WordPass, AMissingDictionaryIsSaidOncePerRun) {
+    FixtureTexts no_gobi;
+    no_gobi.gobi.clear();
+    const Fixture f(no_gobi);
+    YomiArray out;
+    ::testing::internal::CaptureStderr();
+    f.read("本を読む", out);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "\xe7\xa2\xba\xe8\xaa\x8d: dictionary error\n");  // 確認 in UTF-8
+    EXPECT_FALSE(out.empty());
+}
+
 TEST(WordPass, EmptyTextGivesNoRecordsAndNoLog) {
     const auto log = std::filesystem::path(::testing::TempDir()) / "word_pass_empty_log.txt";
     std::filesystem::remove(log);
