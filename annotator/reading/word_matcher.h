@@ -35,7 +35,8 @@ struct WordReading {
 
 // The reading of one candidate word (CP932). preceding_class is char_class_with_ascii of the character
 // before the word in its run (0 at the start); mode is one of the kSearch values; particle_flag lets
-// the word end in a sentence particle. Throws MatchingError when the main dictionary lookup fails.
+// the word end in a sentence particle. A reading of more than 99 bytes counts as none.
+// Throws MatchingError when the main dictionary lookup fails.
 WordReading jword_search(std::string_view word, const DictIndex& dictionary, const DictIndex& gobi,
                          const DictIndex& onyomi, const DictIndex& kunyomi,
                          const DictIndex& bunmyakuizon, const DictIndex& correction,

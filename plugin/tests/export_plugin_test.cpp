@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -258,9 +259,11 @@ TEST_F(Installation, KanaEntryRunsYomikitAndOpensTheKanaDocument) {
     const fs::path doc = documents / "a.ndm";
     std::ofstream(doc) << "x";
     EXPECT_EQ(editor({"export", "0", doc.string()}), 1);
-    const auto lines = recorded(3);
+    // The restarted editor runs on by itself: its line may come before or after the export's.
+    auto lines = recorded(3);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Yomikit cwd " + (root / "PlugIn").string() + " args -i " + doc.string() + " -makeHiraNDM");
+    std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(lines[1], "export 0 result 1 cwd " + documents.string());
     EXPECT_EQ(lines[2], "open " + (documents / "a.hira.ndm").string());
 }
@@ -276,7 +279,8 @@ TEST_F(Installation, KanaEntryNamesTheKanaDocumentAsYomikitDoes) {
         expectedLines += 3;
         const auto lines = recorded(expectedLines);
         ASSERT_EQ(lines.size(), expectedLines);
-        EXPECT_EQ(lines.back(), "open " + (documents / kana).string());
+        const std::string open = "open " + (documents / kana).string();
+        EXPECT_TRUE(lines[expectedLines - 1] == open || lines[expectedLines - 2] == open) << open;
     }
 }
 
@@ -301,8 +305,9 @@ TEST_F(Installation, KanaEntryWithTheRealYomikit) {
     EXPECT_EQ(editor({"export", "0", doc.string()}), 1);
     const fs::path kana = documents / "東京.hira.ndm";
     EXPECT_TRUE(fs::exists(kana));
-    const auto lines = recorded(2);
+    auto lines = recorded(2);
     ASSERT_EQ(lines.size(), 2u);
+    std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines[1], "open " + kana.string());
 }
 
