@@ -204,6 +204,15 @@ TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFi
     EXPECT_FALSE(fs::exists(doc("r_ruby.ndm")));
 }
 
+TEST_F(YomikitProcess, AnOutputThatCannotBeWrittenFails) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    write_doc("a.ndm");
+    const auto r = run({"-i", doc("a.ndm"), "-o", doc("missing/a.hira.ndm")});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
 TEST_F(YomikitProcess, OutputNames) {
     setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
     struct Case {
