@@ -40,6 +40,8 @@ void NDMtoBrailleConverter::setMathConverterType(int type, bool useRyakujiInShis
 }
 
 const std::vector<MessageList>& NDMtoBrailleConverter::execute() {
+    if (lineCharNum < MIN_LINE_CHAR_NUM || lineCharNum > MAX_LINE_CHAR_NUM)
+        throw ApplicationException("1行のマス数は1から1000の間で指定してください。");
     initDoc();
     convert();
     output();

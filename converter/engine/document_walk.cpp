@@ -402,6 +402,7 @@ LineRef NDMtoBrailleConverter::searchEq() {
     const auto matches = [](const TvxNode& n, const SharedBrailleChar& cell) {
         return n.text() == cell->getSumiji() && n.nabcc() == cell->getNABCC();
     };
+    // A displayed formula starts a line with two blanks and the math mark.
     for (LineRef line = lastLine(); hasLine(line); line = previousLine(line)) {
         const auto& ch = line->children;
         std::vector<std::size_t> chars;
@@ -411,6 +412,22 @@ LineRef NDMtoBrailleConverter::searchEq() {
         if (chars[0] > 0 && ch[chars[0] - 1].isSeparator()) continue;
         if (matches(ch[chars[0]], TB::SPACE) && matches(ch[chars[1]], TB::SPACE) && matches(ch[chars[2]], MB::MATH_MARK))
             return line;
+    }
+    // On lines too narrow for those three cells they run over line ends (a formula broken there
+    // leaves a connecting mark at the end of the line): the formula's line is the one that holds
+    // the last math mark preceded by two blanks.
+    int blanks = 0;
+    LineRef markLine = tvxBody.end();
+    for (LineRef line = lastLine(); hasLine(line); line = previousLine(line)) {
+        for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
+            if (!n->isChar() || matches(*n, MB::CONNECT_MARK)) continue;
+            if (hasLine(markLine) && matches(*n, TB::SPACE)) {
+                if (++blanks == 2) return markLine;
+                continue;
+            }
+            blanks = 0;
+            markLine = matches(*n, MB::MATH_MARK) ? line : tvxBody.end();
+        }
     }
     throw ApplicationException("数式番号の前に数式がみつかりません。");
 }

@@ -70,6 +70,9 @@ public:
     // ---- options (conversion_driver.cpp) ----
     virtual void setBseFileOutput(bool value) { bseFileOutput = value; }
     virtual void setLineCharNum(int value) { lineCharNum = value; }
+    // The widths a conversion accepts, in cells per line.
+    static constexpr int MIN_LINE_CHAR_NUM = 1;
+    static constexpr int MAX_LINE_CHAR_NUM = 1000;
     virtual void setIndent1(int value) { indent1 = value; }
     virtual void setIndent2(int value) { indent2 = value; }
     virtual void setIndent3(int value) { indent3 = value; }

@@ -1,6 +1,7 @@
 // The command-line front end: argument parsing, the usage block, the run and its reports.
 #include "command_line.h"
 
+#include <algorithm>
 #include <climits>
 #include <ostream>
 #include <string_view>
@@ -53,6 +54,12 @@ std::string upperCase(std::string_view s) {
     return upper;
 }
 
+ParsedCommandLine& usageError(ParsedCommandLine& parsed, std::string message) {
+    parsed.action = CommandLineAction::UsageError;
+    parsed.error = std::move(message);
+    return parsed;
+}
+
 void printErrorLines(std::ostream& err, const char* message) {
     err << "エラーが発生しました。\n" << message << "\n";
 }
@@ -79,7 +86,7 @@ void help(std::ostream& out) {
         << pad << "-useDoubleCapitalInMath (-dc)\n";
 }
 
-void error(std::ostream& out, const char* message) {
+void error(std::ostream& out, const std::string& message) {
     out << "エラーが発生しました。\n" << message << "\n";
     help(out);
 }
@@ -108,7 +115,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                 break;
             }
         }
-        if (!spec) return parsed;  // usage
+        if (!spec) {
+            const bool known = std::any_of(std::begin(optionSpecs), std::end(optionSpecs), [&](const OptionSpec& s) {
+                return arg == s.longName || arg == s.shortName;
+            });
+            return usageError(parsed, known ? "オプションの値がありません: " + arg : "不明なオプションです: " + arg);
+        }
 
         const Value kind = spec->value;
         if (kind == Value::None) {
@@ -118,11 +130,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         const std::string& value = args[++i];
         if (kind == Value::MathType) {
             const std::string word = upperCase(value);
-            if (word != "U" && word != "HS") return parsed;
+            if (word != "U" && word != "HS")
+                return usageError(parsed, "数式の変換方式は U か HS で指定してください: " + value);
             o.mathConverterType = word == "U" ? 1 : 2;
         } else if (kind == Value::EqPosition) {
             const std::string word = upperCase(value);
-            if (word != "AFTER" && word != "UPPER") return parsed;
+            if (word != "AFTER" && word != "UPPER")
+                return usageError(parsed, "数式番号の位置は AFTER か UPPER で指定してください: " + value);
             o.upperEq = word == "UPPER";
         } else {
             std::optional<int> number = parseDecimalInt(value);
@@ -130,10 +144,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (number && kind == Value::StartPosition) {
                 number = *number == INT_MIN ? std::nullopt : std::optional<int>(*number - 1);
             }
-            if (!number) {
-                parsed.badNumber = true;
-                break;
-            }
+            if (!number) return usageError(parsed, "数字の指定方法が正しくありません。");
+            if (spec->number == &O::lineCharNum && (*number < NDMtoBrailleConverter::MIN_LINE_CHAR_NUM ||
+                                                    *number > NDMtoBrailleConverter::MAX_LINE_CHAR_NUM))
+                return usageError(parsed, "1行のマス数は1から1000の間で指定してください。");
             o.*(spec->number) = *number;
         }
     }
@@ -163,12 +177,19 @@ int CMDMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         help(out);
         return 0;
     }
-    if (parsed.badNumber) error(out, "数字の指定方法が正しくありません。");
+    if (parsed.action == CommandLineAction::UsageError) {
+        error(out, parsed.error);
+        return USAGE_ERROR_STATUS;
+    }
 
     const CommandLineOptions& o = parsed.options;
+    if (o.output.empty()) {
+        printErrorLines(err, "入力ファイルの名前から出力ファイルの名前を作れません。出力ファイル名を指定してください。");
+        return 1;
+    }
     // The run never writes over its input: neither the braille output nor the message log may
     // name it.
-    if (o.output.empty() || platform::samePath(o.output, o.input)) {
+    if (platform::samePath(o.output, o.input)) {
         printErrorLines(err, "出力ファイルが入力ファイルと同じです。");
         return 1;
     }

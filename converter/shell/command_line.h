@@ -29,14 +29,19 @@ struct CommandLineOptions {
     bool operator==(const CommandLineOptions&) const = default;
 };
 
-enum class CommandLineAction { Usage, Convert };
+// Usage: no argument or "help"; UsageError: arguments that cannot be used (the run converts
+// nothing and ends with status 2); Convert: a run with the options.
+enum class CommandLineAction { Usage, UsageError, Convert };
 
 struct ParsedCommandLine {
     CommandLineAction action = CommandLineAction::Usage;
     CommandLineOptions options;
-    // A number could not be read: the options before it hold, the rest of the line was ignored.
-    bool badNumber = false;
+    // What is wrong with the arguments of a UsageError.
+    std::string error;
 };
+
+// The exit status of a usage error.
+inline constexpr int USAGE_ERROR_STATUS = 2;
 
 // Reads the arguments (without the program name).
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
@@ -46,13 +51,14 @@ void help(std::ostream& out);
 
 // An error in the arguments: "エラーが発生しました。", the message and the usage block, each on
 // lines of their own.
-void error(std::ostream& out, const char* message);
+void error(std::ostream& out, const std::string& message);
 
 // Creates the converter, applies the options and runs it; returns its messages. Throws what the
 // engine or the platform throws.
 std::vector<MessageList> runConversion(const CommandLineOptions& options);
 
-// The entry: returns the process's exit status, 0 for usage and success, 1 for a failed run.
+// The entry: returns the process's exit status, 0 for usage and success, 1 for a failed run, 2 for
+// a usage error (nothing converted).
 // `out` gets the usage, the argument errors with it, the completion text and the text of a failure
 // that the error log could not take; `err` gets the failure and refusal notes of a run that ends
 // with status 1.

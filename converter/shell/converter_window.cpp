@@ -23,6 +23,7 @@
 #include <iostream>
 
 #include "decimal_number.h"
+#include "ndm_to_braille_converter.h"
 #include "output_names.h"
 #include "version_info.h"
 
@@ -336,6 +337,9 @@ void SwingMain::getParamsFromGUI() {
     settings_.outputFileName = outputTextField->text().toStdString();
     settings_.outputBseFile = outputBSECBox->isChecked();
     settings_.lineCharNum = decimalIntOrThrow(lineNumTextField->text().toStdString());
+    if (settings_.lineCharNum < NDMtoBrailleConverter::MIN_LINE_CHAR_NUM ||
+        settings_.lineCharNum > NDMtoBrailleConverter::MAX_LINE_CHAR_NUM)
+        throw NumberFormatException(lineNumTextField->text().toStdString());
     settings_.indent1 = indentOf(bigStartPosTextField);
     settings_.indent2 = indentOf(middleStartPosTextField);
     settings_.indent3 = indentOf(smallStartPosTextField);

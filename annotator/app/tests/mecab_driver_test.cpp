@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "annotator/app/morpheme_kinds.h"
+#include "annotator/reading/dictionaries.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/tests/scratch_folder.h"
@@ -45,6 +46,25 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Small reading dictionaries for the tests that read texts through the matcher.
+class TinyDictionaries {
+public:
+    TinyDictionaries() {
+        auto& d = dictionaries();
+        d.reset();
+        d.dictionary_index.load_text("東京\tとう_きょう\nかな\tか_な\n行く\tい_く\n");
+        d.gobi_index.load_text("る\tる\n");
+        d.onyomi_index.load_text("東\tとう\n京\tきょう\n都\tと\n");
+        d.kunyomi_index.load_text("行\tい\n");
+        d.bunmyakuizon_index.load_text("都\tと\n");
+        d.unit_table_index.load_text("％\tぱーせんと\n");
+        d.dictionaries_loaded = true;
+    }
+    ~TinyDictionaries() { dictionaries().reset(); }
+    TinyDictionaries(const TinyDictionaries&) = delete;
+    TinyDictionaries& operator=(const TinyDictionaries&) = delete;
 };
 
 std::vector<int> kinds_of(const YomiArray& records) {
@@ -203,6 +223,7 @@ protected:
     ScopedEnv search_{"YOMIKIT_MECAB", std::nullopt};
     testing_support::ScratchFolder tmp_{"mecab_real"};
     ScopedEnv tmpdir_{"TMPDIR", tmp_.path().string()};
+    TinyDictionaries dictionaries_;
     AnnotationRun run_;
 };
 
@@ -311,16 +332,19 @@ TEST_F(StandInMecab, SearchOrderAndAbsence) {
     }
 }
 
-TEST_F(StandInMecab, ProgramFolderIsTheLastPlaceSearched) {
-    if (fs::exists("/usr/bin/mecab") || fs::exists("/usr/local/bin/mecab")) {
-        GTEST_SKIP() << "a system MeCab comes first";
-    }
+TEST_F(StandInMecab, SystemFoldersComeBeforeTheProgramFolder) {
     ScopedEnv search("YOMIKIT_MECAB", std::nullopt);
     const fs::path local = program_dir() / "MeCab" / "bin" / "mecab";
     fs::create_directories(local.parent_path());
     fs::copy_file(stand_in(), local);
     ASSERT_TRUE(find_mecab(run_));
-    EXPECT_EQ(run_.mecab_path, local.string());
+    if (fs::exists("/usr/bin/mecab")) {
+        EXPECT_EQ(run_.mecab_path, "/usr/bin/mecab");
+    } else if (fs::exists("/usr/local/bin/mecab")) {
+        EXPECT_EQ(run_.mecab_path, "/usr/local/bin/mecab");
+    } else {
+        EXPECT_EQ(run_.mecab_path, local.string());
+    }
 }
 
 TEST_F(StandInMecab, RunsWithTheDictionaryAndAbsolutePathsInItsOwnFolder) {
@@ -446,6 +470,7 @@ TEST_F(DailyWarning, AddressesAreSettings) {
 
 TEST_F(DailyWarning, OnlyTextsWithJapaneseLettersWarnWithoutMecab) {
     ScopedEnv chosen("YOMIKIT_MECAB", "");
+    const TinyDictionaries dictionaries;
     AnnotationRun run;
     run.program_dir = tmp_.path();
     ASSERT_FALSE(find_mecab(run));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine_exceptions.h"
 #include "engine_test_support.h"
 #include "platform/files.h"
 
@@ -90,6 +91,37 @@ TEST(GoldenDocuments, ConvertExactlyAsRecorded) {
         if (fs::exists(bse)) {
             EXPECT_EQ(out.bse, enginetest::readBytes(bse));
         }
+    }
+}
+
+// At the narrowest widths every example still converts, by forced breaks, in both notations and with
+// the equation numbers in either place; widths outside 1 to 1000 are refused.
+TEST(GoldenDocuments, NarrowestWidthsStillConvert) {
+    enginetest::loadProjectTables();
+    for (const fs::path& ndm : goldenDocuments()) {
+        for (const int width : {1, 2, 3, 4}) {
+            for (const int notation : {1, 2}) {
+                for (const auto eq : {NDMtoBrailleConverter::EqNumPosition::AFTER, NDMtoBrailleConverter::EqNumPosition::UPPER}) {
+                    SCOPED_TRACE(ndm.filename().string() + " width " + std::to_string(width) + " notation " +
+                                 std::to_string(notation) + (eq == NDMtoBrailleConverter::EqNumPosition::UPPER ? " upper" : " after"));
+                    enginetest::TempDir dir;
+                    NDMtoBrailleConverter conv(ndm.string(), dir.file("out.tvx").string());
+                    conv.setBseFileOutput(true);
+                    conv.setLineCharNum(width);
+                    conv.setMathConverterType(notation, false, false);
+                    conv.setEquationNumPosition(eq);
+                    EXPECT_NO_THROW(conv.execute());
+                }
+            }
+        }
+    }
+    for (const int width : {0, -1, 1001, 2147483647}) {
+        enginetest::TempDir dir;
+        NDMtoBrailleConverter conv((fs::path(NDM_SOURCE_DIR) / "examples/text/sample.ndm").string(),
+                                   dir.file("out.tvx").string());
+        conv.setLineCharNum(width);
+        EXPECT_THROW(conv.execute(), ApplicationException) << width;
+        EXPECT_FALSE(fs::exists(dir.file("out.tvx")));
     }
 }
 

@@ -43,55 +43,59 @@ TEST(CommandLineUsage, PrintedForNoArgumentAndForHelp) {
 struct ParseCase {
     std::vector<std::string> args;
     CommandLineAction action;
-    bool badNumber;
+    const char* error;  // the start of the usage error's message
     std::function<void(CommandLineOptions&)> expect;  // applied to input "doc.ndm", output "doc.tvx"
 };
 
 TEST(CommandLineParse, OptionsAsTheTableSays) {
     using A = CommandLineAction;
     const ParseCase cases[] = {
-        {{"doc.ndm"}, A::Convert, false, [](CommandLineOptions&) {}},
-        {{"/w/doc.hira.ndm"}, A::Convert, false,
+        {{"doc.ndm"}, A::Convert, "", [](CommandLineOptions&) {}},
+        {{"/w/doc.hira.ndm"}, A::Convert, "",
          [](CommandLineOptions& o) { o.input = "/w/doc.hira.ndm"; o.output = "/w/doc.tvx"; }},
-        {{"doc.ndm", "out.tvx", "-l", "40", "-b"}, A::Convert, false,
+        {{"doc.ndm", "out.tvx", "-l", "40", "-b"}, A::Convert, "",
          [](CommandLineOptions& o) { o.output = "out.tvx"; o.lineCharNum = 40; o.bseFile = true; }},
-        {{"doc.ndm", "-lineCharNum", "28", "-bseFile"}, A::Convert, false,
+        {{"doc.ndm", "-lineCharNum", "28", "-bseFile"}, A::Convert, "",
          [](CommandLineOptions& o) { o.lineCharNum = 28; o.bseFile = true; }},
-        {{"doc.ndm", "-m", "hs", "-eq", "upper"}, A::Convert, false,
+        {{"doc.ndm", "-m", "hs", "-eq", "upper"}, A::Convert, "",
          [](CommandLineOptions& o) { o.upperEq = true; }},
-        {{"doc.ndm", "-mathConverterType", "u", "-equationNumPosType", "After"}, A::Convert, false,
+        {{"doc.ndm", "-mathConverterType", "u", "-equationNumPosType", "After"}, A::Convert, "",
          [](CommandLineOptions& o) { o.mathConverterType = 1; }},
-        {{"doc.ndm", "-sp1", "1", "-sp2", "-2", "-smallStartPosition", "3"}, A::Convert, false,
+        {{"doc.ndm", "-sp1", "1", "-sp2", "-2", "-smallStartPosition", "3"}, A::Convert, "",
          [](CommandLineOptions& o) { o.indent1 = 0; o.indent2 = -3; o.indent3 = 2; }},
         // An indent and the start position of the same heading: the later one wins.
-        {{"doc.ndm", "-i1", "3", "-sp1", "5", "-sp3", "9", "-smallIndent", "1"}, A::Convert, false,
+        {{"doc.ndm", "-i1", "3", "-sp1", "5", "-sp3", "9", "-smallIndent", "1"}, A::Convert, "",
          [](CommandLineOptions& o) { o.indent1 = 4; o.indent3 = 1; }},
-        {{"doc.ndm", "-r", "-s", "-np", "-dc", "-i2", "+2", "-middleIndent", "7"}, A::Convert, false,
+        {{"doc.ndm", "-r", "-s", "-np", "-dc", "-i2", "+2", "-middleIndent", "7"}, A::Convert, "",
          [](CommandLineOptions& o) {
              o.useRyakujiInShisu = o.useSagariNumber = o.useNumPositionPoint = true;
              o.useDoubleCapitalInMath = true;
              o.indent2 = 7;
          }},
-        // A bad number ends the options; those before it hold and the run goes on.
-        {{"doc.ndm", "-l", "4x", "-b"}, A::Convert, true, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "-b", "-l", "99999999999", "-r"}, A::Convert, true,
-         [](CommandLineOptions& o) { o.bseFile = true; }},
-        {{"doc.ndm", "-sp1", "-2147483648"}, A::Convert, true, [](CommandLineOptions&) {}},
-        // Usage: a value option without its value, an unknown option, a word outside the two.
-        {{"doc.ndm", "-l"}, A::Usage, false, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "-b", "-eq"}, A::Usage, false, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "-M", "U"}, A::Usage, false, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "-m", "X"}, A::Usage, false, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "-eq", "BEFORE"}, A::Usage, false, [](CommandLineOptions&) {}},
-        {{"doc.ndm", "out.tvx", "extra"}, A::Usage, false, [](CommandLineOptions&) {}},
+        {{"doc.ndm", "-l", "1"}, A::Convert, "", [](CommandLineOptions& o) { o.lineCharNum = 1; }},
+        {{"doc.ndm", "-l", "1000"}, A::Convert, "", [](CommandLineOptions& o) { o.lineCharNum = 1000; }},
+        // Usage errors: nothing is converted, whatever came before.
+        {{"doc.ndm", "-l", "4x", "-b"}, A::UsageError, "数字の指定方法が正しくありません。", {}},
+        {{"doc.ndm", "-b", "-l", "99999999999", "-r"}, A::UsageError, "数字の指定方法が正しくありません。", {}},
+        {{"doc.ndm", "-sp1", "-2147483648"}, A::UsageError, "数字の指定方法が正しくありません。", {}},
+        {{"doc.ndm", "-l", "0"}, A::UsageError, "1行のマス数は1から1000の間で指定してください。", {}},
+        {{"doc.ndm", "-l", "-5"}, A::UsageError, "1行のマス数は1から1000の間で指定してください。", {}},
+        {{"doc.ndm", "-l", "1001"}, A::UsageError, "1行のマス数は1から1000の間で指定してください。", {}},
+        {{"doc.ndm", "-l", "2147483647"}, A::UsageError, "1行のマス数は1から1000の間で指定してください。", {}},
+        {{"doc.ndm", "-l"}, A::UsageError, "オプションの値がありません: -l", {}},
+        {{"doc.ndm", "-b", "-eq"}, A::UsageError, "オプションの値がありません: -eq", {}},
+        {{"doc.ndm", "-M", "U"}, A::UsageError, "不明なオプションです: -M", {}},
+        {{"doc.ndm", "-m", "X"}, A::UsageError, "数式の変換方式は U か HS で指定してください: X", {}},
+        {{"doc.ndm", "-eq", "SIDEWAYS"}, A::UsageError, "数式番号の位置は AFTER か UPPER で指定してください: SIDEWAYS", {}},
+        {{"doc.ndm", "out.tvx", "extra"}, A::UsageError, "不明なオプションです: extra", {}},
     };
     for (const ParseCase& c : cases) {
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
         const shell::ParsedCommandLine parsed = shell::parseCommandLine(c.args);
         EXPECT_EQ(parsed.action, c.action) << shown;
+        EXPECT_EQ(parsed.error, c.error) << shown;
         if (parsed.action != CommandLineAction::Convert) continue;
-        EXPECT_EQ(parsed.badNumber, c.badNumber) << shown;
         CommandLineOptions expected;
         expected.input = "doc.ndm";
         expected.output = "doc.tvx";
@@ -201,23 +205,31 @@ TEST_F(CommandLineRun, FailedRunEndsWithStatusOneAndAppendsTheErrorLog) {
     EXPECT_FALSE(fs::exists("broken.log"));
 }
 
-TEST_F(CommandLineRun, BadNumberReportsAndStillConvertsWithTheOptionsBeforeIt) {
+TEST_F(CommandLineRun, UsageErrorReportsAndConvertsNothing) {
     useTables(dir_);
     writeDocument("doc.ndm", "<p>あいう</p>");
-    EXPECT_EQ(run({"doc.ndm", "-np", "-l", "4x", "-b"}), 0);
-    // The error lines and the usage block form one report on the standard output.
-    EXPECT_EQ(err_.str(), "");
-    EXPECT_EQ(out_.str(), "エラーが発生しました。\n数字の指定方法が正しくありません。\n" + usageText() +
-                              "変換終了しました。\n");
-    EXPECT_TRUE(fs::exists("doc.tvx"));
-    // -b came after the bad number and was ignored.
-    EXPECT_FALSE(fs::exists("doc.bse"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"doc.ndm", "-np", "-l", "4x", "-b"}, {"doc.ndm", "-l", "0"}, {"doc.ndm", "-m", "X"},
+          {"doc.ndm", "-eq", "SIDEWAYS"}, {"doc.ndm", "-x"}, {"doc.ndm", "-b", "-l"}}) {
+        EXPECT_EQ(run(args), 2) << args.back();
+        // The error lines and the usage block form one report on the standard output.
+        EXPECT_TRUE(out_.str().starts_with("エラーが発生しました。\n")) << out_.str();
+        EXPECT_TRUE(out_.str().ends_with(usageText())) << out_.str();
+        EXPECT_EQ(err_.str(), "");
+        EXPECT_FALSE(fs::exists("doc.tvx"));
+        EXPECT_FALSE(fs::exists("doc.bse"));
+    }
+    EXPECT_FALSE(fs::exists(shell::ERROR_LOG_NAME));
 }
 
-TEST_F(CommandLineRun, UsageErrorConvertsNothing) {
-    EXPECT_EQ(run({"missing.ndm", "-l"}), 0);
-    EXPECT_EQ(out_.str(), usageText());
-    EXPECT_FALSE(fs::exists(shell::ERROR_LOG_NAME));
+TEST_F(CommandLineRun, OutputNameThatCannotBeDerivedIsReportedAsSuch) {
+    platform::writeFileAtomic("ohira.ndm", "<NolixDocument/>");
+    platform::writeFileAtomic("noext", "<NolixDocument/>");
+    for (const char* input : {"ohira.ndm", "noext"}) {
+        EXPECT_EQ(run({input}), 1) << input;
+        EXPECT_EQ(err_.str(), "エラーが発生しました。\n入力ファイルの名前から出力ファイルの名前を作れません。"
+                              "出力ファイル名を指定してください。\n");
+    }
 }
 
 TEST_F(CommandLineRun, OutputNamingTheInputIsRefused) {
