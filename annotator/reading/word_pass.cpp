@@ -219,9 +219,13 @@ void BackwardPass::read_single_char(std::string_view c) {
             break;
     }
     rev_.push_back(std::move(d));
-    // A space before c, except before an opening bracket and, as for words, before punctuation that
-    // closes what stands before it (、 。 」): braille writes those right after the word.
-    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c)) push_boundary();
+    // A space before c, except before an opening bracket, before punctuation that closes what stands
+    // before it (、 。 」: braille writes those right after the word, as for words), and between two
+    // letters or digits, which spell one word (USB, ＮＨＫ).
+    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c) &&
+        !(char_class_with_ascii(c) == 6 && char_class_with_ascii(char_at(i_ - 2)) == 6)) {
+        push_boundary();
+    }
     --i_;
 }
 

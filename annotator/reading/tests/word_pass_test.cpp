@@ -58,6 +58,7 @@ TEST(WordPass, CharactersReadAlone) {
         {"■ ending the run after a blank", "本 ■", "", "ほん (しょーめい おわり)"},
         {"■ elsewhere reads from the unit table", "■本", "", "しかく ほん"},
         {"half-width katakana are widened", "ｶﾒﾗ", "", "カメラ"},
+        {"letters read alone stay one word", "USBとＮＨＫ", "", "USBと ＮＨＫ"},
     };
     expect_runs(Fixture(), std::begin(cases), std::end(cases));
     // Reading 前 alone does not change the unit table.
