@@ -23,20 +23,43 @@ FileError failure(const char* what, const fs::path& path, int err) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path) {
-    fs::path dir = path.parent_path();
+namespace {
+
+// The file that writing to `path` replaces: a symbolic link is followed to its target (also one
+// that does not exist yet), so the link stays and its target gets the new contents.
+fs::path replacedFile(const fs::path& path) {
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    throw failure("cannot write", path, ELOOP);
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(replacedFile(path)) {
+    // Only a regular file is replaced: a device, a pipe or a folder in the output's place is
+    // refused, and so is a file without write permission (also for root, who could rename over it).
+    struct stat st {};
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) throw FileError("cannot write " + path.string() + ": not a regular file");
+    if (exists && ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0))
+        throw failure("cannot write", path, EACCES);
+
+    fs::path dir = path_.parent_path();
     if (dir.empty()) dir = ".";
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string tmpl = (dir / name).string();
+    // A short name of its own, so that it fits wherever the output's name fits.
+    std::string tmpl = (dir / ".ndm-XXXXXX").string();
     fd_ = ::mkstemp(tmpl.data());
     if (fd_ < 0) throw failure("cannot create a temporary file for", path, errno);
     tmp_ = tmpl;
     // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
-    struct stat st {};
     mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -73,12 +96,18 @@ void AtomicFileWriter::write(std::string_view data) {
     }
 }
 
-void AtomicFileWriter::commit() {
+void AtomicFileWriter::complete() {
+    if (completed_) return;
     if (fd_ < 0) throw failure("cannot write", path_, EBADF);
     if (::fsync(fd_) != 0 && errno != EINVAL) throw failure("cannot write", path_, errno);
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) throw failure("cannot close", path_, errno);
+    completed_ = true;
+}
+
+void AtomicFileWriter::commit() {
+    complete();
     if (::rename(tmp_.c_str(), path_.c_str()) != 0) throw failure("cannot replace", path_, errno);
     committed_ = true;
 }

@@ -1,7 +1,9 @@
 // A file written piece by piece and put in place whole: the pieces go to a temporary file in the
 // target's folder, and commit() flushes, closes and renames it over the target. Until commit()
 // succeeds the old target stays as it was; a writer destroyed without commit() removes its
-// temporary file. Every failure is a FileError (files.h).
+// temporary file. A symbolic link is followed and its target replaced; an output that exists but is
+// not a regular file (a device, a pipe) or has no write permission is refused. Every failure is a
+// FileError (files.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,10 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(std::string_view data);
+    // Flushes and closes the temporary file without putting it in place yet, so that several files
+    // can all be complete before any of them replaces its target.
+    void complete();
+    // complete() when not done yet, then the rename over the target.
     void commit();
 
 private:
@@ -27,6 +33,7 @@ private:
     // Bytes written so far, and how many of them have been handed to write-back.
     std::uint64_t written_ = 0;
     std::uint64_t flushed_ = 0;
+    bool completed_ = false;
     bool committed_ = false;
 };
 

@@ -110,7 +110,15 @@ bool samePath(const fs::path& a, const fs::path& b) {
         bool eq = fs::equivalent(a, b, ec);
         if (!ec) return eq;
     }
-    return fs::weakly_canonical(fs::absolute(a), ec) == fs::weakly_canonical(fs::absolute(b), ec);
+    // A path that cannot be resolved (a folder that cannot be searched) is compared as written;
+    // two failed resolutions never make two paths the same.
+    const auto resolved = [](const fs::path& p) {
+        std::error_code err;
+        const fs::path absolute = fs::absolute(p, err);
+        fs::path canonical = fs::weakly_canonical(absolute, err);
+        return err ? absolute.lexically_normal() : canonical;
+    };
+    return resolved(a) == resolved(b);
 }
 
 fs::path programDir() {

@@ -140,9 +140,10 @@ public:
         for (int k = 1; k <= kLongestEnding && k < to - from; ++k) {
             const int n = span(to - k, to);
             if (n != 2 * k) continue;  // an ending is made of two-byte characters
-            if (strip_inflection_ending(key, stem, reading, n, run_.dicts.gobi) &&
-                alnum_char_kind(stem) > 0 && run_.dicts.unit_table.find(stem))
-                return k;
+            // The cheap test of the remainder first: the ending check splits and recurses.
+            const std::string_view rest = key.substr(0, key.size() - static_cast<std::size_t>(n));
+            if (alnum_char_kind(rest) <= 0 || !run_.dicts.unit_table.find(rest)) continue;
+            if (strip_inflection_ending(key, stem, reading, n, run_.dicts.gobi)) return k;
         }
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "engine_exceptions.h"
 #include "ndm_to_braille_converter.h"
@@ -172,9 +173,17 @@ void NDMtoBrailleConverter::output() {
     const std::string bsePath = bseFileName();
     if (platform::samePath(outputFileName, inputFileName) || (bseFileOutput && platform::samePath(bsePath, inputFileName)))
         throw ApplicationException("出力ファイルが入力ファイルと同じです。別の名前を指定してください。");
-    // The TVX file is complete (written and renamed into place) before the BSE file is begun.
+    // Both files are written completely before either replaces its old version, so that a failure
+    // never leaves a new TVX file beside an old BSE file.
     platform::AtomicFileWriter tvx(outputFileName);
     writeTvx([&tvx](std::string_view piece) { tvx.write(piece); });
+    tvx.complete();
+    std::optional<platform::AtomicFileWriter> bse;
+    if (bseFileOutput) {
+        bse.emplace(bsePath);
+        bse->write(bseText());
+        bse->complete();
+    }
     tvx.commit();
-    if (bseFileOutput) platform::writeFileAtomic(bsePath, bseText());
+    if (bse) bse->commit();
 }

@@ -70,9 +70,75 @@ TEST(AtomicFileWriter, MissingFolderIsAFileError) {
     platform::AtomicFileWriter w(d.path / "x.txt");
     w.write("a");
     fs::create_directories(d.path / "dir.txt" / "inside");
-    platform::AtomicFileWriter blocked(d.path / "dir.txt");
-    blocked.write("a");
-    EXPECT_THROW(blocked.commit(), platform::FileError);
+    EXPECT_THROW(platform::AtomicFileWriter(d.path / "dir.txt"), platform::FileError);
+    EXPECT_TRUE(fs::exists(d.path / "dir.txt" / "inside"));
+}
+
+}  // namespace
+
+namespace {
+
+// What may stand in the output's place: a regular file is replaced, a link's target is replaced
+// and the link kept, anything else is refused with the old thing left as it was.
+TEST(AtomicFileWriter, OnlyRegularFilesAreReplaced) {
+    Dir d;
+    const fs::path target = d.path / "target.txt";
+    platform::writeFileAtomic(target, "old");
+    fs::create_symlink("target.txt", d.path / "link.txt");
+    platform::writeFileAtomic(d.path / "link.txt", "through the link");
+    EXPECT_TRUE(fs::is_symlink(d.path / "link.txt"));
+    EXPECT_EQ(platform::readFile(target), "through the link");
+
+    // A link to a file not yet there creates it.
+    fs::create_symlink("later.txt", d.path / "dangling.txt");
+    platform::writeFileAtomic(d.path / "dangling.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(d.path / "dangling.txt"));
+    EXPECT_EQ(platform::readFile(d.path / "later.txt"), "new");
+
+    // A pipe, a device, a folder: refused.
+    const fs::path fifo = d.path / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(platform::writeFileAtomic(fifo, "x"), platform::FileError);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_THROW(platform::writeFileAtomic("/dev/null", "x"), platform::FileError);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    fs::create_directories(d.path / "folder");
+    EXPECT_THROW(platform::writeFileAtomic(d.path / "folder", "x"), platform::FileError);
+
+    // A read-only file is refused, also when the process could rename over it (root).
+    const fs::path readOnly = d.path / "read-only.txt";
+    platform::writeFileAtomic(readOnly, "keep");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_THROW(platform::writeFileAtomic(readOnly, "x"), platform::FileError);
+    EXPECT_EQ(platform::readFile(readOnly), "keep");
+
+    // No temporary file is left behind by any refusal.
+    for (const auto& e : fs::directory_iterator(d.path))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST(AtomicFileWriter, LongestFileNamesCanBeWritten) {
+    Dir d;
+    for (const std::size_t length : {248u, 255u}) {
+        const fs::path target = d.path / std::string(length, 'a');
+        platform::writeFileAtomic(target, "x");
+        EXPECT_EQ(platform::readFile(target), "x");
+    }
+}
+
+TEST(AtomicFileWriter, CompletedFilesReplaceTheirTargetsOnlyOnCommit) {
+    Dir d;
+    platform::writeFileAtomic(d.path / "a", "old a");
+    platform::writeFileAtomic(d.path / "b", "old b");
+    {
+        platform::AtomicFileWriter a(d.path / "a");
+        a.write("new a");
+        a.complete();
+        // The second file fails: the first, complete but not committed, never replaces its target.
+        EXPECT_THROW(platform::AtomicFileWriter(d.path / "missing" / "b"), platform::FileError);
+    }
+    EXPECT_EQ(platform::readFile(d.path / "a"), "old a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -71,5 +71,13 @@ TEST(Files, AppendAndSamePath) {
     fs::create_symlink(f, d / "link.txt");
     EXPECT_TRUE(samePath(f, d / "link.txt"));
     EXPECT_TRUE(fs::exists(programDir()));
+    // Paths under a folder that cannot be searched are not the same for want of resolving them.
+    fs::create_directories(d / "closed");
+    fs::permissions(d / "closed", fs::perms::none);
+    if (::access((d / "closed" / ".").c_str(), X_OK) != 0) {  // root can search any folder
+        EXPECT_FALSE(samePath(d / "closed" / "a.ndm", d / "closed" / "a.tvx"));
+    }
+    EXPECT_FALSE(samePath(d / "missing" / "a.ndm", d / "missing" / "a.tvx"));
+    fs::permissions(d / "closed", fs::perms::owner_all);
     fs::remove_all(d);
 }

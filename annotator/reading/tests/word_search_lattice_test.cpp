@@ -124,6 +124,7 @@ struct CutCase {
     const char* text;
     std::vector<Morpheme> mecab;
     const char* expected;
+    const char* readings = nullptr;  // the words' readings joined by "/", when the case checks them
 };
 
 void check_cuts(const std::vector<CutCase>& cases) {
@@ -131,8 +132,13 @@ void check_cuts(const std::vector<CutCase>& cases) {
         SCOPED_TRACE(c.what);
         Dictionaries d;
         load(d.dictionary, c.dictionary);
+        load(d.gobi, "ました\tました\n");
         TextRun run(c.text, records(c.mecab));
-        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run)), platform::cp932ToUtf8(c.expected));
+        std::string readings;
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected));
+        if (c.readings) {
+            EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8(c.readings));
+        }
     }
 }
 
@@ -196,14 +202,21 @@ TEST(WordSearchLattice, MecabSpans) {
         {"MeCab's records count only when there is one per character", "", "山田太郎",
          {{"山田", "やま_だ", 2}, {"太", "た", 2}}, "(山)/(田)/(太)/(郎)"},
         {"a MeCab prefix joins the word after it", "茶\tちゃ\n", "お茶", {{"お", "お", 21}, {"茶", "ちゃ", 1}},
-         "お茶"},
+         "お茶", "おちゃ"},
+        // 行きました is 行き with the ending ました; MeCab puts an auxiliary where the ending starts.
+        {"a dictionary word whose long ending MeCab does not confirm gives way to MeCab's word",
+         "行き\tい_き\n", "行きました",
+         {{"行き", "ゆ_き", 13}, {"まし", "ま_し", 22}, {"た", "た", 22}}, "行きました", "ゆ_きました"},
+        {"without MeCab's records the dictionary word stands", "行き\tい_き\n", "行きました",
+         {{"行き", "ゆ_き", 13}, {"まし", "ま_し", 22}}, "行きました", "い_きました"},
+        {"a word of two kanji before a word that begins with two kanji keeps MeCab's longer word out",
+         "国立\tこく_りつ\n大学\tだい_がく\n", "国立大学", {{"国立大学", "こく_りつ_だい_がく", 1}},
+         "国立/大学"},
+        {"a MeCab word of four kanji takes the dictionaries' reading of its parts",
+         "強食\tきょう_しょく\n弱肉\tじゃく_にく\n", "弱肉強食だ",
+         {{"弱肉強食", "じゃく_にく_きょう_じき", 1}, {"だ", "だ", 22}}, "弱肉強食だ",
+         "じゃく_にく きょう_しょく_だ"},
     });
-    Dictionaries d;
-    load(d.dictionary, "茶\tちゃ\n");
-    TextRun run("お茶", records({{"お", "お", 21}, {"茶", "ちゃ", 1}}));
-    std::string readings;
-    cut(d, run, &readings);
-    EXPECT_EQ(platform::cp932ToUtf8(readings), platform::cp932ToUtf8("おちゃ"));
 }
 
 // The out values of a search are those of the candidate it accepted.
@@ -280,6 +293,23 @@ TEST(WordSearchLattice, PositionsOutsideTheRun) {
     EXPECT_EQ(before_check_word(v2, 9, word, reading), 0);
 }
 
+// A MeCab span that merges a prefix into the next morpheme changes the records: look-behind
+// words found before the merge are found again.
+TEST(WordSearchLattice, LookBehindAfterAPrefixMerge) {
+    Dictionaries d;
+    TextRun run("お茶碗", records({{"お", "お", 21}, {"茶碗", "ちゃ_わん", 1}}));
+    const WordSearchRun view = run.view(d);
+    std::string word;
+    std::string reading;
+    EXPECT_EQ(before_check_word(view, 1, word, reading), 1);
+    EXPECT_EQ(platform::cp932ToUtf8(word), platform::cp932ToUtf8("お"));
+    int replaceable = 0;
+    int tail = 0;
+    EXPECT_EQ(before_matching_word(view, 3, word, reading, replaceable, tail), 3);
+    EXPECT_EQ(run.mecab[1].kind, 25);  // お and 茶 are one morpheme now
+    EXPECT_EQ(before_check_word(view, 1, word, reading), 0);
+}
+
 // Real sentences against the generated dictionaries, cut as a braille reader expects the words.
 TEST(WordSearchLattice, RealSentences) {
     const std::filesystem::path dir = NDM_PLUGIN_DIR;
@@ -301,17 +331,54 @@ TEST(WordSearchLattice, RealSentences) {
         }
         loaded = true;
     }
+    // MeCab's morphemes as the annotator turns them into records (kinds: 1 noun, 5 サ変 noun,
+    // 7 numeral, 10 adverbial noun, 13 verb, 14 サ変 verb, 15 dependent verb, 17 adverb,
+    // 19 pre-noun adjectival, 22 auxiliary, 23 particle, 25 a suffix joined to the word before).
     struct Case {
         const char* text;
+        std::vector<Morpheme> mecab;
         const char* expected;
     };
     const Case cases[] = {
-        {"東京都知事", "東京都/知事"},
+        {"熱が発生した。",
+         {{"熱", "ねつ", 1}, {"が", "が", 23}, {"発生", "はっ_せい", 5}, {"し", "し", 14},
+          {"た", "た", 22}, {"。", "。", 1}},
+         "熱が/発生した/。"},
+        {"私は毎朝七時に起きます。",
+         {{"私", "わたし", 1}, {"は", "は", 23}, {"毎朝", "まい_あさ", 10}, {"七", "なな", 7},
+          {"時", "じ", 25}, {"に", "に", 23}, {"起き", "お_き", 13}, {"ます", "ま_す", 22},
+          {"。", "。", 1}},
+         "私は/毎朝/七時に/起きます/。"},
+        {"駅まで歩いて十分かかる。",
+         {{"駅", "えき", 1}, {"まで", "ま_で", 23}, {"歩い", "ある_い", 13}, {"て", "て", 23},
+          {"十分", "じゅう_ぶん", 1}, {"かかる", "か_か_る", 13}, {"。", "。", 1}},
+         "駅まで/歩いて/十分/かかる/。"},
+        {"この道をまっすぐ行くと郵便局があります。",
+         {{"この", "こ_の", 19}, {"道", "みち", 1}, {"を", "を", 23}, {"まっすぐ", "ま_っ_す_ぐ", 17},
+          {"行く", "い_く", 13}, {"と", "と", 23}, {"郵便", "ゆう_びん", 1}, {"局", "きょく", 25},
+          {"が", "が", 23}, {"あり", "あ_り", 13}, {"ます", "ま_す", 22}, {"。", "。", 1}},
+         "この/道を/まっすぐ/行くと/郵便局が/あります/。"},
+        {"彼女は英語がとても上手だ。",
+         {{"彼女", "かの_じょ", 1}, {"は", "は", 23}, {"英語", "えい_ご", 1}, {"が", "が", 23},
+          {"とても", "と_て_も", 17}, {"上手", "じょう_ず", 1}, {"だ", "だ", 22}, {"。", "。", 1}},
+         "彼女は/英語が/とても/上手だ/。"},
+        {"雨が降ってきたので、傘を持って出かけた。",
+         {{"雨", "あめ", 1}, {"が", "が", 23}, {"降っ", "ふ_っ", 13}, {"て", "て", 23},
+          {"き", "き", 15}, {"た", "た", 22}, {"ので", "の_で", 23}, {"、", "、", 1},
+          {"傘", "かさ", 1}, {"を", "を", 23}, {"持っ", "も_っ", 13}, {"て", "て", 23},
+          {"出かけ", "で_か_け", 13}, {"た", "た", 22}, {"。", "。", 1}},
+         "雨が/降って/きたので/、/傘を/持って/出かけた/。"},
+        {"先生に手紙を書きました。",
+         {{"先生", "せん_せい", 1}, {"に", "に", 23}, {"手紙", "て_がみ", 1}, {"を", "を", 23},
+          {"書き", "か_き", 13}, {"まし", "ま_し", 22}, {"た", "た", 22}, {"。", "。", 1}},
+         "先生に/手紙を/書きました/。"},
     };
     for (const Case& c : cases) {
-        TextRun run(c.text);
+        TextRun run(c.text, records(c.mecab));
+        ASSERT_EQ(run.mecab.size() + 1, run.lat.size()) << "one record per character";
         std::string readings;
-        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected)) << platform::cp932ToUtf8(readings);
+        EXPECT_EQ(platform::cp932ToUtf8(cut(d, run, &readings)), platform::cp932ToUtf8(c.expected))
+            << platform::cp932ToUtf8(readings);
     }
 }
 

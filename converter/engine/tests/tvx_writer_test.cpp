@@ -172,15 +172,19 @@ TEST(Output, RefusesToOverwriteTheInput) {
     EXPECT_EQ(enginetest::readBytes(in), before);
 }
 
-TEST(Output, BseFailureIsReportedAndLeavesACompleteTvx) {
+TEST(Output, BseFailureIsReportedAndLeavesTheOldTvx) {
+    // A new TVX file never stands beside an old BSE file: when the BSE file cannot be written,
+    // the TVX file of the last conversion stays too.
     TempDir dir;
     enginetest::loadProjectTables();
     enginetest::writeText(dir.file("doc.ndm"), ndm("<p>あ</p>"));
+    enginetest::writeText(dir.file("doc.tvx"), "old");
     std::filesystem::create_directories(dir.file("doc.bse") / "inside");  // a folder where the file should go
     NDMtoBrailleConverter conv(dir.file("doc.ndm").string(), dir.file("doc.tvx").string());
     conv.setBseFileOutput(true);
     EXPECT_THROW(conv.execute(), platform::FileError);
-    EXPECT_EQ(enginetest::readBytes(dir.file("doc.tvx")), conv.tvxText());
+    EXPECT_EQ(enginetest::readBytes(dir.file("doc.tvx")), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
 }
 
 TEST(Output, UnwritableTvxIsAnError) {
