@@ -128,7 +128,7 @@ public:
     WordReading search(std::string_view key, int preceding, int mode, bool particle) const {
         const LatticeDictionaries& d = run_.dicts;
         return jword_search(key, d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon,
-                            d.correction, preceding, mode, particle);
+                            d.correction, preceding, mode, particle, &run_.memo);
     }
 
     // The ending rule: the last k characters of from..to-1 (two-byte characters, k from 1 to 8 and
@@ -523,7 +523,9 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       mecab(mecab_in),
       mecab_count(mecab_count_in),
       dicts(dicts_in),
-      look_behind(lat_in.size()) {}
+      look_behind(lat_in.size()),
+      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
+           dicts_in.correction) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

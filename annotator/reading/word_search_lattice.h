@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/word_matcher.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -55,6 +56,8 @@ struct WordSearchRun {
     };
     mutable std::vector<LookBehind> look_behind;
     mutable int look_behind_generation = 0;  // grows when a prefix merge changes the records
+    // The word matcher's stems and endings of this run, each worked out once.
+    mutable SearchMemo memo;
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there
