@@ -90,6 +90,7 @@ bool starts_with_kono_sono(std::string_view word) {
 // The value of the word with its full-width digit runs masked as ＮＵＭ, each mark then replaced by
 // the next run; empty unless every run was placed and no mark is left.
 std::string masked_digit_lookup(const DictIndex& index, std::string_view word) {
+    if (find_fullwidth_digit(word, 0) < 0) return {};  // nothing to mask
     std::string masked;
     std::vector<std::string> runs;
     if (!mask_digit_runs(word, masked, runs) || runs.empty()) return {};

@@ -47,15 +47,16 @@ struct WordSearchRun {
     int char_count() const { return lat.empty() ? 0 : static_cast<int>(lat.size()) - 1; }
 
     // The look-behind word at each position, kept for the later end positions of the run: the
-    // word pass asks for nearly the same positions from one word to the next.
+    // word pass asks for nearly the same positions from one word to the next. A prefix merged into
+    // the records clears the positions whose look-behind reads those records.
     struct LookBehind {
-        int generation = -1;  // valid while it equals look_behind_generation
+        bool valid = false;
         int length = 0;
         std::string word;
         std::string reading;
     };
     mutable std::vector<LookBehind> look_behind;
-    mutable int look_behind_generation = 0;  // grows when a prefix merge changes the records
+    mutable int merge_count = 0;  // prefix merges so far
     // The word matcher's stems and endings of this run, each worked out once.
     mutable SearchMemo memo;
 };
