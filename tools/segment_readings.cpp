@@ -223,8 +223,8 @@ std::string segment(const ReadingDictionaries& d, std::string_view word, std::st
             value += segs[m];
             if (kanji[m] && m + 1 < segs.size()) value += '_';
         }
-        // No separator after the last kanji: a kanji at the end takes the rest anyway.
-        while (!segs.empty() && value.size() >= 1 && value.back() == '_' && kanji.back()) value.pop_back();
+        // A run read as a whole keeps the separators of its silent kanji, also at the end (明日
+        // あした_): an ending joined on with its own separator then stays with its own characters.
         if (whole) ++stats.whole;
     }
 
