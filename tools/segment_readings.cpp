@@ -46,19 +46,22 @@ DictIndex& nanori() {
     return index;
 }
 
-bool plausible(const ReadingDictionaries& d, std::string_view kanji, std::string_view reading) {
+// Whether reading may be the kanji's own segment. A strict judgement takes only the dictionaries'
+// readings with their sound changes; the loose one also name readings and a kun stem followed by
+// the kana of its inflection.
+bool plausible(const ReadingDictionaries& d, std::string_view kanji, std::string_view reading, bool strict = false) {
     std::string normalized;
     auto known = [&](std::string_view r) {
         return is_known_kanji_reading(kanji, r, normalized, d.onyomi_index, d.kunyomi_index, d.bunmyakuizon_index,
                                       d.unit_table_index) ||
-               is_known_kanji_reading(kanji, r, normalized, nanori(), nanori(), nanori(), nanori());
+               (!strict && is_known_kanji_reading(kanji, r, normalized, nanori(), nanori(), nanori(), nanori()));
     };
     if (reading.empty()) return false;
     if (known(reading)) return true;
     // A kun stem with the kana of its inflection, written without okurigana (踏 ふみ in 踏切).
     std::size_t last = 0;
     for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) last = i;
-    if (last >= 2 && known(reading.substr(0, last))) return true;
+    if (!strict && last >= 2 && known(reading.substr(0, last))) return true;
     // Rendaku of the k row, which the engine's check leaves out: 声 ごえ from こえ.
     const auto b0 = static_cast<unsigned char>(reading[0]);
     const auto b1 = reading.size() >= 2 ? static_cast<unsigned char>(reading[1]) : 0;
@@ -106,6 +109,39 @@ bool same_kana(const YomiData& r) {
     return r.reading == hira;
 }
 
+// The kanji whose readings judge the segment of recs[m]: 々 repeats the kanji before it.
+const std::string& reading_kanji(const YomiArray& recs, std::size_t m, std::size_t run_start) {
+    return recs[m].surface == "\x81\x58" && m > run_start ? recs[m - 1].surface : recs[m].surface;
+}
+
+// Splits the reading of the kanji run recs[a..b) so that every kanji has a plausible segment,
+// where the alignment's cost-based choice found none (百科 ひゃっ_か: the alignment does not know
+// the geminate ひゃっ and splits ひゃ_っか). Short runs only; false when no split works.
+bool split_run(const ReadingDictionaries& d, const YomiArray& recs, std::size_t a, std::size_t b,
+               std::string_view reading, std::vector<std::string>& out) {
+    constexpr std::size_t kMaxRun = 4;
+    constexpr std::size_t kMaxKanaPerKanji = 6;
+    if (b - a > kMaxRun) return false;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) starts.push_back(i);
+    starts.push_back(reading.size());
+    const std::size_t chars = starts.size() - 1;
+    out.assign(b - a, std::string());
+    // Depth-first over the segment lengths, shortest first.
+    auto search = [&](auto&& self, std::size_t m, std::size_t pos) -> bool {
+        if (m == b) return pos == chars;
+        const std::size_t left = b - m - 1;  // kanji after this one, each needs a kana
+        for (std::size_t n = 1; n <= kMaxKanaPerKanji && pos + n + left <= chars; ++n) {
+            const std::string_view seg = reading.substr(starts[pos], starts[pos + n] - starts[pos]);
+            if (!plausible(d, reading_kanji(recs, m, a), seg, true)) continue;
+            out[m - a].assign(seg);
+            if (self(self, m + 1, pos + n)) return true;
+        }
+        return false;
+    };
+    return search(search, a, 0);
+}
+
 // The segmented value of word, or an empty string when it cannot be given one.
 std::string segment(const ReadingDictionaries& d, std::string_view word, std::string_view reading, Stats& stats) {
     YomiArray recs;
@@ -145,9 +181,9 @@ std::string segment(const ReadingDictionaries& d, std::string_view word, std::st
                 return drop(stats.kana_mismatch, "other kana");
             }
         }
-        // A run of two or more kanji in which a kanji has no reading of its own (今日 きょう, 明日
-        // あした) is read as a whole: its first kanji takes the run's reading, the others an empty
-        // segment.
+        // A run of two or more kanji in which a kanji has no reading of its own is split again over
+        // plausible readings; failing that (今日 きょう, 明日 あした) it is read as a whole: its first
+        // kanji takes the run's reading, the others an empty segment.
         std::vector<std::string> segs;
         std::vector<bool> kanji;
         for (const auto& r : recs) {
@@ -166,14 +202,16 @@ std::string segment(const ReadingDictionaries& d, std::string_view word, std::st
             bool all = true;
             while (b < recs.size() && kanji[b]) {
                 // 々 repeats the kanji before it, often voiced (人々 ひと_びと).
-                const bool repeat = recs[b].surface == "\x81\x58" && b > a;
-                all = all && plausible(d, repeat ? recs[b - 1].surface : recs[b].surface, recs[b].reading);
+                all = all && plausible(d, reading_kanji(recs, b, a), recs[b].reading);
                 ++b;
             }
             if (b - a >= 2 && !all) {
                 std::string joined;
                 for (std::size_t m = a; m < b; ++m) joined += segs[m];
-                if (joined.size() <= kMaxReadingBytes) {
+                std::vector<std::string> split;
+                if (split_run(d, recs, a, b, joined, split)) {
+                    for (std::size_t m = a; m < b; ++m) segs[m] = split[m - a];
+                } else if (joined.size() <= kMaxReadingBytes) {
                     segs[a] = joined;
                     for (std::size_t m = a + 1; m < b; ++m) segs[m].clear();
                     whole = true;
@@ -185,8 +223,8 @@ std::string segment(const ReadingDictionaries& d, std::string_view word, std::st
             value += segs[m];
             if (kanji[m] && m + 1 < segs.size()) value += '_';
         }
-        // No separator after the last kanji: a kanji at the end takes the rest anyway.
-        while (!segs.empty() && value.size() >= 1 && value.back() == '_' && kanji.back()) value.pop_back();
+        // A run read as a whole keeps the separators of its silent kanji, also at the end (明日
+        // あした_): an ending joined on with its own separator then stays with its own characters.
         if (whole) ++stats.whole;
     }
 

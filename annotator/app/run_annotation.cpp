@@ -133,6 +133,12 @@ bool joins_ruby_group(const YomiData& r) {
     return cls == kClassHiragana || cls == kClassProlonged;
 }
 
+// A kanji without a reading of its own: a further kanji of a word whose reading its first kanji
+// holds whole (日 of 明日 あした).
+bool silent_kanji(const YomiData& r) {
+    return !r.surface.empty() && ruby_char_class(r.surface) == kClassKanji && r.reading.empty();
+}
+
 std::string ruby_reading(std::string reading, AnnotationMode mode) {
     if (mode != AnnotationMode::HIRAGANA) replace_prolonged_mark(reading);
     return reading;
@@ -402,7 +408,10 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                 while (i + group < n && joins_ruby_group(out[i + group])) ++group;
             }
             if (group <= 1) {
-                result += ruby(r.surface, ruby_reading(r.reading, mode));
+                // The silent kanji of a word read as a whole (明日 あした) share its ruby.
+                std::string base = r.surface;
+                while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
+                result += ruby(base, ruby_reading(r.reading, mode));
                 continue;
             }
             bool all_numerals = true;
@@ -416,6 +425,7 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                     base += out[k].surface;
                     reading += ruby_reading(out[k].reading, mode);
                 }
+                while (i + group < n && silent_kanji(out[i + group])) base += out[i + group++].surface;
                 result += ruby(base, reading);
             }
             i += group - 1;

@@ -135,8 +135,8 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
         {{"-i", doc("c.bse")}, u8s(u8"この機能はまだ使えません： BSE")},
         {{"-i", doc("a.ndm"), "-extractWords"}, u8s(u8"この機能はまだ使えません： -extractWords")},
         {{"-temporaryWork", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -temporaryWork")},
-        {{"-addKanji", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -addKanji")},
-        {{"-LinkNameToSpanID", docs().string()}, u8s(u8"この機能はまだ使えません： -LinkNameToSpanID")},
+        {{"-addKanji", doc("a.ndm")}, u8s(u8"参照ファイルが見つかりません")},
+        {{"-LinkNameToSpanID", docs().string()}, ""},  // no ".xhtml" file: "no file." on standard output
     };
     for (const auto& c : cases) {
         const std::string label = c.args.empty() ? "(none)" : c.args.back();
@@ -202,6 +202,16 @@ TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFi
     EXPECT_EQ(ref.status, kFailure);
     EXPECT_NE(ref.err.find(u8s(u8"この機能はまだ使えません： -ref_bse")), std::string::npos) << ref.err;
     EXPECT_FALSE(fs::exists(doc("r_ruby.ndm")));
+}
+
+TEST_F(YomikitProcess, AudioFolderOfAnNdmxDocumentFollowsItsOutput) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    write_doc("a.ndmx");
+    fs::create_directory(doc("a.audio"));
+    std::ofstream(doc("a.audio/1.wav")) << "wave";
+    const auto r = run({"-i", doc("a.ndmx"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("a.hira.audio/1.wav")), "wave");
 }
 
 TEST_F(YomikitProcess, AnOutputThatCannotBeWrittenFails) {
