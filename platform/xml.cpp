@@ -7,7 +7,10 @@
 #include <libxml/encoding.h>
 
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -133,8 +136,63 @@ XmlDocPtr newXmlDocument(const std::string& rootName) {
 
 std::string serializeUtf8Indented(xmlDoc* doc) { return serialize(doc, "UTF-8", XML_SAVE_FORMAT); }
 
+namespace {
+
+// True when the character comes back as itself from CP932. The platform's converter writes some
+// characters as a look-alike (U+2212 as 0x817C, which reads back as U+FF0D); those, like the
+// characters CP932 lacks, must be written as character references.
+bool survivesCp932(char32_t c) {
+    static std::unordered_map<char32_t, bool> known;
+    static std::mutex guard;
+    std::lock_guard lock(guard);
+    const auto it = known.find(c);
+    if (it != known.end()) return it->second;
+    const std::string utf8 = codePointToUtf8(c);
+    const std::string cp932 = utf8ToCp932(utf8);
+    const bool same = cp932 != "?" && cp932ToUtf8(cp932) == utf8;
+    known.emplace(c, same);
+    return same;
+}
+
+// Splits every text node holding such characters into text and character-reference nodes.
+void referenceLookAlikes(xmlDoc* doc, xmlNode* node) {
+    for (xmlNode* c = node; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            for (xmlAttr* a = c->properties; a != nullptr; a = a->next) referenceLookAlikes(doc, a->children);
+            referenceLookAlikes(doc, c->children);
+            continue;
+        }
+        if (c->type != XML_TEXT_NODE || c->content == nullptr) continue;
+        const std::string text = reinterpret_cast<const char*>(c->content);
+        std::size_t pos = 0;
+        std::size_t plain = 0;  // start of the text not yet placed
+        xmlNode* last = c;
+        bool split = false;
+        while (pos < text.size()) {
+            const std::size_t start = pos;
+            const char32_t code = nextCodePoint(text, pos);
+            if (code < 0x80 || survivesCp932(code)) continue;
+            if (!split) {
+                xmlNodeSetContentLen(c, BAD_CAST text.data(), static_cast<int>(start));
+                split = true;
+            } else if (start > plain) {
+                last = xmlAddNextSibling(last, xmlNewDocTextLen(doc, BAD_CAST text.data() + plain, static_cast<int>(start - plain)));
+            }
+            const std::string ref = "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
+            last = xmlAddNextSibling(last, xmlNewCharRef(doc, BAD_CAST ref.c_str()));
+            plain = pos;
+        }
+        if (split && plain < text.size())
+            last = xmlAddNextSibling(last, xmlNewDocTextLen(doc, BAD_CAST text.data() + plain, static_cast<int>(text.size() - plain)));
+        c = last;
+    }
+}
+
+}  // namespace
+
 std::string serializeDeclared(xmlDoc* doc) {
     std::string enc = declaredEncoding(doc);
+    if (isShiftJisName(enc)) referenceLookAlikes(doc, xmlDocGetRootElement(doc));
     return serialize(doc, enc.empty() ? "UTF-8" : enc.c_str(), 0);
 }
 

@@ -4,7 +4,6 @@
 // end with a message and a failure status.
 #include "annotator/app/command_line.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "annotator/app/document_preparation.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/ruby_pass.h"
+#include "annotator/app/side_modes.h"
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/yomi_data.h"
@@ -70,32 +70,6 @@ public:
 private:
     std::string path_;
 };
-
-// Copies the files of the input's ".audio" folder into the output's, for an NDMX input.
-void copy_audio_folder(const std::string& input, const std::string& output) {
-    std::string ext = extension_of(input);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (ext != ".ndmx") return;
-    std::error_code ec;
-    const fs::path source = platform::replaceExtension(input, ".audio");
-    if (!fs::is_directory(source, ec)) return;
-    const fs::path target = platform::replaceExtension(output, ".audio");
-    fs::create_directories(target, ec);
-    if (!fs::is_directory(target, ec)) {
-        error_message(u8c(u8"Audio ファイルのコピーに失敗しました"));
-        return;
-    }
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(source, ec)) {
-        if (!entry.is_directory(ec)) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
-    }
-}
 
 // The annotation road of a markup document into output.
 int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
@@ -157,8 +131,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     const bool ok = ruby_pass(read_path, options.output_path, run);
     run.mecab.clear();
     if (!ok) return kFailure;
-    copy_audio_folder(input, options.output_path);
-    return 0;
+    return copy_audio_folder(input, options.output_path) ? 0 : kFailure;
 }
 
 }  // namespace
@@ -234,8 +207,8 @@ int run_annotator(AnnotatorOptions options) {
     }
 
     if (options.temporary_work) return not_available("-temporaryWork");
-    if (options.add_kanji_mode) return not_available("-addKanji");
-    if (options.link_names) return not_available("-LinkNameToSpanID");
+    if (options.add_kanji_mode) return add_kanji(options.input_path) ? 0 : kFailure;
+    if (options.link_names) return link_name_to_span_id(options.input_path) ? 0 : kFailure;
     if (options.input_path.empty()) {
         error_message(u8c(u8"変換するファイルを指定してください"));
         return kFailure;

@@ -99,6 +99,12 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A positional numeral that opens a word is its number (五十音 50おん, 十二支 12し).
+    if (b - a >= 2) {
+        for (int k = a; k < b; ++k) {
+            if (unit_multiplier(out[k].surface) > 0) return true;
+        }
+    }
     // A word that MeCab keeps whole (一つ 名詞,一般, 一月 名詞,副詞可能) counts when the rest of
     // the word after the numerals is a counter; 一緒, 一般, 一応, 三味線 do not.
     std::string rest;

@@ -111,12 +111,12 @@ std::size_t span_rule(std::string_view seg, std::size_t pos,
 // No silent separator after a run that ends in an opening bracket or punctuation, or that a
 // closing bracket, punctuation, a separator or a closing tag follows.
 bool separator_wanted(std::string_view seg, std::string_view run, std::size_t e) {
-    static constexpr std::array<std::string_view, 13> kRunEnds = {"「", "（", "［", "【", "『", "〈", "〔",
-                                                                  "《", "。", "、", "，", "", ""};
+    static constexpr std::array<std::string_view, 11> kRunEnds = {"「", "（", "［", "【", "『", "〈",
+                                                                  "〔", "《", "。", "、", "，"};
     if (run.size() >= 2) {
         const std::string_view last = run.substr(run.size() - 2);
         for (std::string_view s : kRunEnds) {
-            if (!s.empty() && last == s) return false;
+            if (last == s) return false;
         }
     }
     if (std::string_view(" )}],.:;\"!?'").find(seg[e]) != std::string_view::npos) return false;
@@ -204,12 +204,16 @@ void annotate_english_words(std::string& seg) {
         }
         std::size_t letters_end = pos;
         while (letters_end < seg.size() && is_ascii_letter(seg[letters_end])) ++letters_end;
+        // The word as written, then without a sentence's full stop (e-mail.), then its letters.
+        std::size_t trimmed_end = end;
+        while (trimmed_end > letters_end && seg[trimmed_end - 1] == '.') --trimmed_end;
         std::string reading;
         std::size_t word_end = 0;
-        if (lookup(std::string_view(seg).substr(pos, end - pos), reading)) {
-            word_end = end;
-        } else if (lookup(std::string_view(seg).substr(pos, letters_end - pos), reading)) {
-            word_end = letters_end;
+        for (const std::size_t candidate : {end, trimmed_end, letters_end}) {
+            if (lookup(std::string_view(seg).substr(pos, candidate - pos), reading)) {
+                word_end = candidate;
+                break;
+            }
         }
         if (word_end == 0) {
             pos = letters_end;
@@ -403,14 +407,12 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
     };
 
     std::size_t pos = 0;
-    std::size_t digits_end = std::string::npos;  // end of the digit run stepped over last
     while (pos < segment.size()) {
         std::size_t end = 0;
-        if (digit_run_joins(pos, end)) {
-            pos += widen_digit_run(pos, end);
-            digits_end = pos;
-            continue;
-        }
+        // A digit run that a double-byte character follows opens the run it belongs to: read
+        // without its number, 月 in 3月 or 年 in 2024年 would be つき and とし.
+        std::size_t widened_end = pos;
+        if (digit_run_joins(pos, end)) widened_end = pos + widen_digit_run(pos, end);
         if (is_double_byte_at(segment, pos)) {
             if (starts_at(segment, pos, "　")) {
                 pos += 2;
@@ -421,7 +423,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
                 if (is_double_byte_at(segment, e) && is_fullwidth_digit(std::string_view(segment).substr(e, 2))) {
                     std::size_t f = e;
                     while (is_double_byte_at(segment, f) && is_fullwidth_digit(std::string_view(segment).substr(f, 2))) f += 2;
-                    if (digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
+                    if (e >= widened_end && digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
                         const std::string wide = segment.substr(e, f - e);
                         digits.push_back({wide, wide});
                     }
@@ -443,9 +445,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
             if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
                 next = segment.substr(e, 1);
             }
-            // A run right after a digit run that was stepped over is read after digits (3月 がつ),
-            // although the digits now stand in full width.
-            const int t = pos == digits_end ? 2 : preceding_context(segment, pos);
+            const int t = preceding_context(segment, pos);
             const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
             if (!annotated) {
                 pos = e;
@@ -499,15 +499,17 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
     // ASCII already, and keeps every digit in ASCII.
     std::size_t from = 0;
     for (const DigitRun& d : digits) {
-        std::string found = d.converted;
-        std::string source = d.source;
-        if (mode == AnnotationMode::HIRAGANA) {
-            found = narrow_digits(found);
-            source = narrow_digits(source);
+        const bool kana = mode == AnnotationMode::HIRAGANA;
+        std::size_t f = segment.find(d.converted, from);
+        std::size_t found_size = d.converted.size();
+        if (f == std::string::npos && kana) {
+            const std::string narrow = narrow_digits(d.converted);
+            f = segment.find(narrow, from);
+            found_size = narrow.size();
         }
-        const std::size_t f = segment.find(found, from);
         if (f == std::string::npos) break;
-        if (found != source) segment.replace(f, found.size(), source);
+        const std::string source = kana ? narrow_digits(d.source) : d.source;
+        if (segment.compare(f, found_size, source) != 0) segment.replace(f, found_size, source);
         from = f + source.size();
     }
 

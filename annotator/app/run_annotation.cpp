@@ -116,8 +116,11 @@ bool numeral_read_as_its_digit(const YomiData& r) {
     return false;
 }
 
+// A kanji whose reading the long-vowel rule turned into ー (昨日 きの・ー) keeps its ruby too, so
+// that no kanji is left without its reading.
 bool needs_ruby(const YomiData& r) {
-    if (ruby_char_class(r.surface) == kClassKanji && r.reading.size() >= 2 && is_hiragana_char(r.reading)) {
+    if (ruby_char_class(r.surface) == kClassKanji && r.reading.size() >= 2 &&
+        (is_hiragana_char(r.reading) || sjis_char_class(r.reading) == kClassProlonged)) {
         return true;
     }
     if ((r.surface == "１" && r.reading == "ひと") || (r.surface == "２" && r.reading == "ふた")) return true;
@@ -128,6 +131,12 @@ bool joins_ruby_group(const YomiData& r) {
     if (r.surface.empty() || ruby_char_class(r.surface) != kClassKanji || r.reading.size() <= 1) return false;
     const int cls = sjis_char_class(r.reading);
     return cls == kClassHiragana || cls == kClassProlonged;
+}
+
+// A kanji without a reading of its own: a further kanji of a word whose reading its first kanji
+// holds whole (日 of 明日 あした).
+bool silent_kanji(const YomiData& r) {
+    return !r.surface.empty() && ruby_char_class(r.surface) == kClassKanji && r.reading.empty();
 }
 
 std::string ruby_reading(std::string reading, AnnotationMode mode) {
@@ -203,14 +212,14 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         if (prev == "・") result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e)) {
-            const std::string_view at = run.substr(e, sjis_char_len(run, e));
+            const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;
             } else {
                 result += kSilentSeparator;
                 // A dash between words is kept between two separators.
                 if (at == "―" && e + 2 < run.size()) {
-                    const std::string_view after = run.substr(e + 2, 2);
+                    const std::string_view after = std::string_view(run).substr(e + 2, 2);
                     const int cls = sjis_char_class(after);
                     if (cls == 1 || cls == 2 || cls == 3 || cls == 4 || cls == 6 ||
                         one_of(after, {"（", "［", "【", "「", "『"})) {
@@ -253,12 +262,14 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
     // The speech library does not exist on this platform, so there is no reference reading.
+    // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
+    const YomiArray morphemes = mecab;
     YomiArray out;
     const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
     if (n <= 0) return false;
 
-    adjust_readings(out, n, mecab, mecab_count);
-    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, mecab, mecab_count);
+    adjust_readings(out, n, morphemes, mecab_count);
+    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
@@ -397,7 +408,10 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                 while (i + group < n && joins_ruby_group(out[i + group])) ++group;
             }
             if (group <= 1) {
-                result += ruby(r.surface, ruby_reading(r.reading, mode));
+                // The silent kanji of a word read as a whole (明日 あした) share its ruby.
+                std::string base = r.surface;
+                while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
+                result += ruby(base, ruby_reading(r.reading, mode));
                 continue;
             }
             bool all_numerals = true;
@@ -411,12 +425,15 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                     base += out[k].surface;
                     reading += ruby_reading(out[k].reading, mode);
                 }
+                while (i + group < n && silent_kanji(out[i + group])) base += out[i + group++].surface;
                 result += ruby(base, reading);
             }
             i += group - 1;
             continue;
         }
-        if (mode == AnnotationMode::HIRAGANA && is_hiragana_char(r.surface)) {
+        // A hiragana character that the matcher found no reading for is written as it stands.
+        if (mode == AnnotationMode::HIRAGANA && is_hiragana_char(r.surface) && !r.reading.empty() &&
+            r.reading != "|?|") {
             result += r.reading;
         } else {
             result += r.surface;

@@ -25,7 +25,9 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
                   bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases);
 
 // Rewrites one segment in place; false when it is left as it was (phrases pass, too long, no
-// readings).
+// readings). Every segment past the phrases pass takes the next block of MeCab's results, also one
+// too long to be read; the block belongs to the bare segment, also when the matcher reads it after
+// the prefix ２３ (after digits or a formula).
 bool annotate_segment(std::string& segment, std::string_view previous, std::string_view next, int t,
                       bool word_flag, AnnotationMode mode, AnnotationRun& state,
                       std::string* phrases);
@@ -38,7 +40,8 @@ bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::stri
 void merge_numeral_rubies(std::string& text);
 
 // The reading adjustments of the matcher's records: particles は / へ paired with a MeCab particle
-// read わ / え, a う lengthening a u- or o-row kana becomes ー.
+// (or ending a conjunction or greeting: または, こんにちは) read わ / え, and a う lengthening a u- or
+// o-row kana becomes ー.
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
 // Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode, where

@@ -81,11 +81,21 @@ void readSettingsFile(const std::filesystem::path& file, SettingsControls& contr
                       std::ostream& err) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
+    std::vector<std::string> lines;
     try {
-        for (const std::string& line : platform::splitLines(platform::readFile(file)))
-            applySettingsLine(platform::cp932ToUtf8(line), controls);
+        lines = platform::splitLines(platform::readFile(file));
     } catch (...) {
         err << failureTrace(std::current_exception(), {"readSettingsFile(" + file.string() + ")"});
+        return;
+    }
+    // A line that cannot be used is reported and skipped; the lines after it still count, so that
+    // the next save does not write defaults over the user's other settings.
+    for (const std::string& line : lines) {
+        try {
+            applySettingsLine(platform::cp932ToUtf8(line), controls);
+        } catch (...) {
+            err << failureTrace(std::current_exception(), {"readSettingsFile(" + file.string() + ")"});
+        }
     }
 }
 

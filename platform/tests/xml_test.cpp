@@ -80,4 +80,16 @@ TEST(Xml, WritesIndentedUtf8AndTheDeclaredEncoding) {
     XmlDocPtr s = parseXmlMemory(src);
     EXPECT_EQ(declaredEncoding(s.get()), "shift_jis");
     EXPECT_EQ(serializeDeclared(s.get()), src + "\n");
+
+    // A character that CP932 lacks, and one that its conversion writes as a look-alike (the minus
+    // sign as the full-width hyphen-minus), are written as character references, so that both read
+    // back as themselves; in attributes too.
+    XmlDocPtr m = parseXmlMemory("<?xml version=\"1.0\" encoding=\"shift_jis\"?>\n<r a=\"1&#8722;2\"><p>x&#8722;y&#9731;z" +
+                                 utf8ToCp932("①") + "</p></r>");
+    const std::string out = serializeDeclared(m.get());
+    EXPECT_NE(out.find("x&#8722;y&#9731;z" + utf8ToCp932("①") + "</p>"), std::string::npos) << out;
+    XmlDocPtr back = parseXmlMemory(out);
+    xmlNode* r = xmlDocGetRootElement(back.get());
+    EXPECT_EQ(textContent(r), "x−y☃z①");
+    EXPECT_EQ(attribute(r, "a"), "1−2");
 }

@@ -135,8 +135,8 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
         {{"-i", doc("c.bse")}, u8s(u8"この機能はまだ使えません： BSE")},
         {{"-i", doc("a.ndm"), "-extractWords"}, u8s(u8"この機能はまだ使えません： -extractWords")},
         {{"-temporaryWork", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -temporaryWork")},
-        {{"-addKanji", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -addKanji")},
-        {{"-LinkNameToSpanID", docs().string()}, u8s(u8"この機能はまだ使えません： -LinkNameToSpanID")},
+        {{"-addKanji", doc("a.ndm")}, u8s(u8"参照ファイルが見つかりません")},
+        {{"-LinkNameToSpanID", docs().string()}, ""},  // no ".xhtml" file: "no file." on standard output
     };
     for (const auto& c : cases) {
         const std::string label = c.args.empty() ? "(none)" : c.args.back();
@@ -194,6 +194,33 @@ TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFi
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in_docs(),
               (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+
+    // A reference braille file asked for with -ref_bse cannot be read by this program yet.
+    write_doc("r.ndm");
+    std::ofstream(doc("r.bse")) << "abc\n";
+    const auto ref = run({"-i", doc("r.ndm"), "-ref_bse"});
+    EXPECT_EQ(ref.status, kFailure);
+    EXPECT_NE(ref.err.find(u8s(u8"この機能はまだ使えません： -ref_bse")), std::string::npos) << ref.err;
+    EXPECT_FALSE(fs::exists(doc("r_ruby.ndm")));
+}
+
+TEST_F(YomikitProcess, AudioFolderOfAnNdmxDocumentFollowsItsOutput) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    write_doc("a.ndmx");
+    fs::create_directory(doc("a.audio"));
+    std::ofstream(doc("a.audio/1.wav")) << "wave";
+    const auto r = run({"-i", doc("a.ndmx"), "-makeHiraNDM"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(platform::readFile(doc("a.hira.audio/1.wav")), "wave");
+}
+
+TEST_F(YomikitProcess, AnOutputThatCannotBeWrittenFails) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    write_doc("a.ndm");
+    const auto r = run({"-i", doc("a.ndm"), "-o", doc("missing/a.hira.ndm")});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
 }
 
 TEST_F(YomikitProcess, OutputNames) {

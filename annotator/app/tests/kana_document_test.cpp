@@ -112,6 +112,7 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"三/しゃ 味/み 線/せん", {1, 25, 25}, "しゃみせん"},
         {"一/いち 番/ばん", {10, 25}, "いちばん"},
         {"万/まん 一/いち", {17, 25}, "まんいち"},
+        {"五/ご 十/じゅう 音/おん", {1, 25, 25}, "50おん"},
         {"十/じゅう 分/ぶん", {1, 25}, "じゅーぶん"},
         {"十/じっ 分/ぷん", {7, 25}, "10ぷん"},
         // Without MeCab's records the word that the matcher found decides.

@@ -6,6 +6,7 @@
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/run_annotation.h"
+#include "annotator/reading/dictionaries.h"
 
 namespace yomi {
 namespace {
@@ -109,10 +110,10 @@ TEST(MarkupLine, RunsThatThePassesRead) {
         std::string phrases;
     };
     const Case cases[] = {
-        // A digit run inside the text joins the run in full width; one that opens the segment is
-        // stepped over.
+        // A digit run that a double-byte character follows is read with the text, in full width.
         {"今年3月です", AnnotationMode::RUBY, "今年３月です\n"},
-        {"3月", AnnotationMode::RUBY, "月\n"},
+        {"3月", AnnotationMode::RUBY, "３月\n"},
+        {"2024年、1,000円", AnnotationMode::RUBY, "２０２４年\n０００円\n"},
         // Markup content and attribute values are not read.
         {"<span yomi=\"カナ\">漢字</span>", AnnotationMode::RUBY, "漢字\n"},
         {"前<mblock><munit>漢</munit></mblock>後", AnnotationMode::RUBY, "前\n後\n"},
@@ -139,6 +140,37 @@ TEST(MarkupLine, LevelZeroRubyAndUnchangedMarkup) {
     process_markup_line(s, false, AnnotationMode::RUBY, true, run, &phrases);
     EXPECT_EQ(s, "<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>");
     EXPECT_EQ(phrases, "");
+}
+
+TEST(MarkupLine, EnglishWordsOfTheCorrectionDictionary) {
+    auto& d = dictionaries();
+    d.reset();
+    d.correction_entries = d.temp_dictionary_index.load_text("Windows\tうぃんどーず\nwindows\tういんどうず\ne-mail\tいー_めーる\n");
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Windowsを", ruby("Windows", "うぃんどーず") + "を"},
+        {"WINDOWS", ruby("WINDOWS", "ういんどうず")},
+        {"e-mail.", ruby("e-mail", "いーめーる") + "."},
+        {"Linux", "Linux"},
+        // Markup, formulas and attribute-bearing spans are never read as English.
+        {"<b>Windows</b>", "<b>" + ruby("Windows", "うぃんどーず") + "</b>"},
+        {"<mblock><munit>Windows</munit></mblock>", "<mblock><munit>Windows</munit></mblock>"},
+        {"<span class=\"Windows\">x</span>", "<span class=\"Windows\">x</span>"},
+        {"<char>Windows</char>", "<char>Windows</char>"},
+    };
+    AnnotationRun run;
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        process_markup_line(s, false, AnnotationMode::RUBY, false, run, nullptr);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+    // The kana document keeps the reading alone.
+    std::string s = "Windowsを";
+    process_markup_line(s, false, AnnotationMode::HIRAGANA, false, run, nullptr);
+    EXPECT_EQ(s, "うぃんどーずを");
+    d.reset();
 }
 
 TEST(MarkupLine, ManyDigitRunsStayAscii) {

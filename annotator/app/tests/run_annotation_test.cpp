@@ -5,6 +5,8 @@
 #include <string>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/markup_line.h"
+#include "annotator/reading/dictionaries.h"
 
 namespace yomi {
 namespace {
@@ -76,6 +78,8 @@ TEST(WriteRecords, RubiesAndGroups) {
     YomiArray tou = {rec("島", "とー")};
     EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::RUBY), ruby("島", "とう"));
     EXPECT_EQ(write_records(tou, 1, 0, false, AnnotationMode::HIRAGANA), ruby("島", "とー"));
+    YomiArray yesterday = {rec("昨", "きの"), rec("日", "ー")};
+    EXPECT_EQ(write_records(yesterday, 2, 0, false, AnnotationMode::RUBY), ruby("昨", "きの") + ruby("日", "う"));
 
     // Boundaries become silent separators outside mode 0; hiragana records write their readings
     // in the kana document; the first records (the ２３ prefix) are not written.
@@ -116,6 +120,52 @@ TEST(MergeNumeralRubies, JoinsNumeralsAndZeros) {
     const std::string before = classed;
     merge_numeral_rubies(classed);
     EXPECT_EQ(classed, before);
+}
+
+// Runs read by the matcher over a few in-memory dictionary entries.
+class AnnotateWithDictionaries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& d = dictionaries();
+        d.reset();
+        d.dictionary_index.load_text("漢字\tかん_じ\n");
+        d.gobi_index.load_text("です\tです\n");
+        d.onyomi_index.load_text("漢\tかん\n字\tじ\n");
+        d.kunyomi_index.load_text("犬\tいぬ\n");
+        d.bunmyakuizon_index.load_text("月\tげつ\n");
+        d.unit_table_index.load_text("あ\tあ\n");
+        d.dictionaries_loaded = true;
+    }
+    void TearDown() override { dictionaries().reset(); }
+
+    std::string line(const std::string& segment, AnnotationMode mode) {
+        std::string s = segment;
+        process_markup_line(s, false, mode, false, run_, nullptr);
+        return s;
+    }
+    AnnotationRun run_;
+};
+
+TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
+    const std::string sep(kSilentSeparator);
+    // "＝" after a word takes the split mark, "・" a separator on both sides; none before "、",
+    // a closing tag or the end.
+    EXPECT_EQ(line("かな＝カナ", AnnotationMode::WORD_SEGMENTATION), "かな" + std::string(kHighlightSplit) + "＝カナ");
+    EXPECT_EQ(line("あ・いう", AnnotationMode::WORD_SEGMENTATION), "あ" + sep + "・" + sep + "いう");
+    EXPECT_EQ(line("かな、カナ", AnnotationMode::WORD_SEGMENTATION), "かな、カナ");
+    EXPECT_EQ(line("かな<b>カナ</b>です", AnnotationMode::WORD_SEGMENTATION), "かな" + sep + "<b>カナ</b>です");
+    // Mode 0 writes no separators; the kana document turns them into blanks.
+    EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::RUBY), "かな<b>カナ</b>");
+    EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::HIRAGANA), "かな <b>カナ</b>");
+}
+
+TEST_F(AnnotateWithDictionaries, FixedRubiesAndKanaDocument) {
+    EXPECT_EQ(line("（月）", AnnotationMode::RUBY), "（" + ruby("月", "げつ") + "）");
+    EXPECT_EQ(line("（犬）", AnnotationMode::RUBY), "（犬）");
+    EXPECT_EQ(line("漢字です", AnnotationMode::RUBY), ruby("漢", "かん") + ruby("字", "じ") + "です");
+    // An ASCII digit run read with the text comes back as it stood.
+    EXPECT_EQ(line("3つ", AnnotationMode::RUBY), "3つ");
+    EXPECT_EQ(line("漢字3つ", AnnotationMode::HIRAGANA), "かんじ 3つ");
 }
 
 TEST(AnnotateRun, PhrasesPassCutsSegments) {
