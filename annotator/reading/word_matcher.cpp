@@ -477,7 +477,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
             }
         }
         const int before = sjis_char_class(chars.char_before(last));
-        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             const std::string v = value_of(dictionary_, word.substr(0, last));
             const std::string w = suffix == "人" ? std::string("じん") : value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
@@ -489,7 +489,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
     if (chars.boundary(last2)) {
         const std::string_view suffix = word.substr(last2);
         const int before = sjis_char_class(chars.char_before(last2));
-        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             const std::string v = value_of(dictionary_, word.substr(0, last2));
             const std::string w = value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
