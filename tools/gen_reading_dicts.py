@@ -7,36 +7,46 @@
                             themselves, hand-written rows (data/reading), and a default per kanji
   gobi.txt                  endings, particles and auxiliaries in hiragana; value = key
   dictionary.txt            every ipadic surface with a kanji, with the reading of its lowest-cost
-                            entry (or the preferred reading of data/reading/preferred_readings.tsv),
-                            plus edict headwords that ipadic lacks; the readings are segmented by
-                            segment_readings (the engine's own alignment), which also builds the
-                            index files of all six.
+                            entry (names, affixes and inflected fragments last; edict's common
+                            reading first), the counters of data/reading/numerals and the preferred
+                            readings of data/reading/preferred_readings.tsv, plus edict headwords
+                            that ipadic lacks; the readings are segmented by segment_readings (the
+                            engine's own alignment), which also builds the index files of all six.
 
 Usage: gen_reading_dicts.py --out DIR --segmenter PROGRAM [--ipadic DIR] [--kanjidic FILE]
-                            [--edict FILE] [--data DIR]
-Every file is written to a temporary name and renamed when complete, so a failed run leaves the
-previous dictionaries in place.
+                            [--edict FILE] [--data DIR] [--time-file FILE] [--report FILE]
+Everything is written into a staging folder inside DIR and moved into DIR only when all six
+dictionaries and their index files are complete, so a failed run leaves the previous ones in place.
 """
 
 import argparse
 import glob
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DICTIONARY_NAMES = ["dictionary.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt", "bunmyakuizon.txt",
+                    "unit_table.txt"]
 
 # Limits of the engine: a dictionary key or value of this many bytes or more is not used.
 MAX_FIELD_BYTES = 100
-# A segment of a reading holds at most 19 bytes (nine kana).
-MAX_SEGMENT_BYTES = 19
+
+
+KANJI_CLASS = "\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff々〆仝〇ゝゞ"
+KANJI_RE = re.compile("[" + KANJI_CLASS + "]")
+KANA_READING_RE = re.compile("[ぁ-んァ-ヶー]+")
+DICTIONARY_WORD_RE = re.compile("[" + KANJI_CLASS + "ぁ-んァ-ヶー]+")
+# Katakana to hiragana (ヴ ヵ ヶ ー stay).
+HIRAGANA_OF = {o: o - 0x60 for o in range(0x30A1, 0x30F4)}
 
 
 def is_kanji(c):
-    o = ord(c)
-    return (0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF
-            or c in "々〆仝〇ゝゞ")
+    return KANJI_RE.match(c) is not None
 
 
 def is_hiragana(c):
@@ -48,26 +58,19 @@ def is_katakana(c):
 
 
 def to_hiragana(text):
-    """Katakana to hiragana as the engine does it (ヴ ヵ ヶ ヱ ー stay)."""
-    out = []
-    for c in text:
-        o = ord(c)
-        if 0x30A1 <= o <= 0x30F3 and c != "ヱ":
-            out.append(chr(o - 0x60))
-        else:
-            out.append(c)
-    return "".join(out)
+    return text.translate(HIRAGANA_OF)
 
 
 def kana_reading(text):
     """True when text is a reading the dictionaries can hold: hiragana, katakana and ー."""
-    return bool(text) and all(is_hiragana(c) or is_katakana(c) or c == "ー" for c in text)
+    return KANA_READING_RE.fullmatch(text) is not None
 
 
 def dictionary_word(text):
-    """A word for dictionary.txt: holds a kanji and is made only of kanji, kana and ー."""
-    return (any(is_kanji(c) for c in text)
-            and all(is_kanji(c) or is_hiragana(c) or is_katakana(c) or c == "ー" for c in text))
+    """A word for dictionary.txt: holds a kanji and is made only of kanji, kana and ー; a
+    repetition mark alone is no word."""
+    return (DICTIONARY_WORD_RE.fullmatch(text) is not None and KANJI_RE.search(text) is not None
+            and text not in ("々", "ゝ", "ゞ", "仝"))
 
 
 def cp932(text):
@@ -78,13 +81,11 @@ def cp932(text):
 
 
 class Output:
-    """A CP932 dictionary text written to a temporary file and renamed into place."""
+    """A CP932 dictionary text, collected line by line and written whole."""
 
     def __init__(self, folder, name):
         self.path = os.path.join(folder, name)
-        self.tmp = self.path + ".tmp%d" % os.getpid()
         self.lines = []
-        self.keys = set()
 
     def add(self, key, value):
         k, v = cp932(key), cp932(value)
@@ -93,16 +94,11 @@ class Output:
         if len(k) >= MAX_FIELD_BYTES or len(v) >= MAX_FIELD_BYTES:
             return False
         self.lines.append(k + b"\t" + v + b"\n")
-        self.keys.add(key)
         return True
 
     def write(self):
-        with open(self.tmp, "wb") as f:
+        with open(self.path, "wb") as f:
             f.write(b"".join(self.lines))
-        return self.tmp
-
-    def commit(self):
-        os.replace(self.tmp, self.path)
 
 
 def read_table(path):
@@ -121,7 +117,8 @@ def read_table(path):
 
 
 def read_ipadic(folder):
-    """(surface, cost, pos1, pos2, base, reading) of every ipadic entry."""
+    """(surface, cost, pos1, pos2, base, reading, pos3, conjugation type, conjugation form) of every
+    ipadic entry."""
     entries = []
     for path in sorted(glob.glob(os.path.join(folder, "*.csv"))):
         with open(path, "rb") as f:
@@ -134,7 +131,8 @@ def read_ipadic(folder):
                 cost = int(fields[3])
             except ValueError:
                 continue
-            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11]))
+            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11], fields[6],
+                            fields[8], fields[9]))
     return entries
 
 
@@ -171,9 +169,28 @@ def read_kanjidic(path):
     return readings
 
 
+def read_nanori(path):
+    """kanji -> its name readings (kanjidic's T1 section), in hiragana."""
+    names = {}
+    with open(path, "rb") as f:
+        data = f.read().decode("euc_jp", errors="replace")
+    for line in data.splitlines():
+        fields = line.split(" ")
+        if not fields or len(fields[0]) != 1 or "T1" not in fields:
+            continue
+        for tok in fields[fields.index("T1") + 1:]:
+            if tok.startswith("{") or tok == "T2":
+                break
+            if kana_reading(tok):
+                names.setdefault(fields[0], []).append(to_hiragana(tok))
+    return names
+
+
 def read_edict(path):
-    """headword -> reading (hiragana) for headwords with a reading; a common (P) entry wins."""
+    """(headword -> reading, headword -> common readings), readings in hiragana, for headwords with
+    a kanji and a reading. A common (P) entry gives the reading of its headword."""
     best = {}
+    common = {}
     with open(path, "rb") as f:
         data = f.read().decode("euc_jp", errors="replace")
     for line in data.splitlines()[1:]:
@@ -183,28 +200,101 @@ def read_edict(path):
         reading = rest[1:rest.find("]")]
         if not kana_reading(reading) or not dictionary_word(head):
             continue
-        common = "(P)" in rest
-        if head not in best or (common and not best[head][1]):
-            best[head] = (to_hiragana(reading), common)
-    return {h: r for h, (r, _) in best.items()}
+        reading = to_hiragana(reading)
+        is_common = "(P)" in rest
+        if is_common:
+            common.setdefault(head, []).append(reading)
+        if head not in best or (is_common and not best[head][1]):
+            best[head] = (reading, is_common)
+    return {h: r for h, (r, _) in best.items()}, common
 
 
 def gobi_entries(ipadic):
-    """Endings: the kana after the last kanji of inflected verbs and adjectives, and the particles,
+    """Endings: what an inflected verb or adjective form adds to the stem it shares with its base
+    form, the okurigana (at most three kana) after the last kanji of such forms, and the particles,
     auxiliaries and dependent verbs and adjectives written in kana."""
     endings = set()
-    for surface, _cost, pos1, pos2, _base, _reading in ipadic:
+    for surface, _cost, pos1, pos2, base, _reading, _pos3, ctype, cform in ipadic:
+        # The continuative form with て or た, which ipadic keeps as two morphemes: the engine reads
+        # a two-kana ending only when gobi holds it whole (して, した, いて, んだ, べて).
+        if pos1 in ("動詞", "形容詞") and cform in ("連用形", "連用タ接続", "連用テ接続"):
+            kanji_at = [i for i, c in enumerate(surface) if is_kanji(c)]
+            tail = surface[kanji_at[-1] + 1:] if kanji_at else (surface if base == "する" else "")
+            if pos1 == "形容詞":
+                tail = tail if tail.endswith("かっ") or tail.endswith("く") else ""
+            if tail and len(tail) <= 2 and all(is_hiragana(c) for c in tail):
+                voiced = tail.endswith("ん") or (tail.endswith("い") and "ガ行" in ctype)
+                for particle in (("で", "だ") if voiced else ("て", "た")):
+                    endings.add(tail + particle)
         if pos1 in ("動詞", "形容詞"):
-            last = max((i for i, c in enumerate(surface) if is_kanji(c)), default=-1)
-            if last >= 0:
-                tail = surface[last + 1:]
-                if tail and all(is_hiragana(c) for c in tail):
-                    endings.add(tail)
+            if any(is_kanji(c) for c in surface):
+                n = 0
+                while n < min(len(surface), len(base)) and surface[n] == base[n]:
+                    n += 1
+                last = max(i for i, c in enumerate(surface) if is_kanji(c))
+                for tail in (surface[n:], base[n:], surface[last + 1:]):
+                    if tail and len(tail) <= 3 and all(is_hiragana(c) for c in tail):
+                        endings.add(tail)
             elif pos2 in ("接尾", "非自立") and all(is_hiragana(c) for c in surface):
                 endings.add(surface)
         elif pos1 in ("助詞", "助動詞") and all(is_hiragana(c) for c in surface):
             endings.add(surface)
     return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
+
+
+def choose_readings(ipadic, common):
+    """surface -> (cost, reading): its lowest-cost entry, but an inflected fragment (a verb or
+    adjective form written without its okurigana), a person's name or a dependent or affix entry
+    only when nothing else reads it; for words of two or more characters, a reading that edict marks
+    common wins over one it does not know."""
+
+    def rank(entry):
+        surface, cost, pos1, pos2, base, reading, pos3 = entry[:7]
+        fragment = pos1 in ("動詞", "形容詞") and surface != base
+        person = pos3 == "人名"
+        affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
+        uncommon = len(surface) > 1 and surface in common and to_hiragana(reading) not in common[surface]
+        return (fragment, uncommon, person, affix, cost)
+
+    lowest = {}
+    for entry in ipadic:
+        surface, reading = entry[0], entry[5]
+        if not kana_reading(reading):
+            continue
+        r = rank(entry)
+        if surface not in lowest or r < lowest[surface][0]:
+            lowest[surface] = (r, entry)
+    lowest = {s: (e[1], to_hiragana(e[5])) for s, (_r, e) in lowest.items()}
+    # A word whose every ipadic reading is unknown to edict's common entries takes edict's.
+    for surface, (cost, reading) in list(lowest.items()):
+        if len(surface) > 1 and surface in common and reading not in common[surface]:
+            lowest[surface] = (cost, common[surface][0])
+    return lowest
+
+
+def separators_after_kanji_only(word, reading):
+    """A hand-segmented reading with "_" only after the readings of kanji: the engine gives a kana
+    of the word its own kana and skips a "_" only before it, so 二か月 に_か_げつ would leave 月
+    without a reading; it becomes に_かげつ."""
+    if "_" not in reading:
+        return reading
+    out, r = "", 0
+    for i, c in enumerate(word):
+        if is_kanji(c):
+            end = reading.find("_", r)
+            end = len(reading) if end < 0 else end
+            out += reading[r:end]
+            r = end + 1 if end < len(reading) else end
+            if i + 1 < len(word):
+                out += "_"
+        elif r < len(reading) and to_hiragana(reading[r]) == to_hiragana(c):
+            out += reading[r]
+            r += 1
+            if r < len(reading) and reading[r] == "_":
+                r += 1
+        else:
+            return reading  # not aligned as expected: left as written
+    return out + reading[r:] if r < len(reading) else out
 
 
 def unit_rows(kanjidic, ipadic_single, data_dir):
@@ -261,27 +351,43 @@ def main():
     ap.add_argument("--kanjidic", default="/usr/share/edict/kanjidic")
     ap.add_argument("--edict", default="/usr/share/edict/edict")
     ap.add_argument("--data", default=os.path.join(os.path.dirname(HERE), "data", "reading"))
+    ap.add_argument("--time-file", help="file that receives the run time in seconds")
+    ap.add_argument("--report", help="file that receives the words left out, with the reason")
     args = ap.parse_args()
     start = time.monotonic()
     os.makedirs(args.out, exist_ok=True)
+    staging = tempfile.mkdtemp(prefix=".reading-dictionaries-", dir=args.out)
+    try:
+        generate(args, staging, start)
+        names = [n + ext for n in DICTIONARY_NAMES for ext in ("", ".index", ".text")]
+        missing = [n for n in names if not os.path.exists(os.path.join(staging, n))]
+        if missing:
+            sys.exit("gen_reading_dicts: not written: " + " ".join(missing))
+        for n in names:
+            os.replace(os.path.join(staging, n), os.path.join(args.out, n))
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
+    elapsed = time.monotonic() - start
+    print("gen_reading_dicts: done in %.1f s" % elapsed)
+    if args.time_file:
+        with open(args.time_file, "w") as f:
+            f.write("%.2f\n" % elapsed)
 
+
+def generate(args, out, start):
+    """Writes the five tables and the word list into out, then has the segmenter write
+    dictionary.txt and every index file there."""
     ipadic = read_ipadic(args.ipadic)
     kanjidic = read_kanjidic(args.kanjidic)
-    edict = read_edict(args.edict)
+    edict, common = read_edict(args.edict)
     if not ipadic or not kanjidic:
         sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
 
-    # Lowest-cost reading of every surface.
-    lowest = {}
-    for surface, cost, _pos1, _pos2, _base, reading in ipadic:
-        if not kana_reading(reading):
-            continue
-        if surface not in lowest or cost < lowest[surface][0]:
-            lowest[surface] = (cost, to_hiragana(reading))
+    lowest = choose_readings(ipadic, common)
 
-    onyomi = Output(args.out, "onyomi.txt")
-    kunyomi = Output(args.out, "kunyomi.txt")
-    context = Output(args.out, "bunmyakuizon.txt")
+    onyomi = Output(out, "onyomi.txt")
+    kunyomi = Output(out, "kunyomi.txt")
+    context = Output(out, "bunmyakuizon.txt")
     for kanji, (on, kun) in sorted(kanjidic.items()):
         if on:
             onyomi.add(kanji, on[0])
@@ -290,17 +396,24 @@ def main():
         for r in on[1:] + kun[1:]:
             context.add(kanji, r)
 
-    units = Output(args.out, "unit_table.txt")
+    units = Output(out, "unit_table.txt")
     ipadic_single = {s: r for s, (_c, r) in lowest.items() if len(s) == 1 and is_kanji(s)}
     for key, value in unit_rows(kanjidic, ipadic_single, args.data):
         units.add(key, value)
 
-    gobi = Output(args.out, "gobi.txt")
+    gobi = Output(out, "gobi.txt")
     for e in gobi_entries(ipadic):
         gobi.add(e, e)
 
     # The words, unsegmented: the segmenter splits each reading over its word's characters.
-    preferred = {k: (v, n) for k, v, n in read_table(os.path.join(args.data, "preferred_readings.tsv"))}
+    # Hand-written rows win: the counters after each numeral with their sound changes (三本
+    # さん_ぼん), then the preferred readings.
+    hand = []
+    counters = os.path.join(args.data, "numerals", "counters.tsv")
+    if os.path.exists(counters):
+        hand += [("numerals/counters.tsv", k, v, n) for k, v, n in read_table(counters)]
+    hand += [("preferred_readings.tsv", k, v, n)
+             for k, v, n in read_table(os.path.join(args.data, "preferred_readings.tsv"))]
     words = {}
     for surface, (_cost, reading) in lowest.items():
         if dictionary_word(surface):
@@ -310,35 +423,41 @@ def main():
         if head not in words:
             words[head] = reading
             from_edict += 1
-    for word, (reading, n) in preferred.items():
-        if not dictionary_word(word) or not all(kana_reading(p) for p in reading.split("_")):
-            sys.exit("preferred_readings.tsv:%d: %s is not a kanji word with a kana reading" % (n, word))
-        words[word] = reading
+    # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
+    left_out = os.path.join(args.data, "left_out_words.tsv")
+    if os.path.exists(left_out):
+        for word, _reason, _n in read_table(left_out):
+            words.pop(word, None)
+    for table, word, reading, n in hand:
+        if not dictionary_word(word) or not kana_reading(reading.replace("_", "")):
+            sys.exit("%s:%d: %s is not a kanji word with a kana reading" % (table, n, word))
+        words[word] = separators_after_kanji_only(word, reading)
     word_lines = []
     for word in sorted(words):
         k, v = cp932(word), cp932(words[word])
         if k is None or v is None or len(k) >= MAX_FIELD_BYTES or len(v) >= MAX_FIELD_BYTES:
             continue
         word_lines.append(k + b"\t" + v + b"\n")
-    words_path = os.path.join(args.out, "dictionary_words.tmp%d" % os.getpid())
+    words_path = os.path.join(out, "dictionary_words.txt")
     with open(words_path, "wb") as f:
         f.write(b"".join(word_lines))
 
     outputs = [onyomi, kunyomi, context, units, gobi]
     for o in outputs:
         o.write()
-    for o in outputs:
-        o.commit()
     read_time = time.monotonic() - start
     print("gen_reading_dicts: %d ipadic entries, %d kanji, %d words (%d from edict), %d endings, "
           "%d unit rows (%.1f s)" % (len(ipadic), len(kanjidic), len(word_lines), from_edict,
                                     len(gobi.lines), len(units.lines), read_time))
     sys.stdout.flush()
-    rc = subprocess.call([args.segmenter, args.out, words_path])
-    os.remove(words_path)
+    nanori = Output(out, "nanori.txt")
+    for kanji, names in sorted(read_nanori(args.kanjidic).items()):
+        for r in names:
+            nanori.add(kanji, r)
+    nanori.write()
+    rc = subprocess.call([args.segmenter, out, words_path] + ([args.report] if args.report else []))
     if rc != 0:
         sys.exit("gen_reading_dicts: segment_readings failed (%d)" % rc)
-    print("gen_reading_dicts: done in %.1f s" % (time.monotonic() - start))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
 
@@ -131,6 +132,12 @@ bool joins_ruby_group(const YomiData& r) {
     if (r.surface.empty() || ruby_char_class(r.surface) != kClassKanji || r.reading.size() <= 1) return false;
     const int cls = sjis_char_class(r.reading);
     return cls == kClassHiragana || cls == kClassProlonged;
+}
+
+// A kanji without a reading of its own: a further kanji of a word whose reading its first kanji
+// holds whole (日 of 明日 あした).
+bool silent_kanji(const YomiData& r) {
+    return !r.surface.empty() && ruby_char_class(r.surface) == kClassKanji && r.reading.empty();
 }
 
 std::string ruby_reading(std::string reading, AnnotationMode mode) {
@@ -262,6 +269,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
     if (n <= 0) return false;
 
+    take_mecab_readings(out, n, morphemes, mecab_count);
     adjust_readings(out, n, morphemes, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
@@ -348,6 +356,38 @@ void merge_numeral_rubies(std::string& text) {
     }
 }
 
+void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
+    // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
+    // know only the word out of context.
+    int j = 0;
+    int morpheme_kind = 0;
+    bool single = false;
+    for (int i = 0; i < n && j < mecab_count; ++i) {
+        YomiData& r = out[i];
+        if (r.surface.empty()) continue;
+        const YomiData& m = mecab[j++];
+        if (m.kind != kContinuationKind) {
+            morpheme_kind = m.kind;
+            single = j == mecab_count || mecab[j].kind != kContinuationKind;
+        }
+        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
+            continue;
+        }
+        if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
+        const bool inflecting = morpheme_kind == 13 || morpheme_kind == 14 || morpheme_kind == 15 ||
+                                morpheme_kind == 16 || morpheme_kind == 24;
+        // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
+        // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
+        bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == 10) && m.kind != kContinuationKind;
+        if (lone_noun) {
+            const auto own = dictionaries().dictionary_index.find(r.surface);
+            lone_noun = !own || *own != r.reading;
+        }
+        if (inflecting || lone_noun) r.reading = m.reading;
+    }
+}
+
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     int j = 0;
     int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
@@ -402,7 +442,10 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                 while (i + group < n && joins_ruby_group(out[i + group])) ++group;
             }
             if (group <= 1) {
-                result += ruby(r.surface, ruby_reading(r.reading, mode));
+                // The silent kanji of a word read as a whole (明日 あした) share its ruby.
+                std::string base = r.surface;
+                while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
+                result += ruby(base, ruby_reading(r.reading, mode));
                 continue;
             }
             bool all_numerals = true;
@@ -416,6 +459,7 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
                     base += out[k].surface;
                     reading += ruby_reading(out[k].reading, mode);
                 }
+                while (i + group < n && silent_kanji(out[i + group])) base += out[i + group++].surface;
                 result += ruby(base, reading);
             }
             i += group - 1;

@@ -190,6 +190,23 @@ std::vector<std::size_t> char_starts(std::string_view text) {
 
 int class_at(std::string_view text, std::size_t pos) { return sjis_char_class(text.substr(pos)); }
 
+// True when the last whole character of text is the single byte c (a trail byte can look like
+// "_", as in ダ).
+bool ends_with_char(std::string_view text, char c) {
+    if (text.empty()) return false;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) last = i;
+    return last == text.size() - 1 && text[last] == c;
+}
+
+std::string without_underscores(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) {
+        if (text[i] != '_' || sjis_char_len(text, i) != 1) out.append(text.substr(i, sjis_char_len(text, i)));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool normalize_correction_entry(std::string& line, bool& changed) {
@@ -216,7 +233,7 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
         key.pop_back();
         changed = true;
     }
-    while (reading.size() > 1 && (reading.back() == ' ' || reading.back() == '_')) {
+    while (reading.size() > 1 && (ends_with_char(reading, ' ') || ends_with_char(reading, '_'))) {
         reading.pop_back();
         changed = true;
     }
@@ -236,8 +253,13 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
     std::string stem = reading.substr(0, reading_stem);
     std::string tail = reading.substr(reading_stem);
     const std::string_view key_part = std::string_view(key).substr(0, key_stem);
-    if (!tail.empty() && key_stem >= 2 && stem.size() >= 2 && class_at(key, char_starts(key_part).back()) == kClassKanji &&
-        stem.back() != '_' && class_at(stem, char_starts(stem).back()) == kClassHiragana) {
+    // The separator before the okurigana belongs to the tail: it is not one between kanji.
+    if (!tail.empty() && ends_with_char(stem, '_')) {
+        stem.pop_back();
+        tail.insert(0, "_");
+    } else if (!tail.empty() && key_stem >= 2 && stem.size() >= 2 &&
+               class_at(key, char_starts(key_part).back()) == kClassKanji &&
+               class_at(stem, char_starts(stem).back()) == kClassHiragana) {
         tail.insert(0, "_");
         changed = true;
     }
@@ -265,10 +287,7 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
     }
 
     // Let the alignment find the separators; the old underscores are not kana and are left out.
-    std::string kana;
-    for (const char c : stem) {
-        if (c != '_') kana += c;
-    }
+    const std::string kana = without_underscores(stem);
     YomiArray records;
     if (align_reading(kana, key_part, records) <= 0) return false;
     std::string rebuilt = records[0].reading;

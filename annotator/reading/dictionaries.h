@@ -17,8 +17,8 @@ namespace yomi {
 
 // An index holds at most this many entries; a bigger text is refused.
 inline constexpr int kMaxDictionaryEntries = 1500000;
-// A key or value this long or longer is reported by check_dictionary_file and not used as a
-// correction.
+// A key or value this long or longer is reported by check_dictionary_file and not used by the
+// lookups.
 inline constexpr std::size_t kMaxDictionaryFieldBytes = 100;
 
 class DictIndex {
@@ -39,7 +39,8 @@ public:
     // the text holds more than the entry limit).
     int load_text(std::string text);
 
-    // The value of key, or none. A key present with no value gives an empty view.
+    // The value of key, or none. A key present with no value gives an empty view. Keys and values of
+    // kMaxDictionaryFieldBytes or more are not used.
     std::optional<std::string_view> find(std::string_view key) const;
     bool has_pair(std::string_view key, std::string_view value) const;
     int count() const { return static_cast<int>(offsets_.size()); }
@@ -64,6 +65,7 @@ private:
     std::string text_;  // followed by a NUL
     // One bit per byte of text_: set where a line starts, so that a line without a TAB has no value.
     std::vector<std::uint64_t> entry_starts_;
+    std::vector<std::uint32_t> key_prefixes_;  // the first bytes of each entry's key, in key order
     std::string error_;
     bool ready_ = false;
 };

@@ -37,6 +37,16 @@ bool read_whole(const std::filesystem::path& path, std::string& out) {
 
 std::string utf8(const char* cp932_text) { return platform::cp932ToUtf8(cp932_text); }
 
+// The first four bytes of a key, big-endian and zero-padded: keys hold no NUL, so these numbers
+// order as the keys do wherever they differ.
+std::uint32_t key_prefix(std::string_view key) {
+    std::uint32_t p = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return p;
+}
+
 }  // namespace
 
 std::string_view DictIndex::key_at(std::uint32_t offset) const {
@@ -59,13 +69,19 @@ bool DictIndex::is_entry_start(std::size_t pos) const {
 
 void DictIndex::mark_entry_starts() {
     entry_starts_.assign(text_.size() / 64 + 1, 0);
-    for (const std::uint32_t o : offsets_) entry_starts_[o >> 6] |= std::uint64_t{1} << (o & 63);
+    key_prefixes_.resize(offsets_.size());
+    for (std::size_t k = 0; k < offsets_.size(); ++k) {
+        const std::uint32_t o = offsets_[k];
+        entry_starts_[o >> 6] |= std::uint64_t{1} << (o & 63);
+        key_prefixes_[k] = key_prefix(key_at(o));
+    }
 }
 
 void DictIndex::clear() {
     offsets_.clear();
     text_.clear();
     entry_starts_.clear();
+    key_prefixes_.clear();
     error_.clear();
     ready_ = false;
 }
@@ -210,11 +226,14 @@ int DictIndex::load(const std::filesystem::path& path) {
 }
 
 int DictIndex::search(std::string_view key) const {
+    // The prefixes decide most steps without touching the text.
+    const std::uint32_t prefix = key_prefix(key);
     int lo = 0;
     int hi = count() - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const int c = key_at(offsets_[static_cast<std::size_t>(mid)]).compare(key);
+        const std::uint32_t p = key_prefixes_[static_cast<std::size_t>(mid)];
+        const int c = p != prefix ? (p < prefix ? -1 : 1) : key_at(offsets_[static_cast<std::size_t>(mid)]).compare(key);
         if (c == 0) return mid;
         if (c < 0) {
             lo = mid + 1;
@@ -226,12 +245,17 @@ int DictIndex::search(std::string_view key) const {
 }
 
 std::optional<std::string_view> DictIndex::find(std::string_view key) const {
+    // A key or value over the limit was reported when the text was checked and is not used.
+    if (key.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
     const int k = search(key);
     if (k < 0) return std::nullopt;
-    return value_at(offsets_[static_cast<std::size_t>(k)]);
+    const std::string_view value = value_at(offsets_[static_cast<std::size_t>(k)]);
+    if (value.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
+    return value;
 }
 
 bool DictIndex::has_pair(std::string_view key, std::string_view value) const {
+    if (key.size() >= kMaxDictionaryFieldBytes || value.size() >= kMaxDictionaryFieldBytes) return false;
     const int k = search(key);
     if (k < 0) return false;
     if (value_at(offsets_[static_cast<std::size_t>(k)]) == value) return true;

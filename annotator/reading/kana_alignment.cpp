@@ -2,6 +2,7 @@
 // kanji's reading that it relies on.
 #include "annotator/reading/kana_alignment.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -131,15 +132,24 @@ int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& 
 
             cand[0] = D[at(i - 1, j)] + (is_blank(kc) ? 1 : 20);
 
+            // A candidate that cannot fall below an earlier one is never chosen (ties go to the
+            // earlier choice), so the dictionary checks are skipped for it.
+            int best_so_far = cand[0];
             static constexpr int kStep[] = {0, 2, 20};
             const int step = kStep[kana_text_char_cost(kc.text, kc.cls, tc.text, tc.cls)];
             cand[1] = D[at(i - 1, j - 1)] + step;
-            if (kc.cls == kClassHiragana && kanji_like && step > 0 && known(tc.text, kc.text)) {
+            if (kc.cls == kClassHiragana && kanji_like && step > 0 && D[at(i - 1, j - 1)] < best_so_far &&
+                known(tc.text, kc.text)) {
                 cand[1] = D[at(i - 1, j - 1)];
             }
+            best_so_far = std::min(best_so_far, cand[1]);
 
             for (std::size_t k = 2; k <= 6 && k <= i; ++k) {
                 const int from = D[at(i - k, j - 1)];
+                if (from >= best_so_far) {
+                    cand[k] = from + 20;
+                    continue;
+                }
                 int add = 20;
                 if (tc.cls == kClassHiragana || tc.cls == kClassKatakana) {
                     add = 100;
@@ -173,6 +183,7 @@ int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& 
                     }
                 }
                 cand[k] = from + add;
+                best_so_far = std::min(best_so_far, cand[k]);
             }
 
             if (kanji_like && (tc.text == "０" || tc.text == "〇")) cand[7] = D[at(i, j - 1)] + 1;

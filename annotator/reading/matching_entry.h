@@ -23,8 +23,10 @@ int kana_kanji_dp_matching(std::string_view text, std::string_view reference, Yo
                            YomiArray& out, std::string_view log_path,
                            const ReadingDictionaries& dicts);
 
-// Appends to the log one line for each word of records whose reading differs from the aligned
-// reference reading in more than a long vowel, or that the alignment does not cover (NOT_FOUND).
+// Appends to the log the words of records (separated by their boundary records) against the aligned
+// reference reading: "word TAB reading" when both agree, the same with ";\tyomi=" and the reference
+// reading when they differ in more than a long vowel, ー for a vowel, a numeral or 十's じっ, nothing
+// when they differ only so, and ";\tyomi=NOT_FOUND" where the alignment does not cover the word.
 // Nothing happens when log_path is empty or the log cannot be opened.
 void log_word_readings(const YomiArray& records, const YomiArray& aligned,
                        std::string_view log_path);

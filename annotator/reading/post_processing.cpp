@@ -59,6 +59,15 @@ void change_counter_sound(const YomiData& previous, YomiData& counter) {
     }
 }
 
+// The full-width number before index i ends in one or two zeros after another digit (１０, ２００):
+// read じゅっ or ひゃっ, so the counter after it takes the p-sound too (１０本 じゅっぽん). After
+// three zeros it does not (１０００本 せんぼん).
+bool ends_tens_or_hundreds(RecordWalk& R, std::size_t i) {
+    std::size_t zeros = 0;
+    while (zeros < i && R[i - 1 - zeros].surface == "０") ++zeros;
+    return zeros >= 1 && zeros <= 2 && zeros < i && is_fullwidth_digit(R[i - 1 - zeros].surface);
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -146,8 +155,8 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             --count;
         }
 
-        if (i > 0 && is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) &&
-            is_one_of(R[i].surface, kPCounters)) {
+        if (i > 0 && is_one_of(R[i].surface, kPCounters) &&
+            (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
             change_counter_sound(R[i - 1], R[i]);
         }
 

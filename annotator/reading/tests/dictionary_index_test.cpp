@@ -245,6 +245,13 @@ TEST_F(DictFiles, CheckReportsBadLinesAndIndexesThemAnyway) {
     DictIndex d;
     EXPECT_EQ(open_dictionary(p, d, nullptr), 8);
     EXPECT_EQ(d.find("学校").value(), "がっ_こう");
+    // Over the limit: indexed, but not used.
+    EXPECT_FALSE(d.find(long_key).has_value());
+    DictIndex long_value;
+    long_value.load_text("k\t" + std::string(100, 'v') + "\nk2\t" + std::string(99, 'v') + "\n");
+    EXPECT_FALSE(long_value.find("k").has_value());
+    EXPECT_FALSE(long_value.has_pair("k", std::string(100, 'v')));
+    EXPECT_TRUE(long_value.has_pair("k2", std::string(99, 'v')));
 }
 
 TEST_F(DictFiles, LoadDictionariesNeedsTheFiveTextsAndTheMainIndex) {

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Tests of the reading dictionary generator on small sources written here (EUC-JP, as Debian ships
+them), with the real segmenter.
+
+Usage: gen_reading_dicts_test.py SEGMENTER
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "gen_reading_dicts.py")
+DATA = os.path.join(os.path.dirname(HERE), "data", "reading")
+SEGMENTER = None
+
+IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー
+日本,1,1,200,名詞,固有名詞,地域,国,*,*,日本,ニッポン,ニッポン
+日本,1,1,300,名詞,固有名詞,地域,国,*,*,日本,ニホン,ニホン
+今日,1,1,100,名詞,副詞可能,*,*,*,*,今日,キョウ,キョー
+山田,1,1,100,名詞,固有名詞,人名,姓,*,*,山田,ヤマダ,ヤマダ
+送る,1,1,100,動詞,自立,*,*,五段・ラ行,基本形,送る,オクル,オクル
+送ら,1,1,100,動詞,自立,*,*,五段・ラ行,未然形,送る,オクラ,オクラ
+送,1,1,50,動詞,自立,*,*,五段・ラ行,連用形,送る,オク,オク
+送,1,1,90,名詞,一般,*,*,*,*,送,ソウ,ソー
+た,1,1,100,助動詞,*,*,*,特殊・タ,基本形,た,タ,タ
+"""
+KANJIDIC = """# KANJIDIC test
+東 456C U6771 トウ ひがし T1 あずま {east}
+京 357E U4eac キョウ ケイ みやこ {capital}
+日 467C U65e5 ニチ ジツ ひ -び -か T1 に {day}
+本 4B5C U672c ホン もと {book}
+今 3A23 U4eca コン キン いま {now}
+送 4157 U9001 ソウ おく.る {send}
+学 3358 U5b66 ガク まな.ぶ {study}
+校 393B U6821 コウ キョウ {school}
+山 3B33 U5c71 サン セン やま {mountain}
+田 4544 U7530 デン た {field}
+"""
+EDICT = """　？？？ /EDICT test/
+学校 [がっこう] /(n) school/(P)/
+東京 [ひがしきょう] /(n) not the common reading/
+"""
+
+
+def read_dict(path):
+    entries = {}
+    with open(path, "rb") as f:
+        for line in f.read().decode("cp932").splitlines():
+            key, _, value = line.partition("\t")
+            entries.setdefault(key, []).append(value)
+    return entries
+
+
+class Generator(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        root = self.tmp.name
+        self.ipadic = os.path.join(root, "ipadic")
+        os.mkdir(self.ipadic)
+        with open(os.path.join(self.ipadic, "Test.csv"), "wb") as f:
+            f.write(IPADIC.encode("euc_jp"))
+        self.kanjidic = os.path.join(root, "kanjidic")
+        with open(self.kanjidic, "wb") as f:
+            f.write(KANJIDIC.encode("euc_jp"))
+        self.edict = os.path.join(root, "edict")
+        with open(self.edict, "wb") as f:
+            f.write(EDICT.encode("euc_jp"))
+        self.out = os.path.join(root, "PlugIn")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_generator(self, segmenter):
+        return subprocess.run([sys.executable, GENERATOR, "--out", self.out, "--segmenter", segmenter,
+                               "--ipadic", self.ipadic, "--kanjidic", self.kanjidic, "--edict", self.edict,
+                               "--data", DATA], capture_output=True, text=True)
+
+    def test_dictionaries_and_their_index_files(self):
+        result = self.run_generator(SEGMENTER)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name in ("dictionary", "gobi", "onyomi", "kunyomi", "bunmyakuizon", "unit_table"):
+            for ext in ("", ".index", ".text"):
+                self.assertTrue(os.path.exists(os.path.join(self.out, name + ".txt" + ext)), name + ext)
+        self.assertEqual(os.listdir(self.out).count("nanori.txt"), 0)
+        words = read_dict(os.path.join(self.out, "dictionary.txt"))
+        self.assertEqual(words["東京"], ["とう_きょう"])   # edict's uncommon entry does not win
+        self.assertEqual(words["日本"], ["に_ほん"])       # the preferred reading
+        self.assertEqual(words["今日"], ["きょう_"])       # read as a whole: 日 keeps its empty segment
+        self.assertEqual(words["送る"], ["おく_る"])
+        self.assertEqual(words["送"], ["そう"])            # the noun, not the verb fragment
+        self.assertEqual(words["学校"], ["がっ_こう"])     # from edict
+        self.assertEqual(words["山田"], ["やま_だ"])
+        self.assertEqual(words["三本"], ["さん_ぼん"])     # the counter table
+        self.assertEqual(words["二か月"], ["に_かげつ"])   # "_" only after the reading of a kanji
+        on = read_dict(os.path.join(self.out, "onyomi.txt"))
+        kun = read_dict(os.path.join(self.out, "kunyomi.txt"))
+        context = read_dict(os.path.join(self.out, "bunmyakuizon.txt"))
+        self.assertEqual(on["日"], ["にち"])
+        self.assertEqual(kun["送"], ["おく"])
+        self.assertEqual(sorted(context["日"]), ["か", "じつ", "び"])  # no name reading
+        units = read_dict(os.path.join(self.out, "unit_table.txt"))
+        self.assertEqual(units["山"], ["さん"])  # no word 山 of its own: the first on-reading
+        self.assertEqual(units["送"], ["そう"])  # ipadic's word 送
+        self.assertEqual(units["％"], ["ぱーせんと"])
+        self.assertEqual(units["．"], ["."])
+        self.assertEqual(units["ア"], ["ア"])
+        gobi = read_dict(os.path.join(self.out, "gobi.txt"))
+        for ending in ("る", "ら", "た"):
+            self.assertEqual(gobi[ending], [ending])
+
+    def test_a_failed_run_leaves_the_old_dictionaries(self):
+        os.makedirs(self.out)
+        old = os.path.join(self.out, "onyomi.txt")
+        with open(old, "wb") as f:
+            f.write(b"old\n")
+        result = self.run_generator("/bin/false")
+        self.assertNotEqual(result.returncode, 0)
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"old\n")
+        self.assertEqual(sorted(os.listdir(self.out)), ["onyomi.txt"])  # no staging folder left
+
+
+if __name__ == "__main__":
+    SEGMENTER = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
