@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "annotator/app/aitalk_driver.h"
 #include "annotator/app/markup_line.h"
+#include "annotator/app/side_modes.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
@@ -319,8 +321,10 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
     }
     run.total_lines = count_lines(read_path);
 
-    // The speech library is not present on this platform: the first pass marks it as tried.
+    // The speech library is tried once per process; without it the reading goes on alone.
     if (!run.aitalk_loaded) {
+        load_aitalk(aitalk_dictionary_folder(),
+                    run.program_dir.empty() ? platform::programDir() : run.program_dir);
         run.aitalk_loaded = true;
         if (!run.log_path.empty() && !run.log_header_written) {
             run.log_header_written = true;

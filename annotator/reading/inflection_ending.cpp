@@ -3,6 +3,7 @@
 // of its entries.
 #include "annotator/reading/inflection_ending.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -55,10 +56,28 @@ bool all_double_byte(std::string_view text) {
     return true;
 }
 
-bool is_rejected_beginning(std::string_view rest, std::size_t i) {
-    for (std::string_view r : kRejectedBeginnings) {
-        if (rest.starts_with(r)) return true;
+// The rejected beginnings grouped by their second byte, so that a position compares only the few
+// that can match it rather than the whole table.
+class RejectedBeginnings {
+public:
+    RejectedBeginnings() {
+        for (std::string_view r : kRejectedBeginnings) by_second_byte_[static_cast<unsigned char>(r[1])].push_back(r);
     }
+    bool match(std::string_view rest) const {
+        if (rest.size() < 2) return false;
+        for (std::string_view r : by_second_byte_[static_cast<unsigned char>(rest[1])]) {
+            if (rest.starts_with(r)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<std::vector<std::string_view>, 256> by_second_byte_;
+};
+
+bool is_rejected_beginning(std::string_view rest, std::size_t i) {
+    static const RejectedBeginnings rejected;
+    if (rejected.match(rest)) return true;
     if (rest.starts_with("なが") && !rest.starts_with("ながら")) return true;
     return i > 0 && rest.starts_with("なん");
 }
@@ -107,14 +126,19 @@ bool passes_scan(std::string_view text) {
 // exponential number of ways.
 class EndingCheck {
 public:
-    EndingCheck(std::string_view text, const DictIndex& gobi)
-        : text_(text), gobi_(gobi), failed_(text.size() / 2 + 1, false) {}
+    EndingCheck(std::string_view text, const DictIndex& gobi) : text_(text), gobi_(gobi) {
+        const std::size_t slots = text.size() / 2 + 1;
+        if (slots > small_.size()) {
+            large_.assign(slots, 0);
+            failed_ = large_.data();
+        }
+    }
 
     bool accepts(std::size_t offset, std::string& reading) {
         reading.clear();
         if (failed_[offset / 2]) return false;
         if (check(offset, reading)) return true;
-        failed_[offset / 2] = true;
+        failed_[offset / 2] = 1;
         return false;
     }
 
@@ -130,6 +154,7 @@ private:
         // The shortest leading entry whose remainder is itself an accepted ending wins.
         std::string rest_reading;
         for (std::size_t a = 2; a < text.size(); a += 2) {
+            if (failed_[(offset + a) / 2]) continue;  // the remainder is known to fail
             const auto head = gobi_.find(text.substr(0, a));
             if (!head) continue;
             if (accepts(offset + a, rest_reading)) {
@@ -143,7 +168,10 @@ private:
 
     std::string_view text_;
     const DictIndex& gobi_;
-    std::vector<bool> failed_;
+    // One flag per two-byte position; texts of the usual length need no allocation.
+    std::array<unsigned char, 33> small_{};
+    std::vector<unsigned char> large_;
+    unsigned char* failed_ = small_.data();
 };
 
 }  // namespace
@@ -152,6 +180,19 @@ bool check_inflection_ending(std::string_view text, std::string& reading, const 
     reading.clear();
     if (text.empty() || !all_double_byte(text)) return false;
     return EndingCheck(text, gobi).accepts(0, reading);
+}
+
+InflectionEndingMemo::InflectionEndingMemo(const DictIndex& gobi) : gobi_(gobi) {}
+
+bool InflectionEndingMemo::check(std::string_view text, std::string& reading) {
+    if (const auto known = answers_.find(text); known != answers_.end()) {
+        reading = known->second.reading;
+        return known->second.accepted;
+    }
+    const bool accepted = check_inflection_ending(text, reading, gobi_);
+    if (!accepted) reading.clear();
+    answers_.emplace(std::string(text), Answer{accepted, reading});
+    return accepted;
 }
 
 bool strip_inflection_ending(std::string_view word, std::string& stem, std::string& reading, int n,

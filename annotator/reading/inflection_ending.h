@@ -4,8 +4,10 @@
 // split into successive entries.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "annotator/reading/dictionaries.h"
 
@@ -21,5 +23,27 @@ bool check_inflection_ending(std::string_view text, std::string& reading, const 
 // reading the ending's reading. On false for length reasons neither output is touched.
 bool strip_inflection_ending(std::string_view word, std::string& stem, std::string& reading, int n,
                              const DictIndex& gobi);
+
+// The answers of check_inflection_ending with one gobi dictionary, each text worked out once: the
+// word search asks about the same tails of a text run again and again. After false the reading is
+// empty.
+class InflectionEndingMemo {
+public:
+    explicit InflectionEndingMemo(const DictIndex& gobi);
+    bool check(std::string_view text, std::string& reading);
+    const DictIndex& gobi() const { return gobi_; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Answer {
+        bool accepted;
+        std::string reading;
+    };
+    const DictIndex& gobi_;
+    std::unordered_map<std::string, Answer, Hash, std::equal_to<>> answers_;
+};
 
 }  // namespace yomi

@@ -90,6 +90,7 @@ bool starts_with_kono_sono(std::string_view word) {
 // The value of the word with its full-width digit runs masked as ＮＵＭ, each mark then replaced by
 // the next run; empty unless every run was placed and no mark is left.
 std::string masked_digit_lookup(const DictIndex& index, std::string_view word) {
+    if (find_fullwidth_digit(word, 0) < 0) return {};  // nothing to mask
     std::string masked;
     std::vector<std::string> runs;
     if (!mask_digit_runs(word, masked, runs) || runs.empty()) return {};
@@ -131,9 +132,11 @@ class Matcher {
 public:
     Matcher(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
             const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
-            int preceding_class)
+            int preceding_class, SearchMemo* memo)
         : dictionary_(dictionary), gobi_(gobi), onyomi_(onyomi), kunyomi_(kunyomi),
-          bunmyakuizon_(bunmyakuizon), correction_(correction), preceding_class_(preceding_class) {}
+          bunmyakuizon_(bunmyakuizon), correction_(correction), preceding_class_(preceding_class),
+          memo_(memo && memo->serves(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction) ? memo
+                                                                                                 : nullptr) {}
 
     WordReading search(std::string_view word, int mode, bool particle) const;
 
@@ -146,7 +149,17 @@ private:
         return WordReading{std::move(reading), context_flag, tail_count};
     }
     // search(stem, mode) of the rules: same dictionaries and preceding class, particle flag cleared.
-    WordReading inner(std::string_view stem, int mode) const { return search(stem, mode, false); }
+    // Many candidates of a run share a stem: its answer is kept in the memo.
+    WordReading inner(std::string_view stem, int mode) const {
+        if (memo_ == nullptr) return search(stem, mode, false);
+        if (const WordReading* known = memo_->find(stem, preceding_class_, mode, false)) return *known;
+        WordReading answer = search(stem, mode, false);
+        memo_->store(stem, preceding_class_, mode, false, answer);
+        return answer;
+    }
+    bool inflection_ending(std::string_view text, std::string& reading) const {
+        return memo_ ? memo_->endings().check(text, reading) : check_inflection_ending(text, reading, gobi_);
+    }
 
     std::string main_lookup(std::string_view word) const;
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
@@ -163,6 +176,7 @@ private:
     const DictIndex& bunmyakuizon_;
     const DictIndex& correction_;
     int preceding_class_;
+    SearchMemo* memo_;
 };
 
 std::string Matcher::main_lookup(std::string_view word) const {
@@ -227,7 +241,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
         if (preceding_class_ != kClassFullwidthAlnum && mode == kSearchWord && length == 4 &&
             is_kanji(word.substr(0, 2)) && sjis_char_class(word.substr(2)) == kClassHiragana) {
             std::string ending;
-            if (check_inflection_ending(word.substr(2), ending, gobi_)) {
+            if (inflection_ending(word.substr(2), ending)) {
                 const std::string v = value_of(dictionary_, word.substr(0, 2));
                 if (!v.empty()) {
                     if (auto r = hit(v + "_" + std::string(word.substr(2)))) return *r;
@@ -418,7 +432,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     std::string tail_reading;
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i)) continue;
-        if (!check_inflection_ending(word.substr(i), tail_reading, gobi_)) continue;
+        if (!inflection_ending(word.substr(i), tail_reading)) continue;
         const WordReading r = inner(word.substr(0, i), kSearchPlain);
         if (!r.found() || (i == 4 && starts_with_kono_sono(word))) continue;
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
@@ -463,7 +477,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
             }
         }
         const int before = sjis_char_class(chars.char_before(last));
-        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             const std::string v = value_of(dictionary_, word.substr(0, last));
             const std::string w = suffix == "人" ? std::string("じん") : value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
@@ -475,7 +489,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
     if (chars.boundary(last2)) {
         const std::string_view suffix = word.substr(last2);
         const int before = sjis_char_class(chars.char_before(last2));
-        if (is_suffix_kanji_start(suffix) && (before == kClassKanji || before == kClassKatakana)) {
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             const std::string v = value_of(dictionary_, word.substr(0, last2));
             const std::string w = value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
@@ -581,9 +595,38 @@ bool is_joining_noun_suffix(const YomiData& record) {
 WordReading jword_search(std::string_view word, const DictIndex& dictionary, const DictIndex& gobi,
                          const DictIndex& onyomi, const DictIndex& kunyomi,
                          const DictIndex& bunmyakuizon, const DictIndex& correction,
-                         int preceding_class, int mode, bool particle_flag) {
-    const Matcher matcher(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, preceding_class);
+                         int preceding_class, int mode, bool particle_flag, SearchMemo* memo) {
+    const Matcher matcher(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, preceding_class, memo);
     return matcher.search(word, mode, particle_flag);
+}
+
+SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
+                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction)
+    : dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction}, endings_(gobi) {}
+
+bool SearchMemo::serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
+                        const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
+                        const DictIndex& correction) const {
+    return dictionaries_[0] == &dictionary && dictionaries_[1] == &gobi && dictionaries_[2] == &onyomi &&
+           dictionaries_[3] == &kunyomi && dictionaries_[4] == &bunmyakuizon && dictionaries_[5] == &correction;
+}
+
+const std::string& SearchMemo::key(std::string_view word, int preceding_class, int mode, bool particle_flag) {
+    key_.assign(word);
+    key_ += static_cast<char>(preceding_class);
+    key_ += static_cast<char>(mode);
+    key_ += static_cast<char>(particle_flag ? 1 : 0);
+    return key_;
+}
+
+const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
+    const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
+    return known == searches_.end() ? nullptr : &known->second;
+}
+
+void SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
+                       const WordReading& answer) {
+    searches_.emplace(key(word, preceding_class, mode, particle_flag), answer);
 }
 
 int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count) {

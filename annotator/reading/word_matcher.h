@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -33,14 +36,46 @@ struct WordReading {
     bool found() const { return !reading.empty(); }
 };
 
+// What the searches of one text run have worked out, for one set of dictionaries: the ending check
+// of each tail and the answer for each stem that the ending rules search again. The word search of
+// a run cuts the same stems and tails from many candidates; with the memo each is worked out once.
+// jword_search uses it only with the dictionaries it was made for.
+class SearchMemo {
+public:
+    SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
+               const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction);
+
+    bool serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
+                const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction) const;
+    InflectionEndingMemo& endings() { return endings_; }
+    // The stored answer for the word searched with these arguments, or none.
+    const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
+    void store(std::string_view word, int preceding_class, int mode, bool particle_flag,
+               const WordReading& answer);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // The word followed by one byte each for the class, the mode and the flag.
+    const std::string& key(std::string_view word, int preceding_class, int mode, bool particle_flag);
+
+    const DictIndex* dictionaries_[6];
+    InflectionEndingMemo endings_;
+    std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
+    std::string key_;
+};
+
 // The reading of one candidate word (CP932). preceding_class is char_class_with_ascii of the character
 // before the word in its run (0 at the start); mode is one of the kSearch values; particle_flag lets
 // the word end in a sentence particle. A reading of more than 99 bytes counts as none.
-// Throws MatchingError when the main dictionary lookup fails.
+// Throws MatchingError when the main dictionary lookup fails. memo, when given, keeps what the search
+// works out for later searches of the same run; the answers are the same with it and without it.
 WordReading jword_search(std::string_view word, const DictIndex& dictionary, const DictIndex& gobi,
                          const DictIndex& onyomi, const DictIndex& kunyomi,
                          const DictIndex& bunmyakuizon, const DictIndex& correction,
-                         int preceding_class, int mode, bool particle_flag);
+                         int preceding_class, int mode, bool particle_flag, SearchMemo* memo = nullptr);
 
 // The reading of MeCab's records first..end-1 taken as one word, in the segmented form; returns its
 // length, 0 when the span is not one word (or lies outside the records). count is the number of

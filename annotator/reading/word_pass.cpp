@@ -41,6 +41,11 @@ std::string fit_reading(std::string_view v) {
     return std::string(v.substr(0, end));
 }
 
+// Two letters or digits side by side spell one word (USB, ＮＨＫ, 5km): no word space between them.
+bool alnum_pair(std::string_view left, std::string_view right) {
+    return char_class_with_ascii(left) == 6 && char_class_with_ascii(right) == 6;
+}
+
 YomiData char_record(std::string_view c, std::string reading, int source) {
     YomiData d;
     d.surface = std::string(c);
@@ -163,7 +168,8 @@ void BackwardPass::read_word(int m) {
     const int length = static_cast<int>(text_.size());
     const YomiData* next = following();
     if (next != nullptr && !is_blank_char(next->reading) && r > 0 && work_[r - 1].surface != " " &&
-        lat_[i_] != length && !is_trailing_punctuation(next->reading)) {
+        lat_[i_] != length && !is_trailing_punctuation(next->reading) &&
+        !alnum_pair(work_[r - 1].surface, next->surface)) {
         push_boundary();
     }
     for (int k = r - 1; k >= 0; --k) {
@@ -174,8 +180,9 @@ void BackwardPass::read_word(int m) {
     }
     i_ -= m;
     // A space before the word, unless it opens the run, follows a blank, is punctuation that
-    // closes what stands before it, or is nothing but an ending.
-    if (i_ > 0 && !is_blank_at(i_ - 1) && !is_trailing_punctuation(reading_) && r != tail_count_) {
+    // closes what stands before it, is nothing but an ending, or goes on a run of letters or digits.
+    if (i_ > 0 && !is_blank_at(i_ - 1) && !is_trailing_punctuation(reading_) && r != tail_count_ &&
+        !alnum_pair(char_at(i_ - 1), word_)) {
         push_boundary();
     }
 }
@@ -219,9 +226,13 @@ void BackwardPass::read_single_char(std::string_view c) {
             break;
     }
     rev_.push_back(std::move(d));
-    // A space before c, except before an opening bracket and, as for words, before punctuation that
-    // closes what stands before it (、 。 」): braille writes those right after the word.
-    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c)) push_boundary();
+    // A space before c, except before an opening bracket, before punctuation that closes what stands
+    // before it (、 。 」: braille writes those right after the word, as for words), and between two
+    // letters or digits, which spell one word (USB, ＮＨＫ).
+    if (i_ > 1 && !is_blank_at(i_ - 2) && w != 3 && !is_trailing_punctuation(c) &&
+        !alnum_pair(char_at(i_ - 2), c)) {
+        push_boundary();
+    }
     --i_;
 }
 

@@ -101,13 +101,19 @@ public:
         return r && r->surface == surface;
     }
     // A MeCab span may merge a prefix into the next morpheme in the records; the look-behind
-    // words found before that no longer hold.
+    // words that read those records no longer hold. A look-behind at I reads the records from
+    // I - kLongestLookBehindSpan to I, so a change at from and from + 1 touches the positions
+    // from .. from + kLongestLookBehindSpan + 1.
     int mecab_reading(int from, int to, std::string& reading) const {
         reading.clear();
         const int before[2] = {record_kind(from), record_kind(from + 1)};
         const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
-        if (record_kind(from) != before[0] || record_kind(from + 1) != before[1])
-            ++run_.look_behind_generation;
+        if (record_kind(from) != before[0] || record_kind(from + 1) != before[1]) {
+            ++run_.merge_count;
+            for (int I = std::max(from, 0); I <= from + kLongestLookBehindSpan + 1; ++I) {
+                if (WordSearchRun::LookBehind* cached = cached_look_behind(I)) cached->valid = false;
+            }
+        }
         return length;
     }
 
@@ -115,7 +121,7 @@ public:
         if (I < 0 || static_cast<std::size_t>(I) >= run_.look_behind.size()) return nullptr;
         return &run_.look_behind[static_cast<std::size_t>(I)];
     }
-    int generation() const { return run_.look_behind_generation; }
+    int merge_count() const { return run_.merge_count; }
 
     // char_class_with_ascii of the character before start, one blank before it skipped; 0 at the
     // start of the text.
@@ -128,7 +134,7 @@ public:
     WordReading search(std::string_view key, int preceding, int mode, bool particle) const {
         const LatticeDictionaries& d = run_.dicts;
         return jword_search(key, d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon,
-                            d.correction, preceding, mode, particle);
+                            d.correction, preceding, mode, particle, &run_.memo);
     }
 
     // The ending rule: the last k characters of from..to-1 (two-byte characters, k from 1 to 8 and
@@ -230,15 +236,20 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
 
 int look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
     WordSearchRun::LookBehind* cached = v.cached_look_behind(I);
-    const int generation = v.generation();
-    if (cached && cached->generation == generation) {
+    if (cached && cached->valid) {
         word = cached->word;
         reading = cached->reading;
         return cached->length;
     }
+    const int merges = v.merge_count();
     const int length = find_look_behind(v, I, word, reading);
     // A prefix merged during this search makes its own answer stale too.
-    if (cached && v.generation() == generation) *cached = {generation, length, word, reading};
+    if (cached && v.merge_count() == merges) {
+        cached->valid = true;
+        cached->length = length;
+        cached->word = word;
+        cached->reading = reading;
+    }
     return length;
 }
 
@@ -523,7 +534,9 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       mecab(mecab_in),
       mecab_count(mecab_count_in),
       dicts(dicts_in),
-      look_behind(lat_in.size()) {}
+      look_behind(lat_in.size()),
+      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
+           dicts_in.correction) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/word_matcher.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -46,15 +47,18 @@ struct WordSearchRun {
     int char_count() const { return lat.empty() ? 0 : static_cast<int>(lat.size()) - 1; }
 
     // The look-behind word at each position, kept for the later end positions of the run: the
-    // word pass asks for nearly the same positions from one word to the next.
+    // word pass asks for nearly the same positions from one word to the next. A prefix merged into
+    // the records clears the positions whose look-behind reads those records.
     struct LookBehind {
-        int generation = -1;  // valid while it equals look_behind_generation
+        bool valid = false;
         int length = 0;
         std::string word;
         std::string reading;
     };
     mutable std::vector<LookBehind> look_behind;
-    mutable int look_behind_generation = 0;  // grows when a prefix merge changes the records
+    mutable int merge_count = 0;  // prefix merges so far
+    // The word matcher's stems and endings of this run, each worked out once.
+    mutable SearchMemo memo;
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there

@@ -1,6 +1,7 @@
 // Formula reading: an "mblock" element is read into math cells with their script trees and blocks,
 // converted by the current math notation, reported where it cannot be converted, given its math mark
 // and blanks, and placed on the lines cell by cell, with breaks before equals signs and at separators.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -265,19 +266,19 @@ void NDMtoBrailleConverter::addMathBrailleChar(const BrailleCharPtr& c, int inde
 
     if (index > 1 && c->equals(*MC::EQUAL)) {
         // An equals sign after the first two items: break before it when the part up to the next
-        // equals sign or separator does not fit on the line.
-        const std::size_t from = static_cast<std::size_t>(index) < boList.size() ? static_cast<std::size_t>(index) : boList.size();
-        const BrailleObjectList sub(boList.begin() + static_cast<std::ptrdiff_t>(from), boList.end());
-        std::size_t end = sub.size();
-        for (std::size_t k = 0; k < sub.size() && end == sub.size(); ++k) {
-            if (isCell(sub[k], *MC::EQ_SEPARATOR) || isCell(sub[k], *MC::EQ_SEPARATOR2) ||
-                (k > 0 && isCell(sub[k], *MC::EQUAL)))
-                end = k;
-        }
+        // equals sign or separator does not fit on the line. The part is read in place, up to its
+        // end only, so that a formula of many equals signs is read once.
         if (lineLength != 0 || wordLength != 0) {
+            const std::size_t from = std::min(static_cast<std::size_t>(index), boList.size());
+            std::size_t end = from;
+            for (; end < boList.size(); ++end) {
+                if (isCell(boList[end], *MC::EQ_SEPARATOR) || isCell(boList[end], *MC::EQ_SEPARATOR2) ||
+                    (end > from && isCell(boList[end], *MC::EQUAL)))
+                    break;
+            }
             int part = 0;
-            for (std::size_t k = 0; k < end; ++k) part += sub[k]->length();
-            for (std::size_t k = end; k-- > 0 && isCell(sub[k], *MC::SPACE);) --part;
+            for (std::size_t k = from; k < end; ++k) part += boList[k]->length();
+            for (std::size_t k = end; k-- > from && isCell(boList[k], *MC::SPACE);) --part;
             int cur = getCharLength(line);
             bool fits = lineCharNum >= cur + wordLength + part;
             if (!fits) {

@@ -28,24 +28,39 @@ int CompareAt(std::string_view text, std::size_t pos, std::string_view pattern, 
 }
 
 int swapLine(std::string& line) {
+    // The next closing pair and the next opening pair after the current opening pair are found once
+    // and kept while the search position has not passed them, so that a line of many opening pairs
+    // is read once, not once per pair. A swap rewrites only text before the search position, which
+    // never makes or breaks a pair that a later search can find.
     int count = 0;
     std::size_t p = 0;
+    std::size_t close = 0;
+    std::size_t open = 0;
+    bool closeKnown = false;
+    bool openKnown = false;
     while (p < line.size()) {
         if (!startsAt(line, p, kBoxOpen)) {
             ++p;
             continue;
         }
         const std::size_t inner = p + kBoxOpen.size();
-        const std::size_t q = line.find(kBoxClose, inner);
-        if (q == std::string::npos) break;
-        if (line.find(kBoxOpen, inner) < q) {
+        if (!closeKnown || close < inner) {
+            close = line.find(kBoxClose, inner);
+            closeKnown = true;
+        }
+        if (close == std::string::npos) break;
+        if (!openKnown || open < inner) {
+            open = line.find(kBoxOpen, inner);
+            openKnown = true;
+        }
+        if (open < close) {
             p = inner;
             continue;
         }
         line.replace(p, kBoxOpen.size(), kMblockOpen);
-        line.replace(q, kBoxClose.size(), kMblockClose);
+        line.replace(close, kBoxClose.size(), kMblockClose);
         ++count;
-        p = q + kBoxOpen.size();
+        p = close + kBoxOpen.size();
     }
     return count;
 }

@@ -2,6 +2,7 @@
 // conversion and the ocrparam filter. Literals are CP932 (the sources are compiled for it); u8
 // literals are UTF-8 documents.
 #include "annotator/app/ruby_pass.h"
+#include "annotator/app/side_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace yomi {
-void unwrap_ocr_chars(std::string& line);
-}
 
 namespace {
 

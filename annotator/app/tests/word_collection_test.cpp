@@ -216,3 +216,42 @@ TEST(WordCollection, ThroughTheMatcher) {
 
 }  // namespace
 }  // namespace yomi
+
+namespace yomi {
+namespace {
+
+// A text run annotated with MeCab's block: the run annotation collects as it goes. Enabled once
+// annotate_segment calls collect_reference_words and collect_word_list.
+TEST(WordCollection, DISABLED_ThroughTheRunAnnotation) {
+    dictionaries().reset();
+    ReadingDictionaries& d = dictionaries();
+    d.dictionary_index.load_text("漢字\tかん_じ\n練習\tれん_しゅう\n");
+    d.onyomi_index.load_text("漢\tかん\n字\tじ\n練\tれん\n習\tしゅう\n");
+    d.kunyomi_index.load_text("習\tなら\n");
+    d.gobi_index.load_text("る\tる\n");
+    d.bunmyakuizon_index.load_text("方\tかた\n");
+    d.unit_table_index.load_text("本\tほん\n");
+
+    AnnotationRun run;
+    run.word_list_path = "WordList.txt";
+    run.reference_words = {"かんじの", "れんしゅー"};
+    start_reference_words(run);
+    run.mecab.load_text(
+        "漢字\t名詞,一般,*,*,*,*,漢字,カンジ,カンジ\n"
+        "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
+        "練習\t名詞,サ変接続,*,*,*,*,練習,レンシュウ,レンシュー\nEOS\n");
+    std::string text = "漢字の練習";
+    annotate_run(text, "", "", 0, false, AnnotationMode::WORD_SEGMENTATION, run, nullptr);
+    dictionaries().reset();
+
+    ASSERT_EQ(run.word_count, 2u);
+    EXPECT_EQ(run.word_surfaces[0] + "|" + run.word_surfaces[1], "漢字の|練習");
+    EXPECT_EQ(run.all_words_lines,
+              "かんじ\t漢字\tかん_じ_の\t漢字の練習\tかん_じ_の れん_しゅう\n"
+              "れんしゅう\t練習\tれん_しゅう\t漢字の練習\tかん_じ_の れん_しゅう\n");
+    // 練習 as the dictionaries read it is no new word.
+    EXPECT_EQ(run.word_list_lines, "かんじ\t漢字\tかん_じ_の\t漢字の練習\tかん_じ_の れん_しゅう\n");
+}
+
+}  // namespace
+}  // namespace yomi

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace yomi {
 namespace {
@@ -116,6 +118,121 @@ TEST(InflectionEnding, StripCutsTheLastBytes) {
     EXPECT_EQ(stem, "行");
     // An ending that would start inside a character is not cut.
     EXPECT_FALSE(strip_inflection_ending("a" + std::string("書いた"), stem, reading, 3, gobi));
+}
+
+// The check as it was first written (every rejected beginning compared at every position, no
+// skipping of known failures), kept to hold the faster one to the same answers.
+namespace reference {
+
+constexpr std::string_view kRejected[] = {
+    "あ", "いい", "いこ", "えや", "かけ", "がが", "がけ", "がし", "がで", "がな", "がに", "がの", "がは", "がを",
+    "こと", "すんだ", "すんで", "とし", "とっ", "とって", "とと", "ともが", "ともに", "ともの", "ともは", "ともを",
+    "なか", "なかった", "なし", "なった", "なって", "なな", "なに", "なは", "なや", "なを",
+    "のこぎり", "のし", "のち", "のって", "のの", "はし", "はって", "はに", "はの", "はは", "はも", "はや", "はを",
+    "もし", "もつ", "もって", "もとか", "もとが", "もとだ", "もとで", "もとと", "もとに", "もとの",
+    "もとは", "もとへ", "もとや", "もの", "もは", "もも", "もら", "やって", "やま", "よって", "らい", "わって",
+    "をが", "をし", "をに", "をの", "をは", "をより",
+};
+constexpr std::string_view kKa[] = {
+    "かで", "かと", "かな", "かなぁ", "かに", "かの", "かは", "かや",
+    "から", "からか", "からな", "からね", "からや", "からよ", "かを",
+};
+
+bool one_of(std::string_view ch, std::string_view set) {
+    for (std::size_t i = 0; i + 1 < set.size(); i += 2)
+        if (set.substr(i, 2) == ch) return true;
+    return false;
+}
+
+bool passes_scan(std::string_view text) {
+    if (text.size() < 4) return true;
+    const std::size_t last = text.size() - 4;
+    int no = 0, da = 0, de = 0, mo = 0;
+    for (std::size_t i = 0; i <= last; i += 2) {
+        const std::string_view rest = text.substr(i);
+        const std::string_view next = rest.substr(2, 2);
+        if (rest.starts_with("の") || rest.starts_with("ん")) {
+            if (++no >= 2 && rest.substr(2) != "なぁ" && rest.substr(2) != "なあ" && rest.substr(2) != "なっ")
+                return false;
+        } else if (rest.starts_with("だ")) {
+            if (++da >= 3) return false;
+        } else if (rest.starts_with("で")) {
+            if (++de >= 2) return false;
+        } else if (rest.starts_with("も")) {
+            if (++mo >= 2) return false;
+        }
+        for (std::string_view r : kRejected)
+            if (rest.starts_with(r)) return false;
+        if (rest.starts_with("なが") && !rest.starts_with("ながら")) return false;
+        if (i > 0 && rest.starts_with("なん")) return false;
+        if (rest.starts_with("か")) {
+            for (std::string_view k : kKa)
+                if (rest == k) return true;
+            return false;
+        }
+        if (rest.starts_with("や") && (i < last || !one_of(next, "となねん"))) return false;
+        if ((rest.starts_with("が") || rest.starts_with("は") || rest.starts_with("を")) &&
+            (i < last || !one_of(next, "となにねの")))
+            return false;
+    }
+    return true;
+}
+
+bool check(std::string_view text, std::string& reading, const DictIndex& gobi) {
+    reading.clear();
+    if (!passes_scan(text)) return false;
+    if (const auto whole = gobi.find(text); whole && !whole->empty()) {
+        reading.assign(*whole);
+        return true;
+    }
+    if (text.size() <= 4) return false;
+    std::string rest;
+    for (std::size_t a = 2; a < text.size(); a += 2) {
+        const auto head = gobi.find(text.substr(0, a));
+        if (head && check(text.substr(a), rest, gobi)) {
+            reading.assign(*head);
+            reading += rest;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace reference
+
+// Random kana texts over the characters the scan and the dictionary stage care about, against
+// a gobi of short endings (some with empty values): the check, and its memo, answer as the
+// reference does.
+TEST(InflectionEnding, SameAnswersAsTheReferenceOnGeneratedTexts) {
+    const std::vector<std::string_view> kana = {
+        "の", "ん", "だ", "で", "も", "か", "や", "が", "は", "を", "な", "ら", "と", "た", "て",
+        "し", "ま", "す", "い", "っ", "こ", "あ", "る", "れ", "よ", "ね", "ぁ", "く", "り", "え",
+    };
+    DictIndex gobi;
+    gobi.load_text(
+        "の\tの\nん\tん\nだ\tだ\nで\tで\nも\tも\nか\tか\nな\tな\nら\tら\nと\tと\nた\tた\nて\tて\n"
+        "し\tし\nま\t\nす\tす\nい\tい\nっ\tっ\nる\tる\nれ\tれ\nよ\tよ\nね\tね\nく\tく\nり\tり\n"
+        "ます\tます\nました\tました\nので\tので\nから\tから\nかな\tかな\nている\tている\nたり\tたり\n"
+        "なぁ\tなぁ\nなあ\tなあ\nのだ\tのだ\nんだ\tんだ\nでも\tでも\nだけ\t\nられ\tられ\nはね\tわね\n");
+    InflectionEndingMemo memo(gobi);
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<std::size_t> pick(0, kana.size() - 1);
+    std::uniform_int_distribution<int> length(1, 10);
+    int accepted = 0;
+    for (int n = 0; n < 30000; ++n) {
+        std::string text;
+        for (int k = length(rng); k > 0; --k) text += kana[pick(rng)];
+        std::string expected, reading, memo_reading;
+        const bool want = reference::check(text, expected, gobi);
+        ASSERT_EQ(check_inflection_ending(text, reading, gobi), want) << text;
+        ASSERT_EQ(memo.check(text, memo_reading), want) << text;
+        if (want) {
+            ASSERT_EQ(reading, expected) << text;
+            ASSERT_EQ(memo_reading, expected) << text;
+            ++accepted;
+        }
+    }
+    EXPECT_GT(accepted, 1000);  // the inputs reach the dictionary stage, not only the scan
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST(MatchingEntry, ReferenceCorrectsReplaceableKanji) {
         {"a lone kanji numeral stays replaceable but keeps its reading", {}, "本 五 本", "ほん いつ ほん",
          "ほん ご ほん"},
         {"after a symbol", {}, "、方", "、ほう", "、 ほう"},
-        {"a number run is never aligned", {}, "ＮＵＭ、方", "ＮＵＭ、ほう", "Ｎ Ｕ Ｍ、 かた"},
-        {"a formula run is never aligned", {}, "ＭＡＴＨ、方", "ＭＡＴＨ、ほう", "Ｍ Ａ Ｔ Ｈ、 かた"},
+        {"a number run is never aligned", {}, "ＮＵＭ、方", "ＮＵＭ、ほう", "ＮＵＭ、 かた"},
+        {"a formula run is never aligned", {}, "ＭＡＴＨ、方", "ＭＡＴＨ、ほう", "ＭＡＴＨ、 かた"},
         {"a reference that does not align changes nothing", {}, "方", "あいうえおかき", "かた"},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,7 @@ struct FixtureTexts {
     std::string bunmyakuizon = "方\tかた\nでは\tでは\n";
     std::string unit_table =
         "、\t、\n。\t。\n．\t.\n「\t「\n」\t」\n（\t（\n）\t）\n.\t.\n0\t0\n1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n"
-        "一\tいち\n０\t０\n１\t１\n３\t３\n５\t５\nＡ\tＡ\nＭ\tＭ\nＮ\tＮ\nＵ\tＵ\nＴ\tＴ\nＨ\tＨ\n日\tにち\n人\tにん\n本\tほん\n前\tまえ\n全\tすべて\n"
+        "一\tいち\n０\t０\n１\t１\n３\t３\n５\t５\nＡ\tＡ\nＭ\tＭ\nＮ\tＮ\nＵ\tＵ\nＴ\tＴ\nＨ\tＨ\nＫ\tＫ\nU\tU\nS\tS\nB\tB\nと\tと\n日\tにち\n人\tにん\n本\tほん\n前\tまえ\n全\tすべて\n"
         "■\tしかく\nを\tを\nが\tが\nで\tで\nは\tは\nし\tし\nた\tた\nね\tね\n";
     std::string correction;
 };

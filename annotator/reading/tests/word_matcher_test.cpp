@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -229,6 +230,52 @@ TEST_F(WordMatcherTest, ArbitraryBytesStayInsideTheWord) {
         std::string widened = word;
         for (std::size_t p = 0; p <= widened.size(); ++p) widen_halfwidth_char(widened, p);
     }
+}
+
+// One memo kept over many searches, as a text run keeps it: every answer is the one the search
+// gives without it, for words built from the fixture's stems, endings and particles, in every mode,
+// with and without the particle flag and the user's corrections.
+TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
+    const std::string pieces[] = {"東京", "駅", "書", "行", "き", "ま", "し", "た", "い", "て", "る", "の",
+                                  "だ", "ん", "で", "か", "よ", "ね", "え", "人", "次", "生", "化", "非",
+                                  "常識", "近代", "子供", "向け", "もの", "２", "ア", "メ", "ー", "・",
+                                  "くもの", "が", "は", "何", "数", "年", "未知", "食べ", "な", "く", "り"};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(1, 6);
+    for (const int corrections : {0, correction.count()}) {
+        dictionaries().correction_entries = corrections;
+        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+        for (int round = 0; round < 4000; ++round) {
+            std::string word;
+            for (int k = count(rng); k > 0; --k) word += pieces[pick(rng)];
+            for (const int mode : {kSearchPlain, kSearchWord, kSearchEnding}) {
+                for (const bool particle : {false, true}) {
+                    for (const int preceding : {0, 1, 2, 3, 6}) {
+                        const WordReading plain = search(word, mode, particle, preceding);
+                        const WordReading kept = jword_search(word, dictionary, gobi, onyomi, kunyomi,
+                                                              bunmyakuizon, correction, preceding, mode,
+                                                              particle, &memo);
+                        ASSERT_EQ(kept.reading, plain.reading) << word << " " << mode << particle << preceding;
+                        ASSERT_EQ(kept.context_flag, plain.context_flag) << word;
+                        ASSERT_EQ(kept.tail_count, plain.tail_count) << word;
+                    }
+                }
+            }
+        }
+    }
+    // A memo filled with other dictionaries is not used with these.
+    dictionaries().correction_entries = 0;
+    DictIndex other;
+    other.load_text("東京\tひがし_きょう\n");
+    SearchMemo foreign(other, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+    const auto read = [&](const DictIndex& main) {
+        return jword_search("東京ました", main, gobi, onyomi, kunyomi, bunmyakuizon, correction, 0,
+                            kSearchWord, false, &foreign)
+            .reading;
+    };
+    EXPECT_EQ(read(other), "ひがし_きょう_ました");
+    EXPECT_EQ(read(dictionary), "とう_きょう_ました");
 }
 
 // MeCab records: surface, reading, kind.

@@ -58,8 +58,15 @@ TEST(WordPass, CharactersReadAlone) {
         {"■ ending the run after a blank", "本 ■", "", "ほん (しょーめい おわり)"},
         {"■ elsewhere reads from the unit table", "■本", "", "しかく ほん"},
         {"half-width katakana are widened", "ｶﾒﾗ", "", "カメラ"},
+        {"letters read alone stay one word", "USBとＮＨＫ", "", "USBと ＮＨＫ"},
     };
     expect_runs(Fixture(), std::begin(cases), std::end(cases));
+    // Letters that are words of their own still spell one word.
+    FixtureTexts letters;
+    letters.dictionary += "U\tU\nS\tS\nB\tB\n";
+    const RunCase words[] = {{"letters read as words", "USBと本", "", "USBと ほん"}};
+    expect_runs(Fixture(letters), std::begin(words), std::end(words));
+
     // Reading 前 alone does not change the unit table.
     Fixture f;
     YomiArray out;

@@ -43,6 +43,10 @@ TEST(BoxSwapTest, SwapsEachClosedPairOfALine) {
         {"<box><mblock>a<box><mblock>b</mblock></box>c</mblock></box>",
          "<box><mblock>a<mblock><box>b</box></mblock>c</mblock></box>", 1},
         {"<box><box><mblock>%s</mblock></box></box>", "<box><mblock><box>%s</box></mblock></box>", 1},
+        {"<box><mblock><box><mblock><box><mblock>x</mblock></box></mblock></box></mblock></box>",
+         "<box><mblock><box><mblock><mblock><box>x</box></mblock></mblock></box></mblock></box>", 1},
+        {"<box><mblock><box><mblock>a</mblock></box><box><mblock>b</mblock></box>",
+         "<box><mblock><mblock><box>a</box></mblock><mblock><box>b</box></mblock>", 2},
         {"", "", 0},
     };
     for (Case c : cases) {
@@ -57,6 +61,17 @@ TEST(BoxSwapTest, LongLinesAreHandledWhole) {
     std::string text = "<p><box><mblock>" + inner + "</mblock></box></p>\r\nnext<box><mblock>\n</mblock></box>";
     EXPECT_EQ(boxswap::swapText(text), 1);
     EXPECT_EQ(text, "<p><mblock><box>" + inner + "</box></mblock></p>\r\nnext<box><mblock>\n</mblock></box>");
+}
+
+TEST(BoxSwapTest, ManyOpeningPairsBeforeOneClosingPair) {
+    // Only the innermost pair is closed on the line; every other opening pair stays as it is.
+    const int n = 20000;
+    std::string open, close;
+    for (int i = 0; i < n; ++i) open += "<box><mblock>";
+    for (int i = 0; i < n; ++i) close += "</mblock></box>";
+    std::string line = open + "x" + close;
+    EXPECT_EQ(boxswap::swapLine(line), 1);
+    EXPECT_EQ(line, open.substr(13) + "<mblock><box>x</box></mblock>" + close.substr(15));
 }
 
 class BoxSwapFileTest : public ::testing::Test {

@@ -1,0 +1,128 @@
+// Ruby removal (line scan, golden document, the unclosed ruby with its log) and the plain-text ruby
+// mode with stand-in dictionaries and without MeCab. Literals are CP932.
+#include "annotator/app/ruby_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "annotator/app/tests/golden_files.h"
+#include "platform/files.h"
+#include "platform/tests/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DeleteRubiesInLine, WhichRubiesGo) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"base text stays", "<p><ruby><rb>漢字</rb><rt>かんじ</rt></ruby>です</p>", "<p>漢字です</p>"},
+        {"level 0 stays", "<ruby class=\"ruby_level_0\"><rb>元</rb><rt>もと</rt></ruby><ruby><rb>字</rb><rt>じ</rt></ruby>",
+         "<ruby class=\"ruby_level_0\"><rb>元</rb><rt>もと</rt></ruby>字"},
+        {"attributes after a blank", "<ruby id=\"x\"><rb>読</rb><rt>よ</rt></ruby>み", "読み"},
+        {"a longer tag name ends the line", "<rubyx>a</rubyx><ruby><rb>字</rb><rt>じ</rt></ruby>",
+         "<rubyx>a</rubyx><ruby><rb>字</rb><rt>じ</rt></ruby>"},
+        {"no rb, empty base: kept, scan goes on",
+         "<ruby><rt>な</rt></ruby><ruby><rb></rb><rt>か</rt></ruby><ruby><rb>字</rb><rt>じ</rt></ruby>",
+         "<ruby><rt>な</rt></ruby><ruby><rb></rb><rt>か</rt></ruby>字"},
+        {"two in a row", "<ruby><rb>一</rb><rt>いち</rt></ruby><ruby><rb>二</rb><rt>に</rt></ruby>", "一二"},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.input;
+        std::size_t offset = 0;
+        EXPECT_TRUE(yomi::delete_rubies_in_line(line, offset)) << c.name;
+        EXPECT_EQ(line, c.expected) << c.name;
+    }
+    std::string open = "<ruby><rb>一</rb></ruby><ruby><rb>二";
+    std::size_t offset = 0;
+    EXPECT_FALSE(yomi::delete_rubies_in_line(open, offset));
+    EXPECT_EQ(offset, 2u);  // after the first element became 一
+}
+
+class RubyRemovalFiles : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(scratch_ / name, std::ios::binary) << text;
+        return scratch_ / name;
+    }
+    testing_support::ScratchFolder scratch_{"ruby_removal"};
+};
+
+TEST_F(RubyRemovalFiles, GoldenDocument) {
+    const fs::path golden = testing_support::golden_dir() / "cleanup";
+    const std::string out = scratch_ / "delete_ruby_noRuby.ndmx";
+    ASSERT_TRUE(yomi::delete_ruby_pass((golden / "delete_ruby.ndmx").string(), out));
+    testing_support::expect_golden(out, golden / "delete_ruby_noRuby.ndmx");
+}
+
+TEST_F(RubyRemovalFiles, UnclosedRubyStopsWithALogAndNoOutput) {
+    const std::string doc = write("a.ndmx", "<p>前</p>\n<p><ruby><rb>字</rb>\n");
+    const std::string out = scratch_ / "a_noRuby.ndmx";
+    std::ofstream(out, std::ios::binary) << "old";
+    EXPECT_FALSE(yomi::delete_ruby_pass(doc, out));
+    EXPECT_EQ(platform::readFile(out), "old");
+    EXPECT_EQ(platform::readFile(scratch_ / "log.txt"),
+              "orgline:\n<p><ruby><rb>字</rb>\nline:\n<p><ruby><rb>字</rb>\nn1=3, line[n1+5]=3e\n");
+}
+
+TEST_F(RubyRemovalFiles, OutputNamingTheInputIsRefused) {
+    const std::string doc = write("a.ndmx", "<p><ruby><rb>字</rb><rt>じ</rt></ruby></p>\n");
+    fs::create_symlink(doc, scratch_ / "link.ndmx");
+    EXPECT_FALSE(yomi::delete_ruby_pass(doc, scratch_ / "link.ndmx"));
+    EXPECT_FALSE(yomi::delete_ruby_pass(scratch_ / "missing.ndmx", scratch_ / "b.ndmx"));
+    EXPECT_EQ(platform::readFile(doc), "<p><ruby><rb>字</rb><rt>じ</rt></ruby></p>\n");
+}
+
+// A program folder with small stand-in dictionaries; MeCab absent.
+class TextRubyPass : public RubyRemovalFiles {
+protected:
+    void SetUp() override {
+        fs::create_directories(scratch_.path() / "PlugIn");
+        for (const char* name : {"gobi.txt", "onyomi.txt", "kunyomi.txt", "bunmyakuizon.txt", "unit_table.txt"}) {
+            std::ofstream(scratch_.path() / "PlugIn" / name, std::ios::binary) << "字\tじ\n";
+        }
+        std::ofstream(scratch_.path() / "PlugIn" / "dictionary.txt", std::ios::binary) << "漢字\tかん_じ\n";
+        setenv("YOMIKIT_MECAB", "", 1);
+        run_.program_dir = scratch_.path() / "PlugIn";
+    }
+    void TearDown() override { unsetenv("YOMIKIT_MECAB"); }
+    yomi::AnnotationRun run_;
+};
+
+TEST_F(TextRubyPass, LinesGetRubiesAndBlankLinesGo) {
+    const std::string in = write("a.tmp", "漢字です\r\n\r\nabc\n");
+    const std::string out = scratch_ / "a_ruby.tmp";
+    ASSERT_TRUE(yomi::text_ruby_pass(in, out, run_));
+    EXPECT_EQ(platform::readFile(out), "<ruby><rb>漢字</rb><rt>かんじ</rt></ruby>です\r\nabc\r\n");
+}
+
+TEST_F(TextRubyPass, ReadingRequests) {
+    const std::string out = scratch_ / "r_ruby.tmp";
+    ASSERT_TRUE(yomi::text_ruby_pass(write("r.tmp", "TARGET:FROM 0 LEN 4\n漢字です\nもう一行\n"), out, run_));
+    EXPECT_EQ(platform::readFile(out), "かんじ\r\n");
+
+    // A length of 1, or no LEN, is ordinary text.
+    ASSERT_TRUE(yomi::text_ruby_pass(write("s.tmp", "TARGET:FROM 0 LEN 1\n"), out, run_));
+    EXPECT_EQ(platform::readFile(out), "TARGET:FROM 0 LEN 1\r\n");
+    ASSERT_TRUE(yomi::text_ruby_pass(write("t.tmp", "TARGET:FROM 0 4\n字\n"), out, run_));
+    EXPECT_EQ(platform::readFile(out), "TARGET:FROM 0 4\r\n<ruby><rb>字</rb><rt>じ</rt></ruby>\r\n");
+
+    // A request without its text line fails and writes nothing.
+    fs::remove(out);
+    EXPECT_FALSE(yomi::text_ruby_pass(write("u.tmp", "TARGET:FROM 0 LEN 4\n\n漢字\n"), out, run_));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(TextRubyPass, MissingDictionariesFail) {
+    fs::remove(scratch_.path() / "PlugIn" / "gobi.txt");
+    EXPECT_FALSE(yomi::text_ruby_pass(write("a.tmp", "字\n"), scratch_ / "a_ruby.tmp", run_));
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// Word extraction and reports: the corpus documents, the in-process sort of the word list, the word
+// documents with their bracket list and dictionary lines, the new-words report against the
+// reference braille file, and the counter-reading conversion.
+#include "annotator/app/word_extraction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "annotator/app/cleanup_passes.h"
+#include "annotator/app/document_preparation.h"
+#include "annotator/app/text_helpers.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/yomi_data.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/output_naming.h"
+
+namespace yomi {
+namespace fs = std::filesystem;
+namespace {
+
+const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+constexpr std::size_t kMaxSourceFiles = 30;
+constexpr std::size_t kLinesPerWordDocument = 2000;
+constexpr int kGroupWarning = 1000;
+// The reference report looks this many braille words ahead for the next agreeing pair.
+constexpr std::size_t kAnchorWindow = 10;
+
+std::vector<std::string> split_fields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+bool has_kanji(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) {
+        if (sjis_char_class(text.substr(i)) == kClassKanji) return true;
+    }
+    return false;
+}
+
+// The plain kana of a voiced or semi-voiced hiragana (the equivalence of compare_kana_span).
+std::string_view plain_kana(std::string_view ch) {
+    static constexpr std::string_view kVoiced = "がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ";
+    static constexpr std::string_view kPlain = "かきくけこさしすせそたちつてとはひふへほはひふへほ";
+    for (std::size_t i = 0; i < kVoiced.size(); i += 2) {
+        if (kVoiced.substr(i, 2) == ch) return kPlain.substr(i, 2);
+    }
+    return ch;
+}
+
+bool read_text(const std::string& path, std::string& text) {
+    try {
+        text = platform::readFile(path);
+        return true;
+    } catch (const platform::FileError&) {
+        return false;
+    }
+}
+
+bool write_text(const fs::path& path, std::string_view data) {
+    try {
+        platform::writeFileAtomic(path, data);
+        return true;
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
+        return false;
+    }
+}
+
+// The name of word document number (1, 2, ...) of the word output.
+std::string word_document_path(const std::string& output_path, int number) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, number < 10 ? "_0%d.ndmx" : "_%d.ndmx", number);
+    return platform::replaceExtension(output_path, suffix);
+}
+
+}  // namespace
+
+std::string word_document_header(const GeneratorInfo& g) {
+    return "<?xml version=\"1.0\" encoding=\"shift_jis\"?><NolixDocument version=\"3.2\">\n<head>\n"
+           "<generator name=\"" + escape_markup(g.name) + "\" version=\"" + escape_markup(g.version) +
+           "\" product_version=\"" + escape_markup(g.product_version) + "\" date=\"" + escape_markup(g.date) +
+           "\"/>\n"
+           "<paper oriantation=\"vert\" margin=\"20,20,20,25\"/>\n</head>\n"
+           "<body fontsize=\"12pt\" fontface=\"ＭＳ Ｐ明朝\">\n<section>\n<contents>\n";
+}
+
+std::string_view word_document_footer() { return "</contents></section></body></NolixDocument>"; }
+
+std::string escape_markup(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = sjis_char_len(text, i);
+        if (len == 1 && text[i] == '&') {
+            out += "&amp;";
+        } else if (len == 1 && text[i] == '<') {
+            out += "&lt;";
+        } else if (len == 1 && text[i] == '>') {
+            out += "&gt;";
+        } else {
+            out.append(text.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string corpus_sentence(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] >= '0' && line[i] <= '9') {
+            std::size_t e = i;
+            while (e < line.size() && line[e] >= '0' && line[e] <= '9') ++e;
+            if (e < line.size() && sjis_char_class(line.substr(e)) == kClassKatakana) {
+                out += digits_to_fullwidth(line.substr(i, 1));
+            }
+            i = e;
+            continue;
+        }
+        const std::size_t len = sjis_char_len(line, i);
+        out.append(line.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::string corpus_phrase(std::string_view line) {
+    if (line.starts_with("を")) return std::string(line.substr(2));
+    static constexpr std::string_view kParticles = "がでとにのはへや";
+    if (line.size() >= 4 && sjis_char_len(line, 0) == 2 && sjis_char_class(line.substr(2)) != kClassHiragana) {
+        for (std::size_t i = 0; i < kParticles.size(); i += 2) {
+            if (line.starts_with(kParticles.substr(i, 2))) return std::string(line.substr(2));
+        }
+    }
+    return std::string(line);
+}
+
+bool make_phrases_document(const fs::path& folder, AnnotationRun& run) {
+    const fs::path sentences = folder / "Sentences_org.ndmx";
+    std::string document = word_document_header();
+
+    std::vector<fs::path> sources;
+    std::error_code ec;
+    fs::directory_iterator it(folder / "Source", ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        platform::showMessage("Error", "file list error");
+    }
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() == ".txt" && it->is_regular_file(ec)) sources.push_back(p);
+    }
+    std::sort(sources.begin(), sources.end());
+    if (sources.size() > kMaxSourceFiles) sources.resize(kMaxSourceFiles);
+    if (sources.empty()) {
+        std::printf("no file.\n");
+        write_text(sentences, document);
+        return false;
+    }
+    for (const fs::path& source : sources) {
+        std::string text;
+        if (!read_text(source.string(), text)) continue;
+        for (const std::string& line : platform::splitLines(text)) {
+            if (line.size() <= 2) continue;
+            document += "<p>" + escape_markup(corpus_sentence(line)) + "</p>\n";
+        }
+    }
+    document += word_document_footer();
+    if (!write_text(sentences, document)) return false;
+
+    if (!init_resources(run) || run.mecab_path.empty()) return false;
+    const std::string phrases_path = platform::replaceExtension(sentences.string(), "_Phrases.txt");
+    run.word_flag = false;
+    run.mode = AnnotationMode::WORD_SEGMENTATION;
+    if (!write_phrases_file(sentences.string(), phrases_path, run)) return false;
+    std::string phrases;
+    if (!read_text(phrases_path, phrases)) return false;
+    std::string out = word_document_header();
+    for (const std::string& line : platform::splitLines(phrases)) {
+        if (line.size() <= 2) continue;
+        out += "<p>" + escape_markup(corpus_phrase(line)) + "</p>\n";
+    }
+    out += word_document_footer();
+    return write_text(folder / "Phrases.ndmx", out);
+}
+
+std::string word_list_sort_key(std::string_view line) {
+    const std::size_t first_tab = line.find('\t');
+    const std::size_t second_tab = first_tab == std::string_view::npos ? first_tab : line.find('\t', first_tab + 1);
+    const std::string_view key = line.substr(0, second_tab);
+    std::string plain;
+    for (std::size_t i = 0; i < key.size(); i += sjis_char_len(key, i)) {
+        const std::size_t len = sjis_char_len(key, i);
+        plain.append(len == 2 ? plain_kana(key.substr(i, 2)) : key.substr(i, 1));
+    }
+    // The key itself after a separator that sorts before every text byte, so that the plain key
+    // decides first and the exact key second.
+    plain += '\0';
+    plain.append(key);
+    return plain;
+}
+
+bool sort_text_file(const std::string& input_path, const std::string& output_path) {
+    std::string text;
+    if (!read_text(input_path, text)) {
+        platform::showMessage("Error", u8c(u8"Input ファイルが見つかりません"));
+        return false;
+    }
+    struct Keyed {
+        std::string key;
+        std::string line;
+    };
+    std::vector<Keyed> lines;
+    for (std::string& line : platform::splitLines(text)) {
+        std::string key = word_list_sort_key(line);
+        lines.push_back({std::move(key), std::move(line)});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::string out;
+    for (const Keyed& k : lines) out += k.line + "\n";
+    return write_pass_output(input_path, output_path, out);
+}
+
+void word_ruby_markup(std::string_view word, std::string_view reading, std::string& markup,
+                      std::string* kanji_readings) {
+    markup.clear();
+    if (kanji_readings) kanji_readings->clear();
+    YomiArray records;
+    const int n = split_word_reading(word, reading, records, 1, 0);
+    for (int k = 0; k < n; ++k) {
+        const YomiData& r = records[static_cast<std::size_t>(k)];
+        if (r.surface.empty()) {
+            if (r.reading == " ") markup += kSilentSpace;
+            continue;
+        }
+        if (sjis_char_class(r.surface) == kClassKanji) {
+            markup += "<ruby><rb>" + r.surface + "</rb><rt>" + escape_markup(r.reading) + "</rt></ruby>";
+            if (kanji_readings) *kanji_readings += "（" + escape_markup(r.reading) + "）";
+        } else {
+            markup += escape_markup(r.surface);
+        }
+    }
+}
+
+void word_bracket_form(std::string_view word, std::string_view reading, std::string& out) {
+    out.clear();
+    YomiArray records;
+    const int n = split_word_reading(word, reading, records, 1, 0);
+    std::string kanji;
+    std::string kanji_reading;
+    auto close_run = [&] {
+        if (kanji.empty()) return;
+        out += kanji + "《" + kanji_reading + "》";
+        kanji.clear();
+        kanji_reading.clear();
+    };
+    for (int k = 0; k < n; ++k) {
+        const YomiData& r = records[static_cast<std::size_t>(k)];
+        if (r.surface.empty()) {
+            close_run();
+            if (r.reading == " ") out += "｜";
+            continue;
+        }
+        if (sjis_char_class(r.surface) == kClassKanji) {
+            kanji += r.surface;
+            kanji_reading += r.reading;
+        } else {
+            close_run();
+            out += r.surface;
+        }
+    }
+    close_run();
+}
+
+bool write_word_documents(const std::string& sorted_path, const std::string& output_path) {
+    std::string text;
+    if (!read_text(sorted_path, text)) {
+        platform::showMessage("Error", u8c(u8"Input ファイルが見つかりません"));
+        return false;
+    }
+    const bool kanji_only = fs::path(output_path).filename().string().starts_with("Kanji");
+    const std::string bracket_path = platform::replaceExtension(output_path, u8c(u8"_括弧書き.txt"));
+    const fs::path dictionary_path = fs::path(output_path).parent_path() / "DictionaryData.txt";
+
+    std::string words;
+    std::string brackets;
+    std::string dictionary;
+    std::vector<std::string> documents{word_document_header()};
+
+    // The group being gathered: its key, its chosen line (the first with the longest field 3).
+    bool in_group = false;
+    std::string group_key;
+    std::vector<std::string> chosen;
+    std::string chosen_line;
+    int group_lines = 0;
+    auto write_group = [&] {
+        if (!in_group) return;
+        words += chosen_line + "\n";
+        std::string markup;
+        std::string readings;
+        word_ruby_markup(chosen[3], chosen[4], markup, &readings);
+        documents.back() += "<p>" + markup + "\t" + readings + "</p>\n";
+        std::string bracket;
+        word_bracket_form(chosen[3], chosen[4], bracket);
+        brackets += bracket + "\n";
+        if (chosen[1].size() >= 4) dictionary += chosen[1] + "\t" + chosen[2] + "\n";
+    };
+
+    std::size_t count = 0;
+    for (const std::string& line : platform::splitLines(text)) {
+        ++count;
+        if (count % kLinesPerWordDocument == 0) {
+            documents.back() += word_document_footer();
+            documents.push_back(word_document_header());
+        }
+        std::vector<std::string> fields = split_fields(line);
+        if (fields.size() < 5) continue;
+        if (kanji_only && !has_kanji(fields[1])) continue;
+        const std::string key = fields[0] + "\t" + fields[1];
+        if (in_group && key.size() == group_key.size() &&
+            compare_kana_span(key, 0, group_key, 0, static_cast<int>(key.size())) == 0) {
+            if (++group_lines > kGroupWarning) {
+                std::printf(u8c(u8"同じ単語が1000個以上ありました。（%s）\n"), platform::cp932ToUtf8(key).c_str());
+            }
+            if (fields[3].size() > chosen[3].size()) {
+                chosen = std::move(fields);
+                chosen_line = line;
+            }
+            continue;
+        }
+        write_group();
+        in_group = true;
+        group_key = key;
+        group_lines = 1;
+        chosen = std::move(fields);
+        chosen_line = line;
+    }
+    write_group();
+    documents.back() += word_document_footer();
+
+    if (!write_pass_output(sorted_path, output_path, words)) return false;
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        if (!write_pass_output(sorted_path, word_document_path(output_path, static_cast<int>(d + 1)), documents[d])) {
+            return false;
+        }
+    }
+    return write_pass_output(sorted_path, bracket_path, brackets) &&
+           write_pass_output(sorted_path, dictionary_path.string(), dictionary);
+}
+
+bool write_new_words_report(const std::string& input_path, const AnnotationRun& run) {
+    const std::size_t word_count = std::min({run.word_count, run.word_surfaces.size(), run.word_readings.size()});
+    const std::vector<std::string>& refs = run.reference_words;
+    auto matches = [&](std::size_t word, std::size_t ref) {
+        std::string reading = run.word_readings[word];
+        return readings_match(reading, refs[ref]);
+    };
+
+    std::string report;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    // The walk ends where either list runs out: past the last braille word there is nothing to
+    // compare with.
+    while (j < word_count && i < refs.size()) {
+        if (matches(j, i)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::size_t window = std::min(i + kAnchorWindow, refs.size());
+        std::size_t d = word_count;
+        std::size_t k = window;
+        for (std::size_t dd = j + 1; dd < word_count && d == word_count; ++dd) {
+            for (std::size_t kk = i + 1; kk < window; ++kk) {
+                if (matches(dd, kk)) {
+                    d = dd;
+                    k = kk;
+                    break;
+                }
+            }
+        }
+        std::string s;
+        for (std::size_t x = j; x < d; ++x) s += run.word_surfaces[x];
+        std::string r;
+        for (std::size_t x = i; x < k; ++x) r += (x > i ? " " : "") + refs[x];
+
+        std::string prefix;
+        std::string r_rest = r;
+        std::string s_rest = s;
+        if (s.size() >= 4 && r.size() >= 2 && s.starts_with("♯Ｍ")) {
+            std::size_t p = 0;
+            while (p + 2 <= r.size() && (is_fullwidth_digit(std::string_view(r).substr(p)) ||
+                                         r.compare(p, 2, "，") == 0 || r.compare(p, 2, "．") == 0)) {
+                p += 2;
+            }
+            prefix = r.substr(0, p);
+            r_rest = r.substr(p);
+            s_rest = s.substr(4);
+        }
+        YomiArray records;
+        const int n = align_reading(r_rest, s_rest, records);
+        report += prefix.empty() ? s + "\t" : prefix + s_rest + "\t" + prefix;
+        if (n <= 0) {
+            report += r_rest;  // the braille words as they are when they cannot be aligned
+        }
+        bool after_kanji = false;
+        for (int x = 0; x < n; ++x) {
+            const YomiData& rec = records[static_cast<std::size_t>(x)];
+            if (rec.surface.empty()) {
+                report += " ";
+                continue;
+            }
+            if (after_kanji && sjis_char_class(rec.surface) == kClassHiragana) report += "_";
+            report += rec.reading;
+            after_kanji = ruby_char_class(rec.surface) == kClassKanji;
+        }
+        report += "\n";
+        i = k + 1;
+        j = d + 1;
+    }
+    return write_pass_output(input_path, platform::replaceExtension(input_path, "_newWords.txt"), report);
+}
+
+fs::path counter_table_path(const fs::path& program_dir) {
+    if (const char* set = std::getenv("YOMIKIT_COUNTER_TABLE"); set != nullptr && *set != '\0') return set;
+    return program_dir / "CounterReadings.csv";
+}
+
+bool convert_counter_readings(const fs::path& table_path) {
+    std::string text;
+    if (!read_text(table_path.string(), text)) {
+        platform::showMessage("Error", std::string(u8c(u8"ファイルが見つかりません： ")) + table_path.string());
+        return false;
+    }
+    static constexpr std::string_view kNumerals = "一二三四五六七八九十百千万何";
+    auto add = [](std::string line, std::string& out) {
+        bool changed = false;
+        if (normalize_correction_entry(line, changed)) out += line + "\n";
+    };
+    std::string out;
+    const std::vector<std::string> lines = platform::splitLines(text);
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const std::string& line = lines[l];
+        std::size_t pos = 0;
+        std::string counter;
+        std::string reading;
+        if (!next_token(line, pos, counter, 10) || !next_token(line, pos, reading, 40)) continue;
+        add("ＮＵＭ" + counter + "\tＮＵＭ" + reading, out);
+        for (std::size_t n = 0; n < kNumerals.size(); n += 2) {
+            std::string numeral_reading;
+            if (!next_token(line, pos, numeral_reading, 40)) break;
+            add(std::string(kNumerals.substr(n, 2)) + counter + "\t" + numeral_reading, out);
+        }
+    }
+    return write_pass_output(table_path.string(), platform::replaceExtension(table_path.string(), ".txt"), out);
+}
+
+}  // namespace yomi
