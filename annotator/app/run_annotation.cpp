@@ -4,6 +4,7 @@
 #include "annotator/app/run_annotation.h"
 
 #include <array>
+#include <vector>
 
 #include "annotator/app/aitalk_driver.h"
 #include "annotator/app/annotation_run.h"
@@ -270,7 +271,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
     YomiArray out;
-    const int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
+    int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
     collect_reference_words(state, out, n);
 
@@ -278,6 +279,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     adjust_readings(out, n, morphemes, mecab_count);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
@@ -392,6 +394,104 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         }
         if (inflecting || lone_noun) r.reading = m.reading;
     }
+}
+
+namespace {
+
+// Morpheme kinds of MeCab's records (morpheme_kinds.cpp) as the word breaks need them.
+bool is_independent_kind(int k) {
+    return (k >= 1 && k <= 5) || k == 7 || k == 9 || k == 10 || k == 11 || k == 13 || k == 16 ||
+           k == 17 || k == 19 || k == 20 || k == 21;
+}
+bool ends_phrase_kind(int k) {
+    return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
+}
+bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+
+struct Morpheme {
+    int kind = 0;
+    int chars = 0;
+    bool kanji = false;     // holds a kanji
+    bool katakana = true;   // only katakana and ー
+};
+
+// A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
+// or in katakana.
+bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
+
+}  // namespace
+
+int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    if (mecab_count <= 0) return n;
+    // The morpheme of each MeCab record: its first record's kind, its length in characters.
+    std::vector<int> start(static_cast<std::size_t>(mecab_count));
+    std::vector<Morpheme> morphemes;
+    for (int j = 0; j < mecab_count; ++j) {
+        if (j == 0 || mecab[j].kind != kContinuationKind) {
+            morphemes.push_back({mecab[j].kind, 0, false, true});
+        }
+        Morpheme& m = morphemes.back();
+        ++m.chars;
+        const int cls = sjis_char_class(mecab[j].surface);
+        m.kanji = m.kanji || cls == kClassKanji;
+        m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
+        start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
+    }
+    YomiArray result;
+    result.reserve(static_cast<std::size_t>(n) + 8);
+    int j = 0;
+    int previous_morpheme = -1;      // morpheme of the last record with a surface
+    std::string previous_surface;
+    bool paired = true;
+    for (int i = 0; i < n; ++i) {
+        const YomiData& r = out[i];
+        if (r.surface.empty()) {
+            result.push_back(r);
+            continue;
+        }
+        int morpheme = -1;
+        bool opens = false;
+        if (paired && j < mecab_count && mecab[j].surface == r.surface) {
+            morpheme = start[static_cast<std::size_t>(j)];
+            opens = j == 0 || mecab[j].kind != kContinuationKind;
+            ++j;
+        } else {
+            paired = false;  // the records no longer pair with MeCab's: leave the rest as it is
+        }
+        if (opens && previous_morpheme >= 0) {
+            const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
+            const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
+            int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
+            if (k.kind == 14 && p.kind == 5) {
+                want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
+            } else if (k.kind == 15) {
+                // A dependent verb after て stands apart (よんで いる, して ください); after a
+                // verb's stem it joins it (もとめなさい).
+                if (previous_surface == "て" || previous_surface == "で") want = 1;
+                else if (p.kind == 13) want = -1;
+            } else if (k.kind == 13 && p.kind == 13) {
+                want = -1;  // a compound verb: よみおえる
+            } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
+                want = 1;  // a word after a particle, an inflected word or an adverb
+            } else if (is_noun_kind(k.kind) && (is_noun_kind(p.kind) || p.kind == 7 || p.kind == 10) &&
+                       compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
+                want = 1;  // the parts of a compound noun: こくさい かいぎ
+            }
+            const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+            if (want == 1 && !has_break) {
+                result.push_back(boundary_record());
+            } else if (want == -1) {
+                while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") {
+                    result.pop_back();
+                }
+            }
+        }
+        result.push_back(r);
+        if (morpheme >= 0) previous_morpheme = morpheme;
+        previous_surface = r.surface;
+    }
+    out = std::move(result);
+    return static_cast<int>(out.size());
 }
 
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {

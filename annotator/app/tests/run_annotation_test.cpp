@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/markup_line.h"
@@ -70,6 +73,47 @@ TEST(TakeMecabReadings, VerbsAndLoneNouns) {
     YomiArray alone = {rec("行", "おこな")};
     take_mecab_readings(alone, 1, {}, 0);
     EXPECT_EQ(alone[0].reading, "おこな");
+}
+
+// Records of a text whose MeCab morphemes are given as (text, kind); the result written with "|"
+// for every word break.
+std::string breaks_of(const std::vector<std::pair<std::string, int>>& morphemes,
+                      const std::vector<int>& matcher_breaks = {}) {
+    YomiArray out;
+    YomiArray mecab;
+    int chars = 0;
+    for (const auto& [text, kind] : morphemes) {
+        for (std::size_t p = 0; p < text.size(); p += 2) {
+            if (std::find(matcher_breaks.begin(), matcher_breaks.end(), chars) != matcher_breaks.end()) {
+                out.push_back(boundary_record());
+            }
+            out.push_back(rec(text.substr(p, 2), text.substr(p, 2)));
+            mecab.push_back(rec(text.substr(p, 2), text.substr(p, 2), p == 0 ? kind : 25));
+            ++chars;
+        }
+    }
+    const int n = mark_word_breaks(out, static_cast<int>(out.size()), mecab, static_cast<int>(mecab.size()));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += out[i].surface.empty() ? "|" : out[i].surface;
+    return text;
+}
+
+TEST(MarkWordBreaks, AsATranscriberWrites) {
+    // A word after a particle, a dependent verb after て, the parts of a compound noun.
+    EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}), "写真を|撮る");
+    EXPECT_EQ(breaks_of({{"読ん", 13}, {"で", 23}, {"いる", 15}}), "読んで|いる");
+    EXPECT_EQ(breaks_of({{"国際", 1}, {"会議", 5}}), "国際|会議");
+    EXPECT_EQ(breaks_of({{"この", 19}, {"道", 1}}), "この|道");
+    // No break inside a noun with する, a compound verb, a stem with なさい, or a one-kanji part.
+    EXPECT_EQ(breaks_of({{"勉強", 5}, {"し", 14}, {"て", 23}}, {2}), "勉強して");
+    EXPECT_EQ(breaks_of({{"読み", 13}, {"終え", 13}, {"た", 22}}, {2}), "読み終えた");
+    EXPECT_EQ(breaks_of({{"求め", 13}, {"なさい", 15}}, {2}), "求めなさい");
+    EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
+    EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
+    // A break the matcher made stays single; without MeCab nothing changes.
+    EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
+    YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};
+    EXPECT_EQ(mark_word_breaks(alone, 2, {}, 0), 2);
 }
 
 TEST(AdjustReadings, LongVowels) {
