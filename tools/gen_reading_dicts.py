@@ -117,7 +117,8 @@ def read_table(path):
 
 
 def read_ipadic(folder):
-    """(surface, cost, pos1, pos2, base, reading, pos3) of every ipadic entry."""
+    """(surface, cost, pos1, pos2, base, reading, pos3, conjugation type, conjugation form) of every
+    ipadic entry."""
     entries = []
     for path in sorted(glob.glob(os.path.join(folder, "*.csv"))):
         with open(path, "rb") as f:
@@ -130,7 +131,8 @@ def read_ipadic(folder):
                 cost = int(fields[3])
             except ValueError:
                 continue
-            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11], fields[6]))
+            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11], fields[6],
+                            fields[8], fields[9]))
     return entries
 
 
@@ -212,7 +214,18 @@ def gobi_entries(ipadic):
     form, the okurigana (at most three kana) after the last kanji of such forms, and the particles,
     auxiliaries and dependent verbs and adjectives written in kana."""
     endings = set()
-    for surface, _cost, pos1, pos2, base, _reading, _pos3 in ipadic:
+    for surface, _cost, pos1, pos2, base, _reading, _pos3, ctype, cform in ipadic:
+        # The continuative form with て or た, which ipadic keeps as two morphemes: the engine reads
+        # a two-kana ending only when gobi holds it whole (して, した, いて, んだ, べて).
+        if pos1 in ("動詞", "形容詞") and cform in ("連用形", "連用タ接続", "連用テ接続"):
+            kanji_at = [i for i, c in enumerate(surface) if is_kanji(c)]
+            tail = surface[kanji_at[-1] + 1:] if kanji_at else (surface if base == "する" else "")
+            if pos1 == "形容詞":
+                tail = tail if tail.endswith("かっ") or tail.endswith("く") else ""
+            if tail and len(tail) <= 2 and all(is_hiragana(c) for c in tail):
+                voiced = tail.endswith("ん") or (tail.endswith("い") and "ガ行" in ctype)
+                for particle in (("で", "だ") if voiced else ("て", "た")):
+                    endings.add(tail + particle)
         if pos1 in ("動詞", "形容詞"):
             if any(is_kanji(c) for c in surface):
                 n = 0
@@ -236,7 +249,7 @@ def choose_readings(ipadic, common):
     common wins over one it does not know."""
 
     def rank(entry):
-        surface, cost, pos1, pos2, base, reading, pos3 = entry
+        surface, cost, pos1, pos2, base, reading, pos3 = entry[:7]
         fragment = pos1 in ("動詞", "形容詞") and surface != base
         person = pos3 == "人名"
         affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
@@ -257,6 +270,31 @@ def choose_readings(ipadic, common):
         if len(surface) > 1 and surface in common and reading not in common[surface]:
             lowest[surface] = (cost, common[surface][0])
     return lowest
+
+
+def separators_after_kanji_only(word, reading):
+    """A hand-segmented reading with "_" only after the readings of kanji: the engine gives a kana
+    of the word its own kana and skips a "_" only before it, so 二か月 に_か_げつ would leave 月
+    without a reading; it becomes に_かげつ."""
+    if "_" not in reading:
+        return reading
+    out, r = "", 0
+    for i, c in enumerate(word):
+        if is_kanji(c):
+            end = reading.find("_", r)
+            end = len(reading) if end < 0 else end
+            out += reading[r:end]
+            r = end + 1 if end < len(reading) else end
+            if i + 1 < len(word):
+                out += "_"
+        elif r < len(reading) and to_hiragana(reading[r]) == to_hiragana(c):
+            out += reading[r]
+            r += 1
+            if r < len(reading) and reading[r] == "_":
+                r += 1
+        else:
+            return reading  # not aligned as expected: left as written
+    return out + reading[r:] if r < len(reading) else out
 
 
 def unit_rows(kanjidic, ipadic_single, data_dir):
@@ -385,10 +423,15 @@ def generate(args, out, start):
         if head not in words:
             words[head] = reading
             from_edict += 1
+    # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
+    left_out = os.path.join(args.data, "left_out_words.tsv")
+    if os.path.exists(left_out):
+        for word, _reason, _n in read_table(left_out):
+            words.pop(word, None)
     for table, word, reading, n in hand:
         if not dictionary_word(word) or not kana_reading(reading.replace("_", "")):
             sys.exit("%s:%d: %s is not a kanji word with a kana reading" % (table, n, word))
-        words[word] = reading
+        words[word] = separators_after_kanji_only(word, reading)
     word_lines = []
     for word in sorted(words):
         k, v = cp932(word), cp932(words[word])

@@ -88,12 +88,13 @@ class Generator(unittest.TestCase):
         words = read_dict(os.path.join(self.out, "dictionary.txt"))
         self.assertEqual(words["東京"], ["とう_きょう"])   # edict's uncommon entry does not win
         self.assertEqual(words["日本"], ["に_ほん"])       # the preferred reading
-        self.assertEqual(words["今日"], ["きょう"])        # read as a whole
+        self.assertEqual(words["今日"], ["きょう_"])       # read as a whole: 日 keeps its empty segment
         self.assertEqual(words["送る"], ["おく_る"])
         self.assertEqual(words["送"], ["そう"])            # the noun, not the verb fragment
         self.assertEqual(words["学校"], ["がっ_こう"])     # from edict
         self.assertEqual(words["山田"], ["やま_だ"])
         self.assertEqual(words["三本"], ["さん_ぼん"])     # the counter table
+        self.assertEqual(words["二か月"], ["に_かげつ"])   # "_" only after the reading of a kanji
         on = read_dict(os.path.join(self.out, "onyomi.txt"))
         kun = read_dict(os.path.join(self.out, "kunyomi.txt"))
         context = read_dict(os.path.join(self.out, "bunmyakuizon.txt"))

@@ -195,7 +195,7 @@ void print_progress(int n, int total) {
     std::fflush(stdout);
 }
 
-void split_line(std::string& line) {
+void add_split_marks(std::string& line) {
     replace_all(line, kBoldSpace, kSpace);
     // A silent space gets the mark unless the mark already stands right after or right before it.
     std::size_t p = 0;
@@ -329,7 +329,7 @@ void flag_silent_spaces(std::string& segment) {
 }
 
 bool split_pass(const std::string& input_path, const std::string& output_path) {
-    return line_pass(input_path, output_path, false, split_line);
+    return line_pass(input_path, output_path, false, add_split_marks);
 }
 
 bool delete_silent_flag_pass(const std::string& input_path, const std::string& output_path) {

@@ -25,7 +25,7 @@ bool delete_silent_flag_pass(const std::string& input_path, const std::string& o
 bool add_silent_flag_pass(const std::string& input_path, const std::string& output_path);
 
 // The line rewrites of the first two passes (a line that holds "<layer" is left to the caller).
-void split_line(std::string& line);
+void add_split_marks(std::string& line);
 void delete_silent_flags_in_line(std::string& line);
 
 // Gives the phrases of the reading table that follow a silent space with mark an explicit accent

@@ -1,7 +1,6 @@
 // Yomikit's command line: the options in their order, the choice of mode, the output name, the log,
 // and the annotation road: preparation, one MeCab run over the phrases of the whole document, the
-// ruby pass and the clean-up of the work files. Modes whose passes this program does not have yet
-// end with a message and a failure status.
+// ruby pass and the clean-up of the work files; and the dispatch of the other modes to their passes.
 #include "annotator/app/command_line.h"
 
 #include <cstdio>
@@ -9,10 +8,15 @@
 #include <optional>
 #include <system_error>
 
+#include "annotator/app/bse_to_kana.h"
+#include "annotator/app/cleanup_passes.h"
 #include "annotator/app/document_preparation.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/ruby_pass.h"
+#include "annotator/app/ruby_removal.h"
 #include "annotator/app/side_modes.h"
+#include "annotator/app/word_collection.h"
+#include "annotator/app/word_extraction.h"
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/yomi_data.h"
@@ -31,10 +35,25 @@ constexpr int kFailure = -1;
 
 void error_message(const std::string& text) { platform::showMessage("Error", text); }
 
-// A mode whose passes are not part of this program yet.
-int not_available(const std::string& mode) {
-    error_message(std::string(u8c(u8"この機能はまだ使えません： ")) + mode);
-    return kFailure;
+int status(bool ok) { return ok ? 0 : kFailure; }
+
+bool dictionaries_loaded(AnnotationRun& run) {
+    if (init_resources(run)) return true;
+    std::string text = u8c(u8"読み辞書を読み込めません。");
+    if (!dictionaries().load_error.empty()) text += "\n" + dictionaries().load_error;
+    error_message(text);
+    return false;
+}
+
+// Writes text through a temporary file; false, after a message, when it cannot.
+bool write_whole(const std::string& path, const std::string& text) {
+    try {
+        platform::writeFileAtomic(path, text);
+        return true;
+    } catch (const platform::FileError& e) {
+        error_message(e.what());
+        return false;
+    }
 }
 
 std::string extension_of(const std::string& path) {
@@ -79,12 +98,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
         error_message(u8c(u8"ファイルが見つかりません"));
         return kFailure;
     }
-    if (!init_resources(run)) {
-        std::string text = u8c(u8"読み辞書を読み込めません。");
-        if (!dictionaries().load_error.empty()) text += "\n" + dictionaries().load_error;
-        error_message(text);
-        return kFailure;
-    }
+    if (!dictionaries_loaded(run)) return kFailure;
 
     std::optional<WorkFolder> work;
     try {
@@ -121,17 +135,44 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
         run.mecab.clear();
     }
 
-    // A reference braille file beside the input gives the reading of its words.
+    // A reference braille file beside the input gives the reading of its words; the new-words
+    // report compares them with the words of the annotation.
     const std::string reference = platform::replaceExtension(input, ".bse");
     run.reference_active = false;
-    if (fs::exists(reference, ec) && fs::exists(phrases, ec) && options.ref_bse_option) {
-        return not_available("-ref_bse");
+    if (fs::exists(reference, ec) && fs::exists(phrases, ec)) {
+        const std::string words_path = platform::replaceExtension(input, "_hiraWords.txt");
+        const int count = bse_to_hiragana(reference, platform::replaceExtension(input, "_hira.txt"), words_path);
+        if (count > 0) {
+            try {
+                run.reference_words = platform::readLines(words_path);
+            } catch (const platform::FileError&) {
+                run.reference_words.clear();
+            }
+            fs::remove(words_path, ec);
+            start_reference_words(run);
+        } else if (options.ref_bse_option) {
+            error_message(u8c(u8"BSE変換テーブルが見つからないか、BSE変換に失敗しました。"));
+            return kFailure;
+        }
     }
 
-    const bool ok = ruby_pass(read_path, options.output_path, run);
+    bool ok = ruby_pass(read_path, options.output_path, run);
+    if (run.reference_active) {
+        write_new_words_report(input, run);
+        release_reference_words(run);
+    }
     run.mecab.clear();
+    if (!run.word_list_path.empty()) {
+        ok = write_whole(run.word_list_path, run.word_list_lines) && ok;
+        ok = write_whole(run.all_words_path, run.all_words_lines) && ok;
+        if (options.extract_words && ok) {
+            const std::string sorted = platform::replaceExtension(run.word_list_path, "_sort.txt");
+            ok = sort_text_file(run.word_list_path, sorted) &&
+                 write_word_documents(sorted, (run.input_folder / "NewWords.txt").string());
+        }
+    }
     if (!ok) return kFailure;
-    return copy_audio_folder(input, options.output_path) ? 0 : kFailure;
+    return status(copy_audio_folder(input, options.output_path));
 }
 
 }  // namespace
@@ -206,18 +247,57 @@ int run_annotator(AnnotatorOptions options) {
         }
     }
 
-    if (options.temporary_work) return not_available("-temporaryWork");
-    if (options.add_kanji_mode) return add_kanji(options.input_path) ? 0 : kFailure;
-    if (options.link_names) return link_name_to_span_id(options.input_path) ? 0 : kFailure;
+    // The counter table of -temporaryWork is a setting of its own; the option's path is not used.
+    if (options.temporary_work) {
+        if (!dictionaries_loaded(run)) return kFailure;
+        return status(convert_counter_readings(counter_table_path(run.program_dir)));
+    }
+    if (options.add_kanji_mode) return status(add_kanji(options.input_path));
+    if (options.link_names) return status(link_name_to_span_id(options.input_path));
     if (options.input_path.empty()) {
         error_message(u8c(u8"変換するファイルを指定してください"));
         return kFailure;
     }
-    if (options.extract_words) return not_available("-extractWords");
 
     const std::string& input = options.input_path;
+    if (options.extract_words) {
+        // Word extraction always segments words, from a "Phrases.ndmx" in a folder of its own.
+        options.word_flag = run.word_flag = false;
+        options.mode = run.mode = AnnotationMode::WORD_SEGMENTATION;
+        const fs::path folder = run.input_folder;
+        if (fs::path(input).filename() != "Phrases.ndmx" || folder.empty() || folder == folder.root_path()) {
+            error_message(std::string(u8c(u8"単語の抽出には Phrases.ndmx を指定してください： ")) + input);
+            return kFailure;
+        }
+        std::error_code ec;
+        if (!fs::exists(input, ec)) make_phrases_document(folder, run);
+        if (!fs::exists(input, ec)) {
+            error_message(u8c(u8"ファイルが見つかりません"));
+            return kFailure;
+        }
+        const std::string word_list = (folder / "WordList.txt").string();
+        if (fs::exists(word_list, ec)) {
+            const std::string sorted = platform::replaceExtension(word_list, "_sort.txt");
+            if (!fs::exists(sorted, ec) && !sort_text_file(word_list, sorted)) return kFailure;
+            return status(write_word_documents(sorted, (folder / "KanjiNewWords.txt").string()));
+        }
+        run.word_list_path = word_list;
+        run.all_words_path = platform::replaceExtension(word_list, "_All.txt");
+    }
+
     const std::string ext = extension_of(input);
-    if (ext == ".bse" || ext == ".BSE") return not_available("BSE");
+    if (ext == ".bse" || ext == ".BSE") {
+        if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_hira.txt");
+        if (platform::samePath(options.output_path, input)) {
+            error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
+            return kFailure;
+        }
+        if (bse_to_hiragana(input, options.output_path, platform::replaceExtension(input, "_hiraWords.txt")) != 0) {
+            return 0;
+        }
+        error_message(u8c(u8"ファイルが見つかりません"));
+        return kFailure;
+    }
     if (ext == ".tmp" || ext == ".TMP") {
         if (!options.annotate) {
             error_message(std::string(u8c(u8"テキストファイルにはこのモードを使えません： ")) + input);
@@ -230,7 +310,7 @@ int run_annotator(AnnotatorOptions options) {
                           options.output_path);
             return kFailure;
         }
-        return not_available("tmp");
+        return status(text_ruby_pass(input, options.output_path, run));
     }
 
     platform::YomikitPass pass = platform::YomikitPass::Annotate;
@@ -246,10 +326,10 @@ int run_annotator(AnnotatorOptions options) {
         return kFailure;
     }
     switch (pass) {
-        case platform::YomikitPass::DeleteRuby: return not_available("-deleteRuby");
-        case platform::YomikitPass::SplitSpaces: return not_available("-addPhraseSegToSilentSpace");
-        case platform::YomikitPass::DeleteSilent: return not_available("-deleteSilentFlagOfSpace");
-        case platform::YomikitPass::AddSilent: return not_available("-addSilentFlagToSpace");
+        case platform::YomikitPass::DeleteRuby: return status(delete_ruby_pass(input, options.output_path));
+        case platform::YomikitPass::SplitSpaces: return status(split_pass(input, options.output_path));
+        case platform::YomikitPass::DeleteSilent: return status(delete_silent_flag_pass(input, options.output_path));
+        case platform::YomikitPass::AddSilent: return status(add_silent_flag_pass(input, options.output_path));
         case platform::YomikitPass::Annotate: break;
     }
     return annotation_road(options, run);

@@ -5,12 +5,15 @@
 
 #include <array>
 
+#include "annotator/app/aitalk_driver.h"
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/text_helpers.h"
+#include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
 
@@ -261,14 +264,19 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
-    // The speech library does not exist on this platform, so there is no reference reading.
+    // The speech library's reading of the run, where the library is present, is the reference
+    // reading that corrects the dictionary readings of kanji (empty without it).
+    const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
     YomiArray out;
-    const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
+    const int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
+    collect_reference_words(state, out, n);
 
+    take_mecab_readings(out, n, morphemes, mecab_count);
     adjust_readings(out, n, morphemes, mecab_count);
+    collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
@@ -351,6 +359,38 @@ void merge_numeral_rubies(std::string& text) {
         const std::string joined = ruby(base, reading);
         text.replace(b, g - b, joined);
         a = b + joined.size();
+    }
+}
+
+void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
+    // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
+    // know only the word out of context.
+    int j = 0;
+    int morpheme_kind = 0;
+    bool single = false;
+    for (int i = 0; i < n && j < mecab_count; ++i) {
+        YomiData& r = out[i];
+        if (r.surface.empty()) continue;
+        const YomiData& m = mecab[j++];
+        if (m.kind != kContinuationKind) {
+            morpheme_kind = m.kind;
+            single = j == mecab_count || mecab[j].kind != kContinuationKind;
+        }
+        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
+            continue;
+        }
+        if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
+        const bool inflecting = morpheme_kind == 13 || morpheme_kind == 14 || morpheme_kind == 15 ||
+                                morpheme_kind == 16 || morpheme_kind == 24;
+        // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
+        // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
+        bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == 10) && m.kind != kContinuationKind;
+        if (lone_noun) {
+            const auto own = dictionaries().dictionary_index.find(r.surface);
+            lone_noun = !own || *own != r.reading;
+        }
+        if (inflecting || lone_noun) r.reading = m.reading;
     }
 }
 

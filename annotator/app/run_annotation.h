@@ -42,6 +42,8 @@ void merge_numeral_rubies(std::string& text);
 // The reading adjustments of the matcher's records: particles は / へ paired with a MeCab particle
 // (or ending a conjunction or greeting: または, こんにちは) read わ / え, and a う lengthening a u- or
 // o-row kana becomes ー.
+// Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading.
+void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
 // Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode, where

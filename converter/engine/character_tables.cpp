@@ -2,6 +2,7 @@
 // sets, and the process-wide factory with its class lists.
 #include "character_tables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -179,8 +180,10 @@ void BrailleCharSet::indexSpaces() {
     for (const auto& cell : beforeSpaceList) {
         beforeIndex.try_emplace({cell->getSumiji(), cell->getNABCC()}, cell->getBeforeSpace());
     }
+    maxAfterSpace_ = 0;
     for (const auto& cell : afterSpaceList) {
         afterIndex.try_emplace({cell->getSumiji(), cell->getNABCC()}, cell->getAfterSpace());
+        maxAfterSpace_ = std::max(maxAfterSpace_, cell->getAfterSpace());
     }
 }
 
@@ -424,6 +427,11 @@ SharedMathBrailleChar BrailleCharFactory::findMath(std::string_view key) { retur
 int BrailleCharFactory::getAfterSpace(const BrailleChar& c) {
     const LoadedTables& t = tables();
     return c.getMode() == BrailleChar::Mode::TEXT ? t.text.afterSpaceOf(c) : t.math.afterSpaceOf(c);
+}
+
+int BrailleCharFactory::maxAfterSpace() {
+    const LoadedTables& t = tables();
+    return std::max(t.text.maxAfterSpace(), t.math.maxAfterSpace());
 }
 
 int BrailleCharFactory::getBeforeSpace(const BrailleChar& c) {

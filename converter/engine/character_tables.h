@@ -39,6 +39,8 @@ public:
     // Blanks wanted before / after c: from the first list entry equal to c, else 0.
     int beforeSpaceOf(const BrailleChar& c) const;
     int afterSpaceOf(const BrailleChar& c) const;
+    // The most blanks that any cell of the set takes after it.
+    int maxAfterSpace() const { return maxAfterSpace_; }
 
     // The comment rule for the first column of a line; it keeps the state of a "/* ... */" block.
     bool CommentJudgment(std::string_view firstColumn);
@@ -87,6 +89,7 @@ private:
     using SpaceIndex = std::unordered_map<std::pair<std::string_view, std::string_view>, int, CellTextHash, CellTextEqual>;
     SpaceIndex beforeIndex;
     SpaceIndex afterIndex;
+    int maxAfterSpace_ = 0;
 };
 
 // The cells of running text (mode TEXT).
@@ -269,6 +272,8 @@ public:
     // By c's mode, from the text or math set's list: the count of the first entry equal to c, else 0.
     static int getAfterSpace(const BrailleChar& c);
     static int getBeforeSpace(const BrailleChar& c);
+    // The most blanks that any cell of either set takes after it.
+    static int maxAfterSpace();
 
     static const TextBrailleChars& textChars();
     static const MathBrailleChars& mathChars();

@@ -37,9 +37,8 @@ bool beginsWithFullWidthCapital(const std::string& s) {
            static_cast<unsigned char>(s[2]) >= 0xA1 && static_cast<unsigned char>(s[2]) <= 0xBA;
 }
 
-void insertAt(BrailleObjectList& list, std::size_t pos, const SharedMathBrailleChar& cell, int count = 1) {
-    for (int k = 0; k < count; ++k)
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos), cell->clone());
+void append(BrailleObjectList& list, const SharedMathBrailleChar& cell, int count = 1) {
+    for (int k = 0; k < count; ++k) list.push_back(cell->clone());
 }
 
 }  // namespace
@@ -84,53 +83,56 @@ void MathBrailleConverter::convert(BrailleObjectList& list, bool firstInParagrap
         }
     }
 
-    // Marks before cells, from the back so that the item before each one is still the original one.
-    for (std::size_t i = list.size(); i-- > 0;) {
-        auto c = asBrailleChar(list[i]);
-        if (!c) continue;
-        const BrailleObjectPtr prev = i > 0 ? list[i - 1] : nullptr;
-        auto prevCell = asBrailleChar(prev);
-        const std::string& sumiji = c->getSumiji();
-        if (c->getBeforeSpace() > 0) {
-            insertAt(list, i, MC::SPACE, c->getBeforeSpace());
-        } else if (c->getType() == BrailleChar::Type::NUMBER && !c->equals(*MC::NUMBER_MARK) &&
-                   (!prevCell || (prevCell->getType() != BrailleChar::Type::NUMBER &&
-                                  !prevCell->equals(*MC::NUM_POSITION_POINT)))) {
-            insertAt(list, i, MC::NUMBER_MARK);
-        } else if (c->getType() == BrailleChar::Type::CAPITAL_ALPHABET) {
-            insertAt(list, i, MC::CAPITAL_MARK);
-        } else if (c->getType() == BrailleChar::Type::FRAKTUR) {
-            insertAt(list, i, beginsWithFullWidthCapital(sumiji) ? MC::CAPITAL_FRAK_MARK : MC::SMALL_FRAK_MARK);
-        } else if (c->getType() == BrailleChar::Type::BOLD || c->getType() == BrailleChar::Type::CALLIGRAPHY) {
-            insertAt(list, i, beginsWithFullWidthCapital(sumiji) ? MC::CAPITAL_MARK : MC::SMALL_MARK);
-            insertAt(list, i, c->getType() == BrailleChar::Type::BOLD ? MC::BOLD_MARK : MC::CAL_MARK);
-        } else if (c->getType() == BrailleChar::Type::KANA &&
-                   !(prevCell && (prevCell->getType() == BrailleChar::Type::KANA || prevCell->equals(*MC::SPACE)))) {
-            insertAt(list, i, MC::JP_PAR);
-        }
-    }
-
-    // Marks after cells; what this step inserts is stepped over.
+    // Marks before cells, judged on the item before each one as it stood. The list is built anew,
+    // here and below, so that a formula of many items costs no insertion in the middle of a list.
+    BrailleObjectList marked;
+    marked.reserve(list.size() + list.size() / 2);
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto c = asBrailleChar(list[i]);
+        if (c) {
+            auto prevCell = i > 0 ? asBrailleChar(list[i - 1]) : nullptr;
+            const std::string& sumiji = c->getSumiji();
+            if (c->getBeforeSpace() > 0) {
+                append(marked, MC::SPACE, c->getBeforeSpace());
+            } else if (c->getType() == BrailleChar::Type::NUMBER && !c->equals(*MC::NUMBER_MARK) &&
+                       (!prevCell || (prevCell->getType() != BrailleChar::Type::NUMBER &&
+                                      !prevCell->equals(*MC::NUM_POSITION_POINT)))) {
+                append(marked, MC::NUMBER_MARK);
+            } else if (c->getType() == BrailleChar::Type::CAPITAL_ALPHABET) {
+                append(marked, MC::CAPITAL_MARK);
+            } else if (c->getType() == BrailleChar::Type::FRAKTUR) {
+                append(marked, beginsWithFullWidthCapital(sumiji) ? MC::CAPITAL_FRAK_MARK : MC::SMALL_FRAK_MARK);
+            } else if (c->getType() == BrailleChar::Type::BOLD || c->getType() == BrailleChar::Type::CALLIGRAPHY) {
+                append(marked, c->getType() == BrailleChar::Type::BOLD ? MC::BOLD_MARK : MC::CAL_MARK);
+                append(marked, beginsWithFullWidthCapital(sumiji) ? MC::CAPITAL_MARK : MC::SMALL_MARK);
+            } else if (c->getType() == BrailleChar::Type::KANA &&
+                       !(prevCell && (prevCell->getType() == BrailleChar::Type::KANA || prevCell->equals(*MC::SPACE)))) {
+                append(marked, MC::JP_PAR);
+            }
+        }
+        marked.push_back(list[i]);
+    }
+
+    // Marks after cells, judged on the item after each one as it stood.
+    list.clear();
+    list.reserve(marked.size() + marked.size() / 2);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        list.push_back(marked[i]);
+        auto c = asBrailleChar(marked[i]);
         if (!c) continue;
-        auto next = i + 1 < list.size() ? asBrailleChar(list[i + 1]) : nullptr;
+        auto next = i + 1 < marked.size() ? asBrailleChar(marked[i + 1]) : nullptr;
         if (c->getAfterSpace() > 0) {
-            insertAt(list, i + 1, MC::SPACE, c->getAfterSpace());
-            i += static_cast<std::size_t>(c->getAfterSpace());
+            append(list, MC::SPACE, c->getAfterSpace());
         } else if (c->getType() == BrailleChar::Type::NUMBER && next &&
                    next->getType() != BrailleChar::Type::NUMBER && !next->getNABCC().empty() &&
                    next->getNABCC()[0] >= 'A' && next->getNABCC()[0] <= 'J') {
-            insertAt(list, i + 1, MC::SMALL_MARK);
-            ++i;
+            append(list, MC::SMALL_MARK);
         } else if (c->equals(*MC::DEGREE) && next && !next->getNABCC().empty() &&
                    next->getNABCC()[0] >= '0' && next->getNABCC()[0] <= '9') {
-            insertAt(list, i + 1, MC::PREVET_MISTAKE);
-            ++i;
+            append(list, MC::PREVET_MISTAKE);
         } else if (c->getType() == BrailleChar::Type::KANA &&
                    !(next && (next->getType() == BrailleChar::Type::KANA || next->equals(*MC::SPACE)))) {
-            insertAt(list, i + 1, MC::JP_PAR);
-            ++i;
+            append(list, MC::JP_PAR);
         }
     }
 
@@ -141,34 +143,34 @@ void MathBrailleConverter::convertToBrailleCharList(BrailleObjectList* list) {
     if (!list) throw ApplicationException("数式変換対象がnullです。");
     bool allNum = true;     // the list so far holds numbers only
     bool repeating = false;  // the repeating-decimal mark has been written
-    std::size_t i = 0;
-    while (i < list->size()) {
+    // The converted items are collected in a new list that replaces the old one, so that a formula
+    // of many items costs no insertion in the middle of a list.
+    BrailleObjectList out;
+    out.reserve(list->size());
+    for (std::size_t i = 0; i < list->size(); ++i) {
         BrailleObjectPtr item = (*list)[i];
         if (auto block = asBrailleArray(item)) {
             for (int r = 0; r < block->getRowSize(); ++r)
                 for (int col = 0; col < block->getColumnSize(); ++col)
                     convert(block->getContent(r, col), false, false);
-            ++i;
+            out.push_back(item);
             continue;
         }
         auto mc = asMathBrailleChar(item);
         if (!mc || mc->isSingle()) {
             auto c = asBrailleChar(item);
             if (!c || !(c->getType() == BrailleChar::Type::NUMBER || c->equals(*MC::PERIOD))) allNum = false;
-            ++i;
+            out.push_back(item);
             continue;
         }
         const BrailleObjectList* under = mc->getUnder();
         if (allNum && mc->getSumiji() == DOT_ACCENT && under && under->size() == 1 &&
             isCellOfType((*under)[0], BrailleChar::Type::NUMBER)) {
-            BrailleObjectPtr digit = (*under)[0];
-            (*list)[i] = digit;
             if (!repeating) {
-                list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), fresh(MC::REPEATING_DECIMAL));
-                ++i;
+                out.push_back(fresh(MC::REPEATING_DECIMAL));
                 repeating = true;
             }
-            ++i;
+            out.push_back((*under)[0]);
             continue;
         }
         BrailleObjectList rendered = convertToBrailleCharList(mc);
@@ -186,11 +188,10 @@ void MathBrailleConverter::convertToBrailleCharList(BrailleObjectList* list) {
             auto rc = asBrailleChar(r);
             if (rc && rc->equals(*MC::DUMMY)) rc->setSumiji(rc->getSumiji() + form);
         }
-        list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
-        list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), rendered.begin(), rendered.end());
-        i += rendered.size();
+        out.insert(out.end(), rendered.begin(), rendered.end());
         allNum = false;
     }
+    list->swap(out);
 }
 
 bool MathBrailleConverter::needsPar(const BrailleObjectList* list) const {

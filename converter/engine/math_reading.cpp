@@ -1,6 +1,7 @@
 // Formula reading: an "mblock" element is read into math cells with their script trees and blocks,
 // converted by the current math notation, reported where it cannot be converted, given its math mark
 // and blanks, and placed on the lines cell by cell, with breaks before equals signs and at separators.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,23 @@ std::optional<std::string> firstChildValue(const xmlNode* node) {
 std::vector<xmlNode*> childNodes(const xmlNode* node) {
     std::vector<xmlNode*> nodes;
     for (xmlNode* c = node ? node->children : nullptr; c; c = c->next) nodes.push_back(c);
+    return nodes;
+}
+
+// What a pretty-printed formula holds between its elements: white space, comments and processing
+// instructions. None of it is formula material.
+bool isIgnorable(const xmlNode* node) {
+    if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE) return true;
+    if (node->type != XML_TEXT_NODE) return false;
+    const std::string_view text = node->content ? reinterpret_cast<const char*>(node->content) : "";
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The children that carry formula material.
+std::vector<xmlNode*> formulaNodes(const xmlNode* node) {
+    std::vector<xmlNode*> nodes;
+    for (xmlNode* c = node ? node->children : nullptr; c; c = c->next)
+        if (!isIgnorable(c)) nodes.push_back(c);
     return nodes;
 }
 
@@ -137,7 +155,7 @@ void NDMtoBrailleConverter::convertMBlock(xmlNode* mblock, bool firstInParagraph
 }
 
 void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode* node) {
-    const std::vector<xmlNode*> children = childNodes(node);
+    const std::vector<xmlNode*> children = formulaNodes(node);
     for (std::size_t n = 0; n < children.size(); ++n) {
         xmlNode* child = children[n];
         if (platform::isElement(child, "marray")) {
@@ -145,7 +163,7 @@ void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode
             const std::string rightpar = platform::attribute(child, "rightpar");
             if (type == "curly" && rightpar == "empty") {
                 // A brace on the left only (a system of equations): the rows become lines of the formula.
-                const std::vector<xmlNode*> rows = childNodes(child);
+                const std::vector<xmlNode*> rows = formulaNodes(child);
                 for (std::size_t r = 0; r < rows.size(); ++r) {
                     if (rows[r]->type != XML_ELEMENT_NODE) throwUnexpectedNode(rows[r]);
                     if (r > 0) {
@@ -158,7 +176,7 @@ void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode
                 continue;
             } else {
                 insertMelemUnit(child);
-                const std::vector<xmlNode*> rows = childNodes(child);
+                const std::vector<xmlNode*> rows = formulaNodes(child);
                 if (rows.empty()) throw std::out_of_range("marray without rows");
                 int columns = 0;
                 for (xmlNode* e = rows.front()->children; e; e = e->next)
@@ -223,6 +241,7 @@ MathBrailleCharPtr NDMtoBrailleConverter::getMathBrailleChar(xmlNode* munit, con
     xmlNode* child = munit->children;
     if (child && (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)) child = child->next;
     for (; child; child = child->next) {
+        if (isIgnorable(child)) continue;
         if (child->type != XML_ELEMENT_NODE) {
             const std::string value = child->content ? reinterpret_cast<const char*>(child->content) : "";
             throw ApplicationException("munit内にタグ要素以外(テキストなど)があります。値 : " + value);
@@ -244,7 +263,7 @@ MathBrailleCharPtr NDMtoBrailleConverter::getMathBrailleChar(xmlNode* munit, con
 }
 
 void NDMtoBrailleConverter::insertMelemUnit(xmlNode* marray) {
-    for (xmlNode* row : childNodes(marray)) {
+    for (xmlNode* row : formulaNodes(marray)) {
         if (row->type != XML_ELEMENT_NODE) throwUnexpectedNode(row);
         std::vector<xmlNode*> entries{xmlNewDocNode(marray->doc, nullptr, BAD_CAST "melemunit", nullptr)};
         for (xmlNode* x : childNodes(row)) {
@@ -265,19 +284,19 @@ void NDMtoBrailleConverter::addMathBrailleChar(const BrailleCharPtr& c, int inde
 
     if (index > 1 && c->equals(*MC::EQUAL)) {
         // An equals sign after the first two items: break before it when the part up to the next
-        // equals sign or separator does not fit on the line.
-        const std::size_t from = static_cast<std::size_t>(index) < boList.size() ? static_cast<std::size_t>(index) : boList.size();
-        const BrailleObjectList sub(boList.begin() + static_cast<std::ptrdiff_t>(from), boList.end());
-        std::size_t end = sub.size();
-        for (std::size_t k = 0; k < sub.size() && end == sub.size(); ++k) {
-            if (isCell(sub[k], *MC::EQ_SEPARATOR) || isCell(sub[k], *MC::EQ_SEPARATOR2) ||
-                (k > 0 && isCell(sub[k], *MC::EQUAL)))
-                end = k;
-        }
+        // equals sign or separator does not fit on the line. The part is read in place, up to its
+        // end only, so that a formula of many equals signs is read once.
         if (lineLength != 0 || wordLength != 0) {
+            const std::size_t from = std::min(static_cast<std::size_t>(index), boList.size());
+            std::size_t end = from;
+            for (; end < boList.size(); ++end) {
+                if (isCell(boList[end], *MC::EQ_SEPARATOR) || isCell(boList[end], *MC::EQ_SEPARATOR2) ||
+                    (end > from && isCell(boList[end], *MC::EQUAL)))
+                    break;
+            }
             int part = 0;
-            for (std::size_t k = 0; k < end; ++k) part += sub[k]->length();
-            for (std::size_t k = end; k-- > 0 && isCell(sub[k], *MC::SPACE);) --part;
+            for (std::size_t k = from; k < end; ++k) part += boList[k]->length();
+            for (std::size_t k = end; k-- > from && isCell(boList[k], *MC::SPACE);) --part;
             int cur = getCharLength(line);
             bool fits = lineCharNum >= cur + wordLength + part;
             if (!fits) {

@@ -200,32 +200,41 @@ void MBConverterForHS::processAfterConvert(BrailleObjectList& list, bool firstIn
     const FormulaMeasure m = measure(list);
     const HSConstants& k = hsConstants();
     BracketCounts brackets;
+    // Built anew: a formula of many commas costs no insertion in the middle of a list.
+    BrailleObjectList out;
+    out.reserve(list.size() + list.size() / 4);
     std::size_t i = 0;
     while (i < list.size()) {
         brackets.count(list[i]);
         if (is(list[i], MC::COMMA) && brackets.outside()) {
-            std::size_t pos = i;
-            if (m.relSeen) list[pos++] = fresh(MC::SPACE);
-            else list.erase(list.begin() + static_cast<std::ptrdiff_t>(pos));
-            if (pos < list.size()) brackets.count(list[pos++]);  // the comma's own blank
+            // The comma becomes a blank after a relation, else it goes.
+            if (m.relSeen) out.push_back(fresh(MC::SPACE));
+            ++i;
+            if (i < list.size()) {  // the comma's own blank
+                brackets.count(list[i]);
+                out.push_back(list[i++]);
+            }
             const SharedMathBrailleChar* separator = nullptr;
             if (firstInParagraph && m.relSeen) {
                 if (m.total > lineCharNum) separator = &MC::EQ_SEPARATOR;
             } else {
                 separator = &MC::EQ_SEPARATOR2;
             }
-            if (separator) list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos++), fresh(*separator));
-            if (pos < list.size()) {
-                auto next = asBrailleChar(list[pos]);
+            if (separator) out.push_back(fresh(*separator));
+            if (i < list.size()) {
+                auto next = asBrailleChar(list[i]);
                 if (next && (BrailleCharFactory::contains(BrailleCharFactory::needsMathMarkList(), *next) ||
                              next->getType() == BrailleChar::Type::CAPITAL_ALPHABET ||
                              next->getType() == BrailleChar::Type::SMALL_ALPHABET))
-                    list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos++), fresh(MC::MATH_MARK));
+                    out.push_back(fresh(MC::MATH_MARK));
             }
-            i = pos;  // the first item that was there before the insertions
             continue;
         }
-        if (is(list[i], k.VERT) && brackets.middleLeft > brackets.middleRight) list[i] = fresh(MC::BAR);
+        if (is(list[i], k.VERT) && brackets.middleLeft > brackets.middleRight)
+            out.push_back(fresh(MC::BAR));
+        else
+            out.push_back(list[i]);
         ++i;
     }
+    list.swap(out);
 }

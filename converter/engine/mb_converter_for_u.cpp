@@ -71,24 +71,27 @@ BrailleObjectList MBConverterForU::convertToBrailleCharList(const MathBrailleCha
 void MBConverterForU::processAfterConvert(BrailleObjectList& list, bool firstInParagraph) {
     const FormulaMeasure m = measure(list);
     BracketCounts brackets;
+    // Built anew: a formula of many commas costs no insertion in the middle of a list.
+    BrailleObjectList out;
+    out.reserve(list.size() + list.size() / 4);
     std::size_t i = 0;
     while (i < list.size()) {
         brackets.count(list[i]);
-        if (!is(list[i], MC::COMMA) || !brackets.outside()) {
-            ++i;
-            continue;
+        const bool split = is(list[i], MC::COMMA) && brackets.outside();
+        out.push_back(list[i++]);
+        if (!split) continue;
+        if (i < list.size()) {  // the comma's own blank
+            brackets.count(list[i]);
+            out.push_back(list[i++]);
         }
-        std::size_t pos = i + 1;
-        if (pos < list.size()) brackets.count(list[pos++]);  // the comma's own blank
         const SharedMathBrailleChar* separator = nullptr;
         if (firstInParagraph && m.relSeen) {
             if (m.total > lineCharNum) separator = &MC::EQ_SEPARATOR;
         } else {
             separator = &MC::EQ_SEPARATOR2;
         }
-        const bool more = pos < list.size();
-        if (separator) list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos++), fresh(*separator));
-        if (more) list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos++), fresh(MC::MATH_MARK));
-        i = pos;  // the first item that was there before the insertions
+        if (separator) out.push_back(fresh(*separator));
+        if (i < list.size()) out.push_back(fresh(MC::MATH_MARK));
     }
+    list.swap(out);
 }

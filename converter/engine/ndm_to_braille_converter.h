@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,8 +269,9 @@ private:
     bool takesNoBlankBefore(const SharedBrailleChar& c);
     bool isClosingBracket(const SharedBrailleChar& c);
     // The blanks that the last non-blank cell (in the word or on the last line) takes after it;
-    // count receives the number of blanks that follow it now.
-    int afterSpaceOfLastCell(int& count);
+    // count receives the number of blanks that follow it now. The search stops (giving 0) once
+    // count exceeds the limit.
+    int afterSpaceOfLastCell(int& count, int limit = std::numeric_limits<int>::max());
     // The print text of the last non-blank cell on the current word or last line ("" when none).
     std::string lastSumijiBeforeBlanks();
     // Text cells by key as found in the tables (null for a key they lack).
@@ -292,5 +294,7 @@ private:
     void convertInTextEqNo(xmlNode* box, int indent);
     void convertBoxChildren(xmlNode* box, bool boxIsFirst, int indent);
     xmlNode* mergeAndConvertMBlock(xmlNode* mblock, bool isFirst, int indent);
+    // Files a LEFT_OUT message naming what the node holds.
+    void reportLeftOut(const std::string& what, const xmlNode* node);
     void appendFrameLine(bool top);
 };

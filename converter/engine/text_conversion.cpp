@@ -343,17 +343,21 @@ bool NDMtoBrailleConverter::isBeforeSpaced(const BrailleChar& c) {
 }
 
 bool NDMtoBrailleConverter::isAfterSpaced() {
+    // More blanks than any cell takes after it (or than were carried) answer no without looking
+    // further back: a long run of blanks is not read again for every blank added to it.
+    const int limit = std::max(BrailleCharFactory::maxAfterSpace(), carriedBlanks);
     int count = 0;
-    const int after = afterSpaceOfLastCell(count);
+    const int after = afterSpaceOfLastCell(count, limit);
+    if (count > limit) return false;
     if (carriedBlanks > 0) return count == carriedBlanks;
     return after != 0 && count == after;
 }
 
-int NDMtoBrailleConverter::afterSpaceOfLastCell(int& count) {
+int NDMtoBrailleConverter::afterSpaceOfLastCell(int& count, int limit) {
     count = 0;
     for (auto it = word.rbegin(); it != word.rend(); ++it) {
         if (isCell(*it, TB::SPACE)) {
-            ++count;
+            if (++count > limit) return 0;
             continue;
         }
         const BrailleChar* x = asBrailleChar(it->get());
@@ -364,7 +368,7 @@ int NDMtoBrailleConverter::afterSpaceOfLastCell(int& count) {
     for (auto n = line->children.rbegin(); n != line->children.rend(); ++n) {
         if (!n->isChar()) continue;
         if (n->nabcc() == space) {
-            ++count;
+            if (++count > limit) return 0;
             continue;
         }
         if (n->mode() == Mode::TEXT && n->text() == TB::FOREIGN_END->getSumiji()) continue;

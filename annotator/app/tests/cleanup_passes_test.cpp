@@ -27,7 +27,7 @@ struct Case {
     std::string expected;
 };
 
-TEST(SplitLine, MarksAndReadings) {
+TEST(AddSplitMarks, MarksAndReadings) {
     const Case cases[] = {
         {"中の before </p> gets its reading", "<p>漢字" + kSilent + "中の</p>",
          "<p>漢字" + kSilentMark + "<span yomi=\"ナ’カノ\">中の</span></p>"},
@@ -44,18 +44,18 @@ TEST(SplitLine, MarksAndReadings) {
     };
     for (const Case& c : cases) {
         std::string line = c.input;
-        yomi::split_line(line);
+        yomi::add_split_marks(line);
         EXPECT_EQ(line, c.expected) << c.name;
         // Running the rewrite again changes nothing.
         std::string again = line;
-        yomi::split_line(again);
+        yomi::add_split_marks(again);
         EXPECT_EQ(again, line) << c.name << " (twice)";
     }
 }
 
 TEST(DeleteSilentFlags, UndoesTheSplitButKeepsReadings) {
     std::string line = "<p>漢字" + kSilent + "中の</p><p>a<b>　</b>b" + kSilent + "c</p>";
-    yomi::split_line(line);
+    yomi::add_split_marks(line);
     yomi::delete_silent_flags_in_line(line);
     EXPECT_EQ(line, "<p>漢字　<span yomi=\"ナ’カノ\">中の</span></p><p>a　b　c</p>");
 }

@@ -130,11 +130,11 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
         {{"-i", doc("b.tmp"), "-deleteRuby"}, u8s(u8"テキストファイルにはこのモードを使えません")},
         {{"-i", doc("a.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
         {{"-i", doc("link.ndm"), "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
-        {{"-i", doc("a.ndm"), "-deleteRuby"}, u8s(u8"この機能はまだ使えません： -deleteRuby")},
-        {{"-i", doc("a.ndm"), "-addSilentFlagToSpace"}, u8s(u8"この機能はまだ使えません： -addSilentFlagToSpace")},
-        {{"-i", doc("c.bse")}, u8s(u8"この機能はまだ使えません： BSE")},
-        {{"-i", doc("a.ndm"), "-extractWords"}, u8s(u8"この機能はまだ使えません： -extractWords")},
-        {{"-temporaryWork", doc("a.ndm")}, u8s(u8"この機能はまだ使えません： -temporaryWork")},
+        {{"-i", doc("a.ndm"), "-deleteRuby", "-o", doc("a.ndm")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
+        {{"-i", doc("c.bse")}, u8s(u8"Error: ファイルが見つかりません")},  // no BSE tables beside the program
+        {{"-i", doc("c.bse"), "-o", doc("c.bse")}, u8s(u8"出力ファイルが入力ファイルと同じです")},
+        {{"-i", doc("a.ndm"), "-extractWords"}, u8s(u8"単語の抽出には Phrases.ndmx を指定してください")},
+        {{"-temporaryWork", doc("a.ndm")}, ""},  // no counter table beside the program
         {{"-addKanji", doc("a.ndm")}, u8s(u8"参照ファイルが見つかりません")},
         {{"-LinkNameToSpanID", docs().string()}, ""},  // no ".xhtml" file: "no file." on standard output
     };
@@ -195,13 +195,17 @@ TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFi
     EXPECT_EQ(files_in_docs(),
               (std::set<std::string>{"a.ndm", "a.hira.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
 
-    // A reference braille file asked for with -ref_bse cannot be read by this program yet.
+    // A reference braille file that cannot be read (no BSE tables here) stops the run with -ref_bse
+    // only.
     write_doc("r.ndm");
     std::ofstream(doc("r.bse")) << "abc\n";
     const auto ref = run({"-i", doc("r.ndm"), "-ref_bse"});
     EXPECT_EQ(ref.status, kFailure);
-    EXPECT_NE(ref.err.find(u8s(u8"この機能はまだ使えません： -ref_bse")), std::string::npos) << ref.err;
+    EXPECT_NE(ref.err.find(u8s(u8"Error: BSE変換テーブルが見つからないか、BSE変換に失敗しました。")), std::string::npos)
+        << ref.err;
     EXPECT_FALSE(fs::exists(doc("r_ruby.ndm")));
+    EXPECT_EQ(run({"-i", doc("r.ndm")}).status, 0);
+    EXPECT_TRUE(fs::exists(doc("r_ruby.ndm")));
 }
 
 TEST_F(YomikitProcess, AudioFolderOfAnNdmxDocumentFollowsItsOutput) {
@@ -221,6 +225,26 @@ TEST_F(YomikitProcess, AnOutputThatCannotBeWrittenFails) {
     EXPECT_EQ(r.status, kFailure);
     EXPECT_NE(r.err.find("Error: "), std::string::npos);
     EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt", u8s(u8"Yomikit補正辞書.txt")}));
+}
+
+TEST_F(YomikitProcess, CleanUpPassesNameTheirOutputs) {
+    struct Case {
+        const char* input;
+        const char* option;
+        const char* output;
+    } cases[] = {
+        {"a_ruby.ndmx", "-deleteRuby", "a_noRuby.ndmx"},
+        {"b.ndm", "-deleteRuby", "b_noRuby.ndmx"},
+        {"c.ndm", "-splitReadingByWords", "c_split.ndmx"},
+        {"d.ndmx", "-deleteSilentFlagOfSpace", "d_space.ndmx"},
+        {"e.ndmx", "-addSilentFlagToSpace", "e_silentSpace.ndmx"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run({"-i", write_doc(c.input), c.option});
+        EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
+        EXPECT_TRUE(fs::exists(doc(c.output))) << c.input;
+        EXPECT_EQ(platform::readFile(doc(c.input)), kDocument);
+    }
 }
 
 TEST_F(YomikitProcess, OutputNames) {

@@ -50,6 +50,28 @@ TEST(AdjustReadings, ParticlesPairedWithMecab) {
     EXPECT_EQ(greeting[8].reading, "は");
 }
 
+TEST(TakeMecabReadings, VerbsAndLoneNouns) {
+    // Verbs and adjectives take MeCab's reading of their kanji; a noun inside a longer MeCab word
+    // and a numeral keep the matcher's.
+    YomiArray out = {rec("行", "おこな"), rec("っ", "っ"), rec("た", "た"), rec("勉", "べん"), rec("強", "きょう"),
+                     rec("三", "さん")};
+    const YomiArray mecab = {rec("行", "い", 13), rec("っ", "っ", 25), rec("た", "た", 22), rec("勉", "つとむ", 5),
+                             rec("強", "", 25), rec("三", "み", 7)};
+    take_mecab_readings(out, 6, mecab, 6);
+    EXPECT_EQ(out[0].reading, "い");
+    EXPECT_EQ(out[3].reading, "べん");
+    EXPECT_EQ(out[4].reading, "きょう");
+    EXPECT_EQ(out[5].reading, "さん");
+    // A lone one-kanji noun takes MeCab's reading where the matcher gave it another than its own
+    // (彼の read as the word あの); without MeCab nothing changes.
+    YomiArray he = {rec("彼", "あ"), rec("の", "の")};
+    take_mecab_readings(he, 2, {rec("彼", "かれ", 1), rec("の", "の", 23)}, 2);
+    EXPECT_EQ(he[0].reading, "かれ");
+    YomiArray alone = {rec("行", "おこな")};
+    take_mecab_readings(alone, 1, {}, 0);
+    EXPECT_EQ(alone[0].reading, "おこな");
+}
+
 TEST(AdjustReadings, LongVowels) {
     YomiArray out = {rec("東", "とう"), rec("京", "きょう"), rec("あ", "あ"), rec("り", "り"),
                      rec("が", "が"), rec("と", "と"), rec("う", "う"), rec("思", "おも"), rec("う", "う"),
@@ -81,6 +103,11 @@ TEST(WriteRecords, RubiesAndGroups) {
     YomiArray yesterday = {rec("昨", "きの"), rec("日", "ー")};
     EXPECT_EQ(write_records(yesterday, 2, 0, false, AnnotationMode::RUBY), ruby("昨", "きの") + ruby("日", "う"));
 
+    // The silent kanji of a word read as a whole share its ruby, with or without groups.
+    YomiArray tomorrow = {rec("明", "あした"), rec("日", ""), rec("の", "の")};
+    EXPECT_EQ(write_records(tomorrow, 3, 0, false, AnnotationMode::HIRAGANA), ruby("明日", "あした") + "の");
+    YomiArray shamisen = {rec("三", "しゃみせん"), rec("味", ""), rec("線", "")};
+    EXPECT_EQ(write_records(shamisen, 3, 0, true, AnnotationMode::RUBY), ruby("三味線", "しゃみせん"));
     // Boundaries become silent separators outside mode 0; hiragana records write their readings
     // in the kana document; the first records (the ２３ prefix) are not written.
     YomiArray words = {rec("２", "２"), rec("３", "３"), rec("は", "わ"), boundary_record(), rec("カ", "か")};

@@ -58,6 +58,27 @@ TEST_F(WordFiles, CorpusDocumentFromSourceFiles) {
     EXPECT_EQ(read(scratch_.path() / "Sentences_org.ndmx"), yomi::word_document_header());
 }
 
+TEST_F(WordFiles, PhrasesDocumentWhenMecabIsThere) {
+    // The phrases come from the walk of the corpus document; MeCab is only looked for, never run.
+    const fs::path plugin = scratch_.path() / "PlugIn";
+    for (const char* name :
+         {"dictionary.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt", "bunmyakuizon.txt", "unit_table.txt"}) {
+        write(plugin / name, "字\tじ\n");
+    }
+    write(plugin / "MeCab" / "dic" / "ipadic" / "sys.dic", "");
+    write(plugin / "MeCab" / "dic" / "ipadic" / "dicrc", "");
+    write(scratch_.path() / "Source" / "a.txt", "漢字を読む\n");
+    setenv("YOMIKIT_MECAB", "/bin/true", 1);
+    yomi::AnnotationRun run;
+    run.program_dir = plugin;
+    EXPECT_TRUE(yomi::make_phrases_document(scratch_.path(), run));
+    unsetenv("YOMIKIT_MECAB");
+    const std::string phrases = read(scratch_.path() / "Phrases.ndmx");
+    EXPECT_TRUE(phrases.starts_with(yomi::word_document_header()));
+    EXPECT_TRUE(phrases.ends_with(yomi::word_document_footer()));
+    EXPECT_NE(phrases.find("<p>漢字を読む</p>\n"), std::string::npos) << phrases;
+}
+
 TEST_F(WordFiles, SortKeepsVoicedAndPlainTogetherAndIsStable) {
     const std::string list = write(scratch_.path() / "WordList.txt",
                                    "がき\t1\tx\tw\tr\n"

@@ -7,11 +7,12 @@
 // bse_text (the files' contents formed in memory, not written), files (both files written as the
 // converter writes them: temporary file, fsync, rename) and files_nosync (the same bytes written
 // straight into files, for comparison only). Its time per iteration covers every stage and so is
-// no figure of its own.
+// no figure of its own. BM_BlankRuns times long runs of blanks inside paragraphs.
 //
 // Run it from the installation folder, where the tables are:
 //   cd build/PlugIn && ../converter/engine/conversion_bench         sizes 100k and 1M print characters
 //   cd build/PlugIn && ../converter/engine/conversion_bench --benchmark_filter=/1000000
+//   cd build/PlugIn && ../converter/engine/conversion_bench --benchmark_filter=BlankRuns
 // With --write-kana=FILE it also writes the document's print text (headings, paragraphs and formula
 // characters, one paragraph a line, exactly the characters counted) to FILE, for comparing with
 // another translator on the same text, e.g. lou_translate unicode.dis,ja-kantenji.utb <FILE.
@@ -187,8 +188,36 @@ void BM_Stages(benchmark::State& state) {
     state.counters["files_nosync_ms"] = filesNoSync / n;
 }
 
+// Runs of n blanks in the places where a blank looks back at the blanks before it: after a word
+// (ASCII and ideographic blanks), after a full stop, at the start of a heading. Reports blanks per
+// second; linear work keeps the rate the same at n, 2n and 4n.
+void BM_BlankRuns(benchmark::State& state) {
+    BrailleCharFactory::ensureLoaded();
+    const long n = state.range(0);
+    std::string ascii(static_cast<std::size_t>(n), ' ');
+    std::string ideographic;
+    for (long i = 0; i < n; ++i) ideographic += "\u3000";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NolixDocument version=\"2.5\"><body>\n"
+                            "<p>あいう" + ascii + "えお</p>\n<p>かき" + ideographic + "くけ</p>\n"
+                            "<p>さし。" + ideographic + "、</p>\n<p style=\"中見出し\">" + ascii + "たち</p>\n"
+                            "</body></NolixDocument>\n";
+    const fs::path dir = fs::temp_directory_path() / ("conversion_bench_blanks_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path in = dir / "blanks.ndm";
+    std::ofstream(in, std::ios::binary) << xml;
+    for (auto _ : state) {
+        NDMtoBrailleConverter conv(in.string(), (dir / "blanks.tvx").string());
+        conv.initDoc();
+        conv.convert();
+        benchmark::DoNotOptimize(conv.getTvxBody().size());
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * n);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BlankRuns)->Arg(32768)->Arg(65536)->Arg(131072)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertDocument)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Stages)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

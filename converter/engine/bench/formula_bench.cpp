@@ -1,9 +1,12 @@
 // Formula conversion speed: a generated NDM document of short paragraphs, each with a formula holding
 // fractions, roots, scripts, a limit, a sum and every tenth a matrix, converted in both notations.
-// Reports formulas per second.
+// Reports formulas per second. BM_OneLongFormula*: a single formula block of n fractions joined by
+// plus signs, equals signs and commas (at n, 2n and 4n), which a conversion that inserts into the
+// middle of the formula's list slows down with the square of n; reports fractions per second.
 //
 //   formula_bench                          1k and 10k formulas, both notations
 //   formula_bench --benchmark_filter=HighSchool
+//   formula_bench --benchmark_filter=OneLongFormula
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -65,9 +68,41 @@ void convertFormulas(benchmark::State& state, int notation) {
 void BM_University(benchmark::State& state) { convertFormulas(state, 1); }
 void BM_HighSchool(benchmark::State& state) { convertFormulas(state, 2); }
 
+std::string longFormulaDocument(long fractions) {
+    const std::string fraction = u("frac", link("upper", units("x+1")) + link("under", units("2")));
+    const char* joins[] = {"+", "=", ","};
+    std::string f;
+    for (long n = 0; n < fractions; ++n) f += fraction + units(joins[n % 3]);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NolixDocument version=\"2.5\"><body>\n<p>しき　<mblock>" +
+           f + units("1") + "</mblock></p>\n</body></NolixDocument>\n";
+}
+
+void convertLongFormula(benchmark::State& state, int notation) {
+    BrailleCharFactory::ensureLoaded();
+    const fs::path dir = fs::temp_directory_path() / ("formula_bench_long_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path in = dir / "formula.ndm";
+    std::ofstream(in, std::ios::binary) << longFormulaDocument(state.range(0));
+    for (auto _ : state) {
+        NDMtoBrailleConverter conv(in.string(), (dir / "formula.tvx").string());
+        conv.setMathConverterType(notation, true, true);
+        conv.initDoc();
+        conv.convert();
+        benchmark::DoNotOptimize(conv.getTvxBody().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    fs::remove_all(dir);
+}
+
+void BM_OneLongFormulaUniversity(benchmark::State& state) { convertLongFormula(state, 1); }
+void BM_OneLongFormulaHighSchool(benchmark::State& state) { convertLongFormula(state, 2); }
+
 }  // namespace
 
 BENCHMARK(BM_University)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighSchool)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OneLongFormulaUniversity)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLongFormulaHighSchool)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
