@@ -87,10 +87,24 @@ bool starts_with_kono_sono(std::string_view word) {
     return word.starts_with("この") || word.starts_with("その");
 }
 
+// A full-width digit (0x82 0x4F to 0x82 0x58) starts at one of the word's characters; a plain byte
+// loop, as every candidate is tested.
+bool has_fullwidth_digit(std::string_view word) {
+    for (std::size_t p = 0; p < word.size();) {
+        const std::size_t n = sjis_char_len(word, p);
+        if (n == 2 && static_cast<unsigned char>(word[p]) == 0x82) {
+            const auto t = static_cast<unsigned char>(word[p + 1]);
+            if (t >= 0x4F && t <= 0x58) return true;
+        }
+        p += n;
+    }
+    return false;
+}
+
 // The value of the word with its full-width digit runs masked as ＮＵＭ, each mark then replaced by
 // the next run; empty unless every run was placed and no mark is left.
 std::string masked_digit_lookup(const DictIndex& index, std::string_view word) {
-    if (find_fullwidth_digit(word, 0) < 0) return {};  // nothing to mask
+    if (!has_fullwidth_digit(word)) return {};  // nothing to mask
     std::string masked;
     std::vector<std::string> runs;
     if (!mask_digit_runs(word, masked, runs) || runs.empty()) return {};
