@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Mutation fuzzing of the three document programs: NDMtoBraille, NDMX and boxswap.
+
+Takes the shipped example documents (examples/**/*.ndm, and the NDMX form of each, made by NDMX
+from the unmutated example), mutates them (spans cut, repeated or truncated, markup snippets
+inserted, styles changed, tags swapped), runs each program on each mutated document and reports:
+
+  crash      the program was killed by a signal or ended with an unexpected status
+  sanitizer  AddressSanitizer / UndefinedBehaviorSanitizer / LeakSanitizer wrote a report
+  timeout    the run took longer than --timeout seconds (hostile input should take linear time)
+  lost       the run reported success, but output is missing or text of the input is not in it
+             (and the converter's message log names nothing as left out)
+
+Not part of CI. Run it against the sanitizer build, from the repository root:
+
+  bash tools/setup.sh --sanitize            # builds build-sanitize/PlugIn
+  python3 tools/fuzz_documents.py           # 300 documents, seed 1
+  python3 tools/fuzz_documents.py --count 2000 --seed 7 --keep /tmp/fuzz-findings
+
+Each finding is printed with the program, the kind and the mutated document's file; with --keep the
+documents of the findings are copied into that folder so that they can be run again by hand.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+SNIPPETS = [
+    "<!-- note -->", "<?pi x?>", "<![CDATA[あい]]>", "<u>した</u>", "あいう", "<p>", "</p>", "<p>なか</p>",
+    "<box><mblock>", "</mblock></box>", "<mblock>", "</mblock>", "<br/>", "<char>Space</char>", "<char/>",
+    " " * 3000, "\u3000" * 3000, "\n    ", "&amp;", "&#x3042;", "\u2212", "\uff5e", "ABC", "1,000", "。」",
+    "<b><i>x</i></b>", "<i></i>", "<box style=\"eqno\">(1)</box>", "<box style=\"文中数式番号\">2</box>",
+    "<mblock><munit>frac<mlink type=\"upper\"><munit>1</munit></mlink>"
+    "<mlink type=\"under\"><munit>2</munit></mlink></munit></mblock>",
+    "<munit>x</munit>", "<munit></munit>", "<munit>Tab</munit>", "<mlink type=\"rsup\"><munit>2</munit></mlink>",
+    "<marray type=\"parenthesis\"><melem><munit>1</munit><munit>Tab</munit><munit>2</munit></melem></marray>",
+    "<marray type=\"curly\" rightpar=\"empty\"><melem><munit>a</munit></melem></marray>",
+    "</body><body><p>に</p>", "<section><contents><p>か</p></contents></section>",
+]
+STYLES = ["大見出し", "中見出し", "小見出し", "begin.大見出し", "end.大見出し", "ページ番号", "表", "begin.表",
+          "end.表", "キャプション付きの図", "Header1", "Header7", "DocTitle", "Text", "見出し", ""]
+TAG = re.compile(rb"<[^<>]{1,80}>")
+
+
+def encode_like(text, data):
+    """The snippet in the document's own encoding, so that a Shift_JIS document stays Shift_JIS."""
+    return text.encode("cp932" if declared_encoding(data) == "cp932" else "utf-8", errors="xmlcharrefreplace")
+
+
+def declared_encoding(data):
+    m = re.match(rb"<\?xml[^>]*encoding=[\"']([^\"']+)", data)
+    name = m.group(1).decode("ascii", "replace").lower() if m else "utf-8"
+    return "cp932" if name in ("shift_jis", "shift-jis", "sjis", "windows-31j", "cp932", "x-sjis") else "utf-8"
+
+
+def mutate(data, rng):
+    data = bytearray(data)
+    for _ in range(rng.randint(1, 3)):
+        kind = rng.randrange(7)
+        n = len(data)
+        a = rng.randrange(n + 1)
+        b = min(n, a + rng.randint(1, 200))
+        if kind == 0 and n:
+            del data[a:b]
+        elif kind == 1 and n:
+            data[a:a] = data[a:b] * rng.randint(2, 200)
+        elif kind == 2:
+            data[a:a] = encode_like(rng.choice(SNIPPETS), bytes(data))
+        elif kind == 3:
+            tags = list(TAG.finditer(data))
+            if tags:
+                t = rng.choice(tags)
+                data[t.end():t.end()] = encode_like(rng.choice(SNIPPETS), bytes(data))
+        elif kind == 4:
+            styles = list(re.finditer(rb'style="[^"]*"', data))
+            if styles:
+                s = rng.choice(styles)
+                data[s.start():s.end()] = encode_like('style="%s"' % rng.choice(STYLES), bytes(data))
+        elif kind == 5:
+            tags = list(TAG.finditer(data))
+            if len(tags) >= 2:
+                x, y = sorted(rng.sample(tags, 2), key=lambda m: m.start())
+                if x.end() <= y.start():
+                    data[x.start():y.end()] = y.group() + data[x.end():y.start()] + x.group()
+        elif kind == 6 and n:
+            del data[rng.randrange(n):]
+    return bytes(data)
+
+
+def parse(data):
+    """The document as a tree, or None when it is not well-formed."""
+    try:
+        text = data.decode(declared_encoding(data))
+        text = re.sub(r"^<\?xml[^>]*\?>", "", text)
+        return ET.fromstring(text)
+    except (ValueError, ET.ParseError):
+        return None
+
+
+def kana_count(text):
+    return sum(1 for ch in text if "\u3041" <= ch <= "\u30ff")
+
+
+def paragraph_kana(tree):
+    """Kana that stand directly in the body's paragraphs (page numbers aside): the walk converts
+    every one of them in order."""
+    total = 0
+    for body in tree.iter("body"):
+        for p in body.iter("p"):
+            if p.get("style") == "ページ番号":
+                continue
+            total += kana_count(p.text or "") + sum(kana_count(c.tail or "") for c in p)
+    return total
+
+
+def body_kana(tree):
+    return sum(kana_count("".join(body.itertext())) for body in tree.iter("body"))
+
+
+class Runner:
+    def __init__(self, plugin, timeout):
+        self.plugin = plugin
+        self.timeout = timeout
+
+    def run(self, program, args, cwd):
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
+                   UBSAN_OPTIONS="print_stacktrace=1")
+        try:
+            r = subprocess.run([str(self.plugin / program)] + args, cwd=cwd, env=env, capture_output=True,
+                               timeout=self.timeout)
+        except subprocess.TimeoutExpired:
+            return None, ""
+        return r.returncode, (r.stdout + r.stderr).decode("utf-8", "replace")
+
+
+SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def check(runner, program, doc, work):
+    """Runs one program on one document; returns a list of (kind, detail)."""
+    findings = []
+    cwd = work / "cwd"
+    shutil.rmtree(cwd, ignore_errors=True)
+    cwd.mkdir()
+    ndmx_input = doc.suffix == ".ndmx"
+    if program == "NDMtoBraille":
+        out = cwd / "out.tvx"
+        status, text = runner.run(program, [str(doc), str(out), "-b"], cwd)
+        ok_statuses = {0, 1}
+    elif program == "NDMX":
+        out = cwd / ("out.ndm" if ndmx_input else "out.ndmx")
+        status, text = runner.run(program, ["-i", str(doc), "-o", str(out), "-v"], cwd)
+        ok_statuses = {0, 1, 2, 3, 4, 5}
+    else:
+        out = cwd / "out.ndm"
+        status, text = runner.run(program, [str(doc), str(out)], cwd)
+        ok_statuses = {0, 1}
+    if status is None:
+        return [("timeout", "over %ss" % runner.timeout)]
+    if SANITIZER.search(text):
+        findings.append(("sanitizer", SANITIZER.search(text).group(0)))
+    if status < 0 or status not in ok_statuses:
+        findings.append(("crash", "status %d" % status))
+    if status != 0:
+        return findings
+    if not out.is_file():
+        return findings + [("lost", "success without output")]
+    data, result = doc.read_bytes(), out.read_bytes()
+    if program == "boxswap":
+        if len(result) != len(data):
+            findings.append(("lost", "output %d bytes, input %d" % (len(result), len(data))))
+        return findings
+    tree, out_tree = parse(data), parse(result)
+    if out_tree is None:
+        return findings + [("lost", "output is not well-formed")]
+    if tree is None:
+        return findings
+    if program == "NDMX":
+        if body_kana(out_tree) < body_kana(tree):
+            findings.append(("lost", "kana in body: %d of %d" % (body_kana(out_tree), body_kana(tree))))
+        return findings
+    log = cwd / "out.log"
+    left_out = log.is_file() and "変換しなかった記述".encode("cp932") in log.read_bytes()
+    printed = kana_count("".join(out_tree.itertext()))
+    wanted = paragraph_kana(tree)
+    if printed < wanted and not left_out:
+        findings.append(("lost", "kana in braille: %d of %d" % (printed, wanted)))
+    return findings
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--build", default=str(ROOT / "build-sanitize"), help="build folder (default build-sanitize)")
+    ap.add_argument("--count", type=int, default=300, help="mutated documents (default 300)")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--timeout", type=float, default=30.0, help="seconds per run (default 30)")
+    ap.add_argument("--keep", help="folder to copy the documents of findings into")
+    args = ap.parse_args()
+
+    plugin = Path(args.build).resolve() / "PlugIn"
+    for program in ("NDMtoBraille", "NDMX", "boxswap"):
+        if not (plugin / program).is_file():
+            sys.exit("%s not found in %s: build it first (bash tools/setup.sh --sanitize)" % (program, plugin))
+    runner = Runner(plugin, args.timeout)
+    rng = random.Random(args.seed)
+    findings = 0
+    runs = 0
+    with tempfile.TemporaryDirectory(prefix="fuzz_documents_") as tmp:
+        work = Path(tmp)
+        seeds = []
+        for example in sorted(ROOT.glob("examples/**/*.ndm")):
+            seeds.append((example.suffix, example.read_bytes()))
+            ndmx = work / "seed.ndmx"
+            runner.run("NDMX", ["-i", str(example), "-o", str(ndmx), "-v"], work)
+            if ndmx.is_file():
+                seeds.append((".ndmx", ndmx.read_bytes()))
+                ndmx.unlink()
+        if not seeds:
+            sys.exit("no example documents found under examples/")
+        for n in range(args.count):
+            suffix, seed = rng.choice(seeds)
+            doc = work / ("doc%05d%s" % (n, suffix))
+            doc.write_bytes(mutate(seed, rng))
+            programs = ["NDMX"] if suffix == ".ndmx" else ["NDMtoBraille", "NDMX", "boxswap"]
+            for program in programs:
+                runs += 1
+                for kind, detail in check(runner, program, doc, work):
+                    findings += 1
+                    print("%-12s %-9s %s  (%s)" % (program, kind, doc.name, detail), flush=True)
+                    if args.keep:
+                        os.makedirs(args.keep, exist_ok=True)
+                        shutil.copy(doc, args.keep)
+            doc.unlink()
+    print("%d documents, %d runs, %d findings" % (args.count, runs, findings))
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
