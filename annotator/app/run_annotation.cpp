@@ -436,7 +436,6 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     int j = 0;
     int previous_morpheme = -1;      // morpheme of the last record with a surface
     std::string previous_surface;
-    bool paired = true;
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
         if (r.surface.empty()) {
@@ -445,12 +444,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         }
         int morpheme = -1;
         bool opens = false;
-        if (paired && j < mecab_count && mecab[j].surface == r.surface) {
-            morpheme = start[static_cast<std::size_t>(j)];
-            opens = j == 0 || mecab[j].kind != kContinuationKind;
+        // Records pair with MeCab's in order, as for the particles; one whose surface differs
+        // takes no part.
+        if (j < mecab_count) {
+            if (mecab[j].surface == r.surface) {
+                morpheme = start[static_cast<std::size_t>(j)];
+                opens = j == 0 || mecab[j].kind != kContinuationKind;
+            }
             ++j;
-        } else {
-            paired = false;  // the records no longer pair with MeCab's: leave the rest as it is
         }
         if (opens && previous_morpheme >= 0) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
@@ -463,8 +464,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // verb's stem it joins it (もとめなさい).
                 if (previous_surface == "て" || previous_surface == "で") want = 1;
                 else if (p.kind == 13) want = -1;
-            } else if (k.kind == 13 && p.kind == 13) {
-                want = -1;  // a compound verb: よみおえる
+            } else if (k.kind == 13 && (p.kind == 13 || p.kind == 14)) {
+                want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
+            } else if (k.kind == 26 && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
+                // に or と with a verb form, one particle for MeCab, is a particle and a word:
+                // に ついて, に よって, と して.
+                result.push_back(r);
+                result.push_back(boundary_record());
+                previous_morpheme = morpheme;
+                previous_surface = r.surface;
+                continue;
+            } else if (k.kind == 23 && (p.kind == 13 || p.kind == 14 || p.kind == 16 || p.kind == 22) &&
+                       r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
+                want = 1;  // よう after an inflected word: かける よーに
+            } else if ((k.kind == 13 || k.kind == 16) && (is_noun_kind(p.kind) || p.kind == 10)) {
+                want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
             } else if (is_noun_kind(k.kind) && (is_noun_kind(p.kind) || p.kind == 7 || p.kind == 10) &&
