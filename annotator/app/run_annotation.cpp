@@ -358,6 +358,30 @@ void merge_numeral_rubies(std::string& text) {
     }
 }
 
+namespace {
+
+// MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
+// word with that same reading (問題 もんだい): the matcher then only missed the word.
+bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
+    std::string word;
+    std::string reading;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k) {
+        if (sjis_char_class(mecab[k].surface) != kClassKanji || is_kanji_numeral(mecab[k].surface)) return false;
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
+    }
+    if (word.size() < 4) return false;
+    const auto value = dictionaries().dictionary_index.find(word);
+    if (!value) return false;
+    std::string plain;
+    for (std::size_t p = 0; p < value->size(); p += sjis_char_len(*value, p)) {
+        if ((*value)[p] != '_') plain.append(value->substr(p, sjis_char_len(*value, p)));
+    }
+    return plain == reading;
+}
+
+}  // namespace
+
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
@@ -365,6 +389,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
+    bool agreed = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -372,6 +397,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
+            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
@@ -386,7 +412,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             const auto own = dictionaries().dictionary_index.find(r.surface);
             lone_noun = !own || *own != r.reading;
         }
-        if (inflecting || lone_noun) r.reading = m.reading;
+        if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }
 }
 

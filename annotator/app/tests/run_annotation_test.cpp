@@ -221,6 +221,23 @@ protected:
     AnnotationRun run_;
 };
 
+TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoOther) {
+    // 漢字 matched as two kanji of other readings takes MeCab's reading, which the dictionary
+    // holds for the word; a word the dictionary reads otherwise keeps the matcher's reading.
+    dictionaries().dictionary_index.load_text("漢字\tかん_じ\n日本\tに_ほん\n辺\tへん\n");
+    YomiArray out = {rec("漢", "から"), rec("字", "あざ")};
+    take_mecab_readings(out, 2, {rec("漢", "かん", 1), rec("字", "じ", 25)}, 2);
+    EXPECT_EQ(out[0].reading, "かん");
+    EXPECT_EQ(out[1].reading, "じ");
+    YomiArray other = {rec("日", "に"), rec("本", "ほん")};
+    take_mecab_readings(other, 2, {rec("日", "にっ", 3), rec("本", "ぽん", 25)}, 2);
+    EXPECT_EQ(other[0].reading, "に");
+    // A lone noun keeps the dictionary's own reading of its kanji; another reading gives way.
+    YomiArray side = {rec("辺", "へん")};
+    take_mecab_readings(side, 1, {rec("辺", "あたり", 1)}, 1);
+    EXPECT_EQ(side[0].reading, "へん");
+}
+
 TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
     const std::string sep(kSilentSeparator);
     // "＝" after a word takes the split mark, "・" a separator on both sides; none before "、",
