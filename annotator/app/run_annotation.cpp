@@ -6,11 +6,13 @@
 #include <array>
 #include <vector>
 
+#include "annotator/app/aitalk_driver.h"
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/text_helpers.h"
+#include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/matching_entry.h"
@@ -263,15 +265,19 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
-    // The speech library does not exist on this platform, so there is no reference reading.
+    // The speech library's reading of the run, where the library is present, is the reference
+    // reading that corrects the dictionary readings of kanji (empty without it).
+    const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
     YomiArray out;
-    int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
+    int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
+    collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
     adjust_readings(out, n, morphemes, mecab_count);
+    collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);

@@ -430,9 +430,20 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     }
     // Okurigana and endings: the shortest tail that the ending dictionary reads, after a known stem.
     std::string tail_reading;
+    const SearchMemo::Tails* tails = nullptr;
+    if (memo_ != nullptr && length >= 4) {
+        const std::size_t window = std::min(SearchMemo::kMaxTailBytes, length - 2) & ~std::size_t{1};
+        tails = &memo_->tails(word.substr(length - window));
+    }
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i)) continue;
-        if (!inflection_ending(word.substr(i), tail_reading)) continue;
+        if (tails != nullptr) {
+            const std::size_t k = (length - i) / 2 - 1;
+            if (!tails->accepted[k]) continue;
+            tail_reading = tails->readings[k];
+        } else if (!inflection_ending(word.substr(i), tail_reading)) {
+            continue;
+        }
         const WordReading r = inner(word.substr(0, i), kSearchPlain);
         if (!r.found() || (i == 4 && starts_with_kono_sono(word))) continue;
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
@@ -622,6 +633,15 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
     const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
     return known == searches_.end() ? nullptr : &known->second;
+}
+
+const SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
+    if (const auto known = tails_.find(window); known != tails_.end()) return known->second;
+    Tails answers;
+    for (std::size_t k = 0; 2 * (k + 1) <= window.size() && k < answers.accepted.size(); ++k) {
+        answers.accepted[k] = endings_.check(window.substr(window.size() - 2 * (k + 1)), answers.readings[k]);
+    }
+    return tails_.emplace(std::string(window), std::move(answers)).first->second;
 }
 
 void SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,

@@ -30,7 +30,9 @@ private:
 // The messages of one type, in filing order.
 class MessageList {
 public:
-    enum class MessageType { LONG_WORD = 0, UNDIF_LETTER = 1, UNDIF_MATH = 2 };
+    // LEFT_OUT: markup that the walk has no place for (text outside the paragraphs, an element it
+    // does not know inside one); its content is named so that nothing is dropped unseen.
+    enum class MessageType { LONG_WORD = 0, UNDIF_LETTER = 1, UNDIF_MATH = 2, LEFT_OUT = 3 };
 
     // The line break inside the summary texts: the platform's line separator.
     static inline const std::string br = "\n";

@@ -109,6 +109,77 @@ std::optional<std::int64_t> parsePageNumber(const std::string& text) {
     return value;
 }
 
+// Nothing but blanks, ideographic ones included: no text that a reader would miss.
+bool holdsNoText(const std::string& s) {
+    std::string_view rest = s;
+    for (std::size_t pos; (pos = rest.find_first_not_of(" \t\r\n")) != std::string_view::npos;) {
+        rest.remove_prefix(pos);
+        if (!rest.starts_with("\u3000")) return false;
+        rest.remove_prefix(std::string_view("\u3000").size());
+    }
+    return true;
+}
+
+// Comments and processing instructions carry nothing to convert.
+bool isSkipped(const xmlNode* n) { return n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE; }
+
+bool isText(const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; }
+
+// The elements a paragraph's walk converts or, like "br", knowingly passes over.
+bool isParagraphVocabulary(const xmlNode* n) {
+    for (const char* name : {"char", "box", "b", "i", "mblock", "br", "p"})
+        if (platform::isElement(n, name)) return true;
+    return false;
+}
+
+bool hasParagraph(const xmlNode* n) {
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (platform::isElement(c, "p") || (c->type == XML_ELEMENT_NODE && hasParagraph(c))) return true;
+    return false;
+}
+
+// One step of the walk in document order: a paragraph to convert, or content outside every
+// paragraph (text, or an element without paragraphs) that the walk has no place for.
+struct WalkItem {
+    xmlNode* node;
+    bool paragraph;
+};
+
+// The paragraphs below the node at any depth, in document order, with what stands outside them. A
+// paragraph that is a direct child of a paragraph is converted in its place by the outer one.
+void collectWalk(xmlNode* node, bool insideParagraph, std::vector<WalkItem>& items) {
+    for (xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (platform::isElement(c, "p")) {
+            if (!platform::isElement(node, "p")) items.push_back({c, true});
+            collectWalk(c, true, items);
+        } else if (insideParagraph) {
+            if (c->type == XML_ELEMENT_NODE) collectWalk(c, true, items);
+        } else if (isText(c)) {
+            if (!holdsNoText(textValue(c))) items.push_back({c, false});
+        } else if (c->type == XML_ELEMENT_NODE) {
+            if (hasParagraph(c))
+                collectWalk(c, false, items);
+            else if (!holdsNoText(platform::textContent(c)))
+                items.push_back({c, false});
+        }
+    }
+}
+
+// A short one-line form of a node's text for a message.
+std::string excerpt(const xmlNode* node) {
+    std::string text = platform::textContent(node);
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    const std::size_t from = text.find_first_not_of(' ');
+    text.erase(0, from == std::string::npos ? text.size() : from);
+    text.erase(text.find_last_not_of(' ') + 1);
+    constexpr std::size_t kMaxChars = 40;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kMaxChars && pos < text.size(); ++n) platform::nextCodePoint(text, pos);
+    if (pos < text.size()) text = text.substr(0, pos) + "…";
+    return text;
+}
+
 int saturatingAdd(int a, int b) {
     const std::int64_t s = std::int64_t{a} + b;
     return static_cast<int>(std::clamp<std::int64_t>(s, INT32_MIN, INT32_MAX));
@@ -116,10 +187,39 @@ int saturatingAdd(int a, int b) {
 
 }  // namespace
 
+void NDMtoBrailleConverter::reportLeftOut(const std::string& what, const xmlNode* node) {
+    addMessage(MessageList::MessageType::LEFT_OUT, Message(lineCount(), what + "「" + excerpt(node) + "」"));
+}
+
 void NDMtoBrailleConverter::convert() {
     if (ndmBody == nullptr) throw ApplicationException("文書に本文（body要素）がありません。");
-    const std::vector<xmlNode*> paragraphs = platform::descendantsByName(ndmBody, "p");
+    // Every body of the document is walked in turn (a second body is no less text), each with what
+    // stands outside its paragraphs, which is named in the messages where it stands.
+    std::vector<WalkItem> walk;
+    for (xmlNode* body : platform::descendantsByName(xmlDocGetRootElement(ndmBody->doc), BODY)) {
+        bool nested = false;
+        for (const xmlNode* a = body->parent; a != nullptr && !nested; a = a->parent) nested = isElement(a, BODY);
+        if (!nested) collectWalk(body, false, walk);
+    }
+    std::vector<xmlNode*> paragraphs;
+    std::vector<std::vector<xmlNode*>> before(1);  // content outside the paragraphs, by the paragraph it precedes
+    for (const WalkItem& item : walk) {
+        if (item.paragraph) {
+            paragraphs.push_back(item.node);
+            before.emplace_back();
+        } else {
+            before.back().push_back(item.node);
+        }
+    }
+    const auto reportBefore = [&](std::size_t index) {
+        for (const xmlNode* n : before[index])
+            reportLeftOut(n->type == XML_ELEMENT_NODE
+                              ? "段落の外の要素<" + platform::domNodeName(n) + ">"
+                              : std::string("段落の外のテキスト"),
+                          n);
+    };
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        reportBefore(i);
         xmlNode* p = paragraphs[i];
         appendNewLine();
         const std::string style = platform::attribute(p, "style");
@@ -132,6 +232,7 @@ void NDMtoBrailleConverter::convert() {
                     while (true) {
                         if (++i >= paragraphs.size())
                             throw ApplicationException("見出しの「begin.」に対応する「end.」の段落がありません。");
+                        reportBefore(i);
                         group.push_back(paragraphs[i]);
                         if (contains(platform::attribute(paragraphs[i], "style"), "end")) break;
                     }
@@ -159,6 +260,7 @@ void NDMtoBrailleConverter::convert() {
             }
         }
     }
+    reportBefore(paragraphs.size());
 }
 
 // A frame line fills the line exactly: first cell, lineCharNum - 2 middle cells, last cell.
@@ -224,19 +326,43 @@ void NDMtoBrailleConverter::getPageNum(xmlNode* paragraph) {
 
 void NDMtoBrailleConverter::convertP(xmlNode* paragraph, int indent) {
     isMathLastChar = false;
+    // Comments and processing instructions are passed over, also when they open the paragraph.
     xmlNode* first = paragraph->children;
+    while (first != nullptr && isSkipped(first)) first = first->next;
     if (first != nullptr && indent == 0) {
         const int n = getIntentNum(first);
         if (n >= 1)
             for (int b = 0; b < std::max(n, 2); ++b) addCopyToWord(TB::SPACE);
     }
+    // After a paragraph nested in this one, the rest of this one goes on on a line of its own.
+    bool resume = false;
     for (xmlNode* child = first; child != nullptr;) {
         xmlNode* next = child->next;
-        if (child->type == XML_TEXT_NODE) {
+        if (isSkipped(child)) {
+            child = next;
+            continue;
+        }
+        if (resume) {
+            appendNewLine();
+            isMathLastChar = false;
+            resume = false;
+        }
+        if (isText(child)) {
             convertText(textValue(child), indent);
         } else if (child->type != XML_ELEMENT_NODE) {
             throw ApplicationException("予想しないノードがあります。NodeType : " +
                                        std::to_string(platform::domNodeType(child)));
+        } else if (isElement(child, "p")) {
+            // A paragraph inside a paragraph is converted where it stands, as a paragraph of its
+            // own: this one's lines end before it.
+            appendWord(indent);
+            appendBRForward(groupFirstLine(), lineHeight);
+            appendNewLine();
+            convertP(child, indent);
+            resume = true;
+        } else if (!isParagraphVocabulary(child)) {
+            if (!holdsNoText(platform::textContent(child)))
+                reportLeftOut("段落内の要素<" + platform::domNodeName(child) + ">", child);
         } else if (isElement(child, "char")) {
             if (const auto t = firstChildText(child)) convertChar(*t, indent);
         } else if (isElement(child, "box")) {
@@ -274,6 +400,7 @@ void NDMtoBrailleConverter::convertP(xmlNode* paragraph, int indent) {
         }
         child = next;
     }
+    if (resume) return;  // the nested paragraph ended the lines
     appendWord(indent);
     appendBRForward(groupFirstLine(), lineHeight);
 }

@@ -35,6 +35,23 @@ std::vector<xmlNode*> childNodes(const xmlNode* node) {
     return nodes;
 }
 
+// What a pretty-printed formula holds between its elements: white space, comments and processing
+// instructions. None of it is formula material.
+bool isIgnorable(const xmlNode* node) {
+    if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE) return true;
+    if (node->type != XML_TEXT_NODE) return false;
+    const std::string_view text = node->content ? reinterpret_cast<const char*>(node->content) : "";
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The children that carry formula material.
+std::vector<xmlNode*> formulaNodes(const xmlNode* node) {
+    std::vector<xmlNode*> nodes;
+    for (xmlNode* c = node ? node->children : nullptr; c; c = c->next)
+        if (!isIgnorable(c)) nodes.push_back(c);
+    return nodes;
+}
+
 [[noreturn]] void throwUnexpectedNode(const xmlNode* node) {
     throw ApplicationException("marray,munit,box要素以外の数式要素があります。タグ名 : " + platform::domNodeName(node));
 }
@@ -138,7 +155,7 @@ void NDMtoBrailleConverter::convertMBlock(xmlNode* mblock, bool firstInParagraph
 }
 
 void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode* node) {
-    const std::vector<xmlNode*> children = childNodes(node);
+    const std::vector<xmlNode*> children = formulaNodes(node);
     for (std::size_t n = 0; n < children.size(); ++n) {
         xmlNode* child = children[n];
         if (platform::isElement(child, "marray")) {
@@ -146,7 +163,7 @@ void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode
             const std::string rightpar = platform::attribute(child, "rightpar");
             if (type == "curly" && rightpar == "empty") {
                 // A brace on the left only (a system of equations): the rows become lines of the formula.
-                const std::vector<xmlNode*> rows = childNodes(child);
+                const std::vector<xmlNode*> rows = formulaNodes(child);
                 for (std::size_t r = 0; r < rows.size(); ++r) {
                     if (rows[r]->type != XML_ELEMENT_NODE) throwUnexpectedNode(rows[r]);
                     if (r > 0) {
@@ -159,7 +176,7 @@ void NDMtoBrailleConverter::plusMathCharsToList(BrailleObjectList& list, xmlNode
                 continue;
             } else {
                 insertMelemUnit(child);
-                const std::vector<xmlNode*> rows = childNodes(child);
+                const std::vector<xmlNode*> rows = formulaNodes(child);
                 if (rows.empty()) throw std::out_of_range("marray without rows");
                 int columns = 0;
                 for (xmlNode* e = rows.front()->children; e; e = e->next)
@@ -224,6 +241,7 @@ MathBrailleCharPtr NDMtoBrailleConverter::getMathBrailleChar(xmlNode* munit, con
     xmlNode* child = munit->children;
     if (child && (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)) child = child->next;
     for (; child; child = child->next) {
+        if (isIgnorable(child)) continue;
         if (child->type != XML_ELEMENT_NODE) {
             const std::string value = child->content ? reinterpret_cast<const char*>(child->content) : "";
             throw ApplicationException("munit内にタグ要素以外(テキストなど)があります。値 : " + value);
@@ -245,7 +263,7 @@ MathBrailleCharPtr NDMtoBrailleConverter::getMathBrailleChar(xmlNode* munit, con
 }
 
 void NDMtoBrailleConverter::insertMelemUnit(xmlNode* marray) {
-    for (xmlNode* row : childNodes(marray)) {
+    for (xmlNode* row : formulaNodes(marray)) {
         if (row->type != XML_ELEMENT_NODE) throwUnexpectedNode(row);
         std::vector<xmlNode*> entries{xmlNewDocNode(marray->doc, nullptr, BAD_CAST "melemunit", nullptr)};
         for (xmlNode* x : childNodes(row)) {

@@ -294,5 +294,7 @@ private:
     void convertInTextEqNo(xmlNode* box, int indent);
     void convertBoxChildren(xmlNode* box, bool boxIsFirst, int indent);
     xmlNode* mergeAndConvertMBlock(xmlNode* mblock, bool isFirst, int indent);
+    // Files a LEFT_OUT message naming what the node holds.
+    void reportLeftOut(const std::string& what, const xmlNode* node);
     void appendFrameLine(bool top);
 };

@@ -73,9 +73,9 @@ TEST_F(ConversionDriver, ReadsTheEncodingTheDeclarationNames) {
     }
 }
 
-TEST_F(ConversionDriver, OnlyTheFirstBodyIsConverted) {
+TEST_F(ConversionDriver, EveryBodyIsConvertedInTurn) {
     const auto lines = enginetest::convertLines("<p>あ</p></body><body><p>い</p>");
-    EXPECT_EQ(lines, std::vector<std::string>{"A|"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"A|", "B|"}));
 }
 
 TEST_F(ConversionDriver, ExecuteWritesTheOutputAndReturnsTheMessageLists) {
@@ -154,6 +154,8 @@ TEST(ConversionMessages, SummaryTexts) {
               "変換できない文字1文字があります。" + MessageList::br + "ダミー文字を挿入しました。");
     EXPECT_EQ(MessageList::getMessage(T::UNDIF_MATH, 3),
               "変換できない数式が3個あります。" + MessageList::br + "ダミー文字を挿入しました。");
+    EXPECT_EQ(MessageList::getMessage(T::LEFT_OUT, 2),
+              "変換しなかった記述が2箇所あります。" + MessageList::br + "その部分は点訳されていません。");
 }
 
 TEST(ConversionMessages, PageArithmetic) {

@@ -113,10 +113,53 @@ TEST(Emphasis, OnlyTheFirstChildIsConverted) {
     EXPECT_EQ(errorOf("<p><i><box>あ</box></i></p>"), "iタグの中に予想しない要素があります。");
 }
 
-TEST(Paragraphs, UnexpectedNodesStopTheRun) {
-    EXPECT_EQ(errorOf("<p>あ<!-- note --></p>"), "予想しないノードがあります。NodeType : 8");
-    EXPECT_EQ(errorOf("<p><?pi x?></p>"), "予想しないノードがあります。NodeType : 7");
-    EXPECT_EQ(errorOf("<p><![CDATA[x]]></p>"), "予想しないノードがあります。NodeType : 4");
+TEST(Paragraphs, CommentsAndInstructionsArePassedOverAndCdataIsText) {
+    struct Case {
+        std::string body;
+        std::string same;  // the paragraph without them
+    } cases[] = {
+        {"<p>あ<!-- note -->い</p>", "<p>あい</p>"},
+        {"<p><?pi x?>あ</p>", "<p>あ</p>"},
+        {"<p>あ<![CDATA[い]]>う</p>", "<p>あいう</p>"},
+        {"<p><!-- opens the paragraph -->　あ</p>", "<p>　あ</p>"},
+        {"<p><!-- c --><mblock><munit>x</munit></mblock></p>", "<p><mblock><munit>x</munit></mblock></p>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(convertLines(c.body), convertLines(c.same)) << c.body;
+}
+
+// The LEFT_OUT messages of a conversion, as "line:content".
+std::vector<std::string> leftOut(const NDMtoBrailleConverter& conv) {
+    std::vector<std::string> out;
+    for (const MessageList& list : conv.getMsgLists())
+        if (list.getType() == MessageList::MessageType::LEFT_OUT)
+            for (const Message& m : list.getList()) out.push_back(std::to_string(m.getLine()) + ":" + m.getContent());
+    return out;
+}
+
+TEST(Paragraphs, TextIsConvertedInOrderOrNamedInTheMessages) {
+    struct Case {
+        std::string body;
+        Lines lines;
+        std::vector<std::string> messages;
+    } cases[] = {
+        // Text outside every paragraph has no place in the walk: named where it stands.
+        {"<p>あ</p>\nいう\n<p>え</p>", {"A|", "F|"}, {"1:段落の外のテキスト「いう」"}},
+        {"かき<p>あ</p>", {"A|"}, {"0:段落の外のテキスト「かき」"}},
+        {"<p>あ</p><mblock><munit>x</munit></mblock>", {"A|"}, {"1:段落の外の要素<mblock>「x」"}},
+        {"<p>あ</p>\n　\n<br/><p>い</p>", {"A|", "B|"}, {}},
+        // An element the walk does not know, inside a paragraph.
+        {"<p>あ<u>した</u>い</p>", {"AB|"}, {"1:段落内の要素<u>「した」"}},
+        {"<p>あ<span silent=\"1\">　</span>い</p>", {"AB|"}, {}},
+        // A paragraph inside a paragraph stands where it is, on lines of its own.
+        {"<p>あ<p>い</p>う</p><p>え</p>", {"A|", "B|", "C|", "F|"}, {}},
+        {"<p>あ<p>い</p></p>", {"A|", "B|"}, {}},
+    };
+    for (const Case& c : cases) {
+        enginetest::TempDir dir;
+        const auto conv = convertDocument(dir, ndm(c.body));
+        EXPECT_EQ(enginetest::brailleLines(*conv), c.lines) << c.body;
+        EXPECT_EQ(leftOut(*conv), c.messages) << c.body;
+    }
 }
 
 TEST(Paragraphs, ParagraphStartingWithAnElementWithoutContentHasNoIndent) {

@@ -148,12 +148,12 @@ TEST_F(FormulaLayoutTest, MarkupErrorsStopTheRun) {
         std::string message;
     };
     const std::vector<ErrorCase> cases = {
-        {u("x") + " ", "marray,munit,box要素以外の数式要素があります。タグ名 : #text"},
+        {u("x") + "y", "marray,munit,box要素以外の数式要素があります。タグ名 : #text"},
         {u("x") + "<mi>y</mi>", "marray,munit,box要素以外の数式要素があります。タグ名 : mi"},
         {"<munit>x" + rsup(u("2")) + "y</munit>", "munit内にタグ要素以外(テキストなど)があります。値 : y"},
         {"<munit>x<b/></munit>", "munitにmlink以外の要素があります。タグ名 : b"},
         {u("x", link("over", u("2"))), "予想しないmlinkタイプがあります : over"},
-        {"<marray type=\"parenthesis\"><melem>" + u("x") + "</melem> </marray>",
+        {"<marray type=\"parenthesis\"><melem>" + u("x") + "</melem>y</marray>",
          "marray,munit,box要素以外の数式要素があります。タグ名 : #text"},
     };
     for (const ErrorCase& c : cases) {
@@ -164,6 +164,26 @@ TEST_F(FormulaLayoutTest, MarkupErrorsStopTheRun) {
         } catch (const ApplicationException& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+TEST_F(FormulaLayoutTest, PrettyPrintedFormulaReadsAsWrittenOnOneLine) {
+    // White space, comments and processing instructions between formula elements are no material.
+    const std::string compact = u("x", rsup(u("2"))) + u("=") +
+                                "<marray type=\"parenthesis\"><melem>" + u("1") + u("Tab") + u("2") +
+                                "</melem></marray>" + "<marray type=\"curly\" rightpar=\"empty\"><melem>" + u("a") +
+                                "</melem><melem>" + u("b") + "</melem></marray>";
+    const std::string pretty = "\n  <munit>x<mlink type=\"rsup\">\n      " + u("2") +
+                               "\n    </mlink>\n  </munit>\n  <!-- relation -->\n  " + u("=") +
+                               "\n  <?pi x?>\n  <marray type=\"parenthesis\">\n    <melem>\n      " + u("1") +
+                               "\n      " + u("Tab") + "\n\t" + u("2") + "\n    </melem>\n  </marray>\n" +
+                               "  <marray type=\"curly\" rightpar=\"empty\">\n    <melem>" + u("a") +
+                               "</melem>\n    <melem>" + u("b") + "</melem>\n  </marray>\r\n";
+    for (const Options& notation : {HS, U}) {
+        const Result expected = convertBody(p("しき" + mblock(compact)), notation);
+        const Result actual = convertBody(p("しき" + mblock(pretty)), notation);
+        EXPECT_EQ(actual.lines, expected.lines);
+        EXPECT_EQ(actual.messages, expected.messages);
     }
 }
 
