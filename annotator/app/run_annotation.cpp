@@ -364,6 +364,30 @@ void merge_numeral_rubies(std::string& text) {
     }
 }
 
+namespace {
+
+// MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
+// word with that same reading (問題 もんだい): the matcher then only missed the word.
+bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
+    std::string word;
+    std::string reading;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k) {
+        if (sjis_char_class(mecab[k].surface) != kClassKanji || is_kanji_numeral(mecab[k].surface)) return false;
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
+    }
+    if (word.size() < 4) return false;
+    const auto value = dictionaries().dictionary_index.find(word);
+    if (!value) return false;
+    std::string plain;
+    for (std::size_t p = 0; p < value->size(); p += sjis_char_len(*value, p)) {
+        if ((*value)[p] != '_') plain.append(value->substr(p, sjis_char_len(*value, p)));
+    }
+    return plain == reading;
+}
+
+}  // namespace
+
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
@@ -371,6 +395,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
+    bool agreed = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -378,6 +403,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
+            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
@@ -392,7 +418,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             const auto own = dictionaries().dictionary_index.find(r.surface);
             lone_noun = !own || *own != r.reading;
         }
-        if (inflecting || lone_noun) r.reading = m.reading;
+        if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }
 }
 
@@ -442,7 +468,6 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     int j = 0;
     int previous_morpheme = -1;      // morpheme of the last record with a surface
     std::string previous_surface;
-    bool paired = true;
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
         if (r.surface.empty()) {
@@ -451,12 +476,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         }
         int morpheme = -1;
         bool opens = false;
-        if (paired && j < mecab_count && mecab[j].surface == r.surface) {
-            morpheme = start[static_cast<std::size_t>(j)];
-            opens = j == 0 || mecab[j].kind != kContinuationKind;
+        // Records pair with MeCab's in order, as for the particles; one whose surface differs
+        // takes no part.
+        if (j < mecab_count) {
+            if (mecab[j].surface == r.surface) {
+                morpheme = start[static_cast<std::size_t>(j)];
+                opens = j == 0 || mecab[j].kind != kContinuationKind;
+            }
             ++j;
-        } else {
-            paired = false;  // the records no longer pair with MeCab's: leave the rest as it is
         }
         if (opens && previous_morpheme >= 0) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
@@ -469,8 +496,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // verb's stem it joins it (もとめなさい).
                 if (previous_surface == "て" || previous_surface == "で") want = 1;
                 else if (p.kind == 13) want = -1;
-            } else if (k.kind == 13 && p.kind == 13) {
-                want = -1;  // a compound verb: よみおえる
+            } else if (k.kind == 13 && (p.kind == 13 || p.kind == 14)) {
+                want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
+            } else if (k.kind == 26 && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
+                // に or と with a verb form, one particle for MeCab, is a particle and a word:
+                // に ついて, に よって, と して.
+                result.push_back(r);
+                result.push_back(boundary_record());
+                previous_morpheme = morpheme;
+                previous_surface = r.surface;
+                continue;
+            } else if (k.kind == 23 && (p.kind == 13 || p.kind == 14 || p.kind == 16 || p.kind == 22) &&
+                       r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
+                want = 1;  // よう after an inflected word: かける よーに
+            } else if ((k.kind == 13 || k.kind == 16) && (is_noun_kind(p.kind) || p.kind == 10)) {
+                want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
             } else if (is_noun_kind(k.kind) && (is_noun_kind(p.kind) || p.kind == 7 || p.kind == 10) &&
