@@ -4,12 +4,15 @@
 #include "annotator/app/run_annotation.h"
 
 #include <array>
+#include <vector>
 
+#include "annotator/app/aitalk_driver.h"
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/text_helpers.h"
+#include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/matching_entry.h"
@@ -262,16 +265,21 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
-    // The speech library does not exist on this platform, so there is no reference reading.
+    // The speech library's reading of the run, where the library is present, is the reference
+    // reading that corrects the dictionary readings of kanji (empty without it).
+    const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
     YomiArray out;
-    const int n = kana_kanji_dp_matching(state.annotation_text, "", mecab, out, state.log_path);
+    int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
+    collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
     adjust_readings(out, n, morphemes, mecab_count);
+    collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
@@ -356,6 +364,30 @@ void merge_numeral_rubies(std::string& text) {
     }
 }
 
+namespace {
+
+// MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
+// word with that same reading (問題 もんだい): the matcher then only missed the word.
+bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
+    std::string word;
+    std::string reading;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k) {
+        if (sjis_char_class(mecab[k].surface) != kClassKanji || is_kanji_numeral(mecab[k].surface)) return false;
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
+    }
+    if (word.size() < 4) return false;
+    const auto value = dictionaries().dictionary_index.find(word);
+    if (!value) return false;
+    std::string plain;
+    for (std::size_t p = 0; p < value->size(); p += sjis_char_len(*value, p)) {
+        if ((*value)[p] != '_') plain.append(value->substr(p, sjis_char_len(*value, p)));
+    }
+    return plain == reading;
+}
+
+}  // namespace
+
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
@@ -363,6 +395,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
+    bool agreed = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -370,6 +403,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
+            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
@@ -384,8 +418,120 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             const auto own = dictionaries().dictionary_index.find(r.surface);
             lone_noun = !own || *own != r.reading;
         }
-        if (inflecting || lone_noun) r.reading = m.reading;
+        if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }
+}
+
+namespace {
+
+// Morpheme kinds of MeCab's records (morpheme_kinds.cpp) as the word breaks need them.
+bool is_independent_kind(int k) {
+    return (k >= 1 && k <= 5) || k == 7 || k == 9 || k == 10 || k == 11 || k == 13 || k == 16 ||
+           k == 17 || k == 19 || k == 20 || k == 21;
+}
+bool ends_phrase_kind(int k) {
+    return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
+}
+bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+
+struct Morpheme {
+    int kind = 0;
+    int chars = 0;
+    bool kanji = false;     // holds a kanji
+    bool katakana = true;   // only katakana and ー
+};
+
+// A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
+// or in katakana.
+bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
+
+}  // namespace
+
+int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    if (mecab_count <= 0) return n;
+    // The morpheme of each MeCab record: its first record's kind, its length in characters.
+    std::vector<int> start(static_cast<std::size_t>(mecab_count));
+    std::vector<Morpheme> morphemes;
+    for (int j = 0; j < mecab_count; ++j) {
+        if (j == 0 || mecab[j].kind != kContinuationKind) {
+            morphemes.push_back({mecab[j].kind, 0, false, true});
+        }
+        Morpheme& m = morphemes.back();
+        ++m.chars;
+        const int cls = sjis_char_class(mecab[j].surface);
+        m.kanji = m.kanji || cls == kClassKanji;
+        m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
+        start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
+    }
+    YomiArray result;
+    result.reserve(static_cast<std::size_t>(n) + 8);
+    int j = 0;
+    int previous_morpheme = -1;      // morpheme of the last record with a surface
+    std::string previous_surface;
+    for (int i = 0; i < n; ++i) {
+        const YomiData& r = out[i];
+        if (r.surface.empty()) {
+            result.push_back(r);
+            continue;
+        }
+        int morpheme = -1;
+        bool opens = false;
+        // Records pair with MeCab's in order, as for the particles; one whose surface differs
+        // takes no part.
+        if (j < mecab_count) {
+            if (mecab[j].surface == r.surface) {
+                morpheme = start[static_cast<std::size_t>(j)];
+                opens = j == 0 || mecab[j].kind != kContinuationKind;
+            }
+            ++j;
+        }
+        if (opens && previous_morpheme >= 0) {
+            const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
+            const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
+            int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
+            if (k.kind == 14 && p.kind == 5) {
+                want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
+            } else if (k.kind == 15) {
+                // A dependent verb after て stands apart (よんで いる, して ください); after a
+                // verb's stem it joins it (もとめなさい).
+                if (previous_surface == "て" || previous_surface == "で") want = 1;
+                else if (p.kind == 13) want = -1;
+            } else if (k.kind == 13 && (p.kind == 13 || p.kind == 14)) {
+                want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
+            } else if (k.kind == 26 && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
+                // に or と with a verb form, one particle for MeCab, is a particle and a word:
+                // に ついて, に よって, と して.
+                result.push_back(r);
+                result.push_back(boundary_record());
+                previous_morpheme = morpheme;
+                previous_surface = r.surface;
+                continue;
+            } else if (k.kind == 23 && (p.kind == 13 || p.kind == 14 || p.kind == 16 || p.kind == 22) &&
+                       r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
+                want = 1;  // よう after an inflected word: かける よーに
+            } else if ((k.kind == 13 || k.kind == 16) && (is_noun_kind(p.kind) || p.kind == 10)) {
+                want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
+            } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
+                want = 1;  // a word after a particle, an inflected word or an adverb
+            } else if (is_noun_kind(k.kind) && (is_noun_kind(p.kind) || p.kind == 7 || p.kind == 10) &&
+                       compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
+                want = 1;  // the parts of a compound noun: こくさい かいぎ
+            }
+            const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+            if (want == 1 && !has_break) {
+                result.push_back(boundary_record());
+            } else if (want == -1) {
+                while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") {
+                    result.pop_back();
+                }
+            }
+        }
+        result.push_back(r);
+        if (morpheme >= 0) previous_morpheme = morpheme;
+        previous_surface = r.surface;
+    }
+    out = std::move(result);
+    return static_cast<int>(out.size());
 }
 
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {

@@ -45,6 +45,10 @@ void merge_numeral_rubies(std::string& text);
 // Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading.
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+// Word breaks as a transcriber writes them, from MeCab's morphemes: a break before a word after a
+// particle, an inflected word or an adverb, before a dependent verb after て, between the parts of a
+// compound noun; none inside a noun with する or a compound verb. Gives the new record count.
+int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
 // Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode, where
 // the numeral rules of the kana document run first and rubies are not grouped, since the kana

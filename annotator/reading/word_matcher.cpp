@@ -87,10 +87,24 @@ bool starts_with_kono_sono(std::string_view word) {
     return word.starts_with("この") || word.starts_with("その");
 }
 
+// A full-width digit (0x82 0x4F to 0x82 0x58) starts at one of the word's characters; a plain byte
+// loop, as every candidate is tested.
+bool has_fullwidth_digit(std::string_view word) {
+    for (std::size_t p = 0; p < word.size();) {
+        const std::size_t n = sjis_char_len(word, p);
+        if (n == 2 && static_cast<unsigned char>(word[p]) == 0x82) {
+            const auto t = static_cast<unsigned char>(word[p + 1]);
+            if (t >= 0x4F && t <= 0x58) return true;
+        }
+        p += n;
+    }
+    return false;
+}
+
 // The value of the word with its full-width digit runs masked as ＮＵＭ, each mark then replaced by
 // the next run; empty unless every run was placed and no mark is left.
 std::string masked_digit_lookup(const DictIndex& index, std::string_view word) {
-    if (find_fullwidth_digit(word, 0) < 0) return {};  // nothing to mask
+    if (!has_fullwidth_digit(word)) return {};  // nothing to mask
     std::string masked;
     std::vector<std::string> runs;
     if (!mask_digit_runs(word, masked, runs) || runs.empty()) return {};
@@ -430,9 +444,20 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     }
     // Okurigana and endings: the shortest tail that the ending dictionary reads, after a known stem.
     std::string tail_reading;
+    const SearchMemo::Tails* tails = nullptr;
+    if (memo_ != nullptr && length >= 4) {
+        const std::size_t window = std::min(SearchMemo::kMaxTailBytes, length - 2) & ~std::size_t{1};
+        tails = &memo_->tails(word.substr(length - window));
+    }
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i)) continue;
-        if (!inflection_ending(word.substr(i), tail_reading)) continue;
+        if (tails != nullptr) {
+            const std::size_t k = (length - i) / 2 - 1;
+            if (!tails->accepted[k]) continue;
+            tail_reading = tails->readings[k];
+        } else if (!inflection_ending(word.substr(i), tail_reading)) {
+            continue;
+        }
         const WordReading r = inner(word.substr(0, i), kSearchPlain);
         if (!r.found() || (i == 4 && starts_with_kono_sono(word))) continue;
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
@@ -622,6 +647,15 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
     const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
     return known == searches_.end() ? nullptr : &known->second;
+}
+
+const SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
+    if (const auto known = tails_.find(window); known != tails_.end()) return known->second;
+    Tails answers;
+    for (std::size_t k = 0; 2 * (k + 1) <= window.size() && k < answers.accepted.size(); ++k) {
+        answers.accepted[k] = endings_.check(window.substr(window.size() - 2 * (k + 1)), answers.readings[k]);
+    }
+    return tails_.emplace(std::string(window), std::move(answers)).first->second;
 }
 
 void SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,

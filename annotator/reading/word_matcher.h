@@ -3,6 +3,7 @@
 // of MeCab's records; and the small character helpers that the word pass shares.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -48,6 +49,16 @@ public:
     bool serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                 const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction) const;
     InflectionEndingMemo& endings() { return endings_; }
+
+    // The ending check of every tail of window (an even number of bytes, at most kMaxTailBytes):
+    // entry k answers for the last 2(k + 1) bytes. The candidates that end at one position share
+    // their tails, so one lookup serves all the tails of a word.
+    static constexpr std::size_t kMaxTailBytes = 20;
+    struct Tails {
+        std::array<bool, kMaxTailBytes / 2> accepted{};
+        std::array<std::string, kMaxTailBytes / 2> readings;
+    };
+    const Tails& tails(std::string_view window);
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
     void store(std::string_view word, int preceding_class, int mode, bool particle_flag,
@@ -64,6 +75,7 @@ private:
     const DictIndex* dictionaries_[6];
     InflectionEndingMemo endings_;
     std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
+    std::unordered_map<std::string, Tails, Hash, std::equal_to<>> tails_;
     std::string key_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/markup_line.h"
@@ -70,6 +73,51 @@ TEST(TakeMecabReadings, VerbsAndLoneNouns) {
     YomiArray alone = {rec("行", "おこな")};
     take_mecab_readings(alone, 1, {}, 0);
     EXPECT_EQ(alone[0].reading, "おこな");
+}
+
+// Records of a text whose MeCab morphemes are given as (text, kind); the result written with "|"
+// for every word break.
+std::string breaks_of(const std::vector<std::pair<std::string, int>>& morphemes,
+                      const std::vector<int>& matcher_breaks = {}) {
+    YomiArray out;
+    YomiArray mecab;
+    int chars = 0;
+    for (const auto& [text, kind] : morphemes) {
+        for (std::size_t p = 0; p < text.size(); p += 2) {
+            if (std::find(matcher_breaks.begin(), matcher_breaks.end(), chars) != matcher_breaks.end()) {
+                out.push_back(boundary_record());
+            }
+            out.push_back(rec(text.substr(p, 2), text.substr(p, 2)));
+            mecab.push_back(rec(text.substr(p, 2), text.substr(p, 2), p == 0 ? kind : 25));
+            ++chars;
+        }
+    }
+    const int n = mark_word_breaks(out, static_cast<int>(out.size()), mecab, static_cast<int>(mecab.size()));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += out[i].surface.empty() ? "|" : out[i].surface;
+    return text;
+}
+
+TEST(MarkWordBreaks, AsATranscriberWrites) {
+    // A word after a particle, a dependent verb after て, the parts of a compound noun.
+    EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}), "写真を|撮る");
+    EXPECT_EQ(breaks_of({{"読ん", 13}, {"で", 23}, {"いる", 15}}), "読んで|いる");
+    EXPECT_EQ(breaks_of({{"国際", 1}, {"会議", 5}}), "国際|会議");
+    EXPECT_EQ(breaks_of({{"この", 19}, {"道", 1}}), "この|道");
+    EXPECT_EQ(breaks_of({{"夜", 1}, {"遅く", 16}}), "夜|遅く");
+    EXPECT_EQ(breaks_of({{"将来", 1}, {"について", 26}, {"考え", 13}}), "将来に|ついて|考え");
+    EXPECT_EQ(breaks_of({{"書ける", 13}, {"よう", 23}, {"に", 23}}), "書ける|ように");
+    // No break inside a noun with する, a compound verb, a stem with なさい, or a one-kanji part.
+    EXPECT_EQ(breaks_of({{"勉強", 5}, {"し", 14}, {"て", 23}}, {2}), "勉強して");
+    EXPECT_EQ(breaks_of({{"読み", 13}, {"終え", 13}, {"た", 22}}, {2}), "読み終えた");
+    EXPECT_EQ(breaks_of({{"求め", 13}, {"なさい", 15}}, {2}), "求めなさい");
+    EXPECT_EQ(breaks_of({{"し", 14}, {"なけれ", 13}, {"ば", 23}}, {1}), "しなければ");
+    EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
+    EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
+    // A break the matcher made stays single; without MeCab nothing changes.
+    EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
+    YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};
+    EXPECT_EQ(mark_word_breaks(alone, 2, {}, 0), 2);
 }
 
 TEST(AdjustReadings, LongVowels) {
@@ -172,6 +220,23 @@ protected:
     }
     AnnotationRun run_;
 };
+
+TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoOther) {
+    // 漢字 matched as two kanji of other readings takes MeCab's reading, which the dictionary
+    // holds for the word; a word the dictionary reads otherwise keeps the matcher's reading.
+    dictionaries().dictionary_index.load_text("漢字\tかん_じ\n日本\tに_ほん\n辺\tへん\n");
+    YomiArray out = {rec("漢", "から"), rec("字", "あざ")};
+    take_mecab_readings(out, 2, {rec("漢", "かん", 1), rec("字", "じ", 25)}, 2);
+    EXPECT_EQ(out[0].reading, "かん");
+    EXPECT_EQ(out[1].reading, "じ");
+    YomiArray other = {rec("日", "に"), rec("本", "ほん")};
+    take_mecab_readings(other, 2, {rec("日", "にっ", 3), rec("本", "ぽん", 25)}, 2);
+    EXPECT_EQ(other[0].reading, "に");
+    // A lone noun keeps the dictionary's own reading of its kanji; another reading gives way.
+    YomiArray side = {rec("辺", "へん")};
+    take_mecab_readings(side, 1, {rec("辺", "あたり", 1)}, 1);
+    EXPECT_EQ(side[0].reading, "へん");
+}
 
 TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
     const std::string sep(kSilentSeparator);

@@ -222,7 +222,7 @@ namespace {
 
 // A text run annotated with MeCab's block: the run annotation collects as it goes. Enabled once
 // annotate_segment calls collect_reference_words and collect_word_list.
-TEST(WordCollection, DISABLED_ThroughTheRunAnnotation) {
+TEST(WordCollection, ThroughTheRunAnnotation) {
     dictionaries().reset();
     ReadingDictionaries& d = dictionaries();
     d.dictionary_index.load_text("漢字\tかん_じ\n練習\tれん_しゅう\n");

@@ -358,8 +358,8 @@ void word_search(benchmark::State& state, bool with_mecab) {
 
 void BM_WordSearch(benchmark::State& state) { word_search(state, false); }
 void BM_WordSearchWithMecab(benchmark::State& state) { word_search(state, true); }
-BENCHMARK(BM_WordSearch)->RangeMultiplier(4)->Range(250, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_WordSearchWithMecab)->RangeMultiplier(4)->Range(250, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_WordSearch)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_WordSearchWithMecab)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The ending check on its worst inputs: long hiragana texts whose every prefix is an ending entry.
 void BM_InflectionEndingLongKana(benchmark::State& state) {
