@@ -253,7 +253,7 @@ NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result
     if (is_numeral_record(r)) {
         int b = i;
         while (b < n && is_numeral_record(out[b]) && out[b].kind != kNumeralInWord) ++b;
-        // Without the marks the run may still end before a day read in kana: the spec's
+        // Without the marks the run may still end before a day read in kana: the
         // record-by-record form then leaves the numerals to their readings.
         if (kana_day_follows(out, n, b)) return NumeralStep::HANDED_ON;
         // A full-width digit written just before (２十) multiplies the run's first unit.
