@@ -4,7 +4,6 @@
 // adverbs) in a few everyday sentence patterns, with numbers, brackets and punctuation mixed in.
 // Reported as bytes of CP932 text per second and characters per second.
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,61 +16,16 @@
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
+#include "bench_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kPlugInDir = NDM_PLUGIN_DIR;
-const fs::path kIpadicDir = "/usr/share/mecab/dic/ipadic";
-
-std::string euc_to_cp932(const std::string& euc) {
-    iconv_t cd = iconv_open("CP932", "EUC-JP");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(euc.size() * 2 + 4, '\0');
-    char* in_ptr = const_cast<char*>(euc.data());
-    std::size_t in_left = euc.size();
-    char* out_ptr = out.data();
-    std::size_t out_left = out.size();
-    const std::size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1)) return {};
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-struct Words {
-    std::vector<std::string> nouns, verbs, verb_stems, adjectives, adverbs;
-    bool complete() const {
-        return !nouns.empty() && !verbs.empty() && !verb_stems.empty() && !adjectives.empty() &&
-               !adverbs.empty();
-    }
-};
-
-std::vector<std::string> split_csv(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    return fields;
-}
-
-// Reads every line of an ipadic source (EUC-JP) that passes keep, as CP932 surfaces; every step-th
-// line, so that the word lists stay varied but small.
-template <typename Keep>
-void read_words(const fs::path& csv, std::vector<std::string>& out, int step, Keep keep) {
-    std::ifstream in(csv);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (n++ % step != 0) continue;
-        const std::string utf = euc_to_cp932(line);
-        if (utf.empty()) continue;
-        const auto f = split_csv(utf);
-        if (f.size() < 10 || !keep(f)) continue;
-        out.push_back(f[0]);
-    }
-}
+using benchtext::kIpadicDir;
+using benchtext::read_words;
+using benchtext::Words;
 
 Words load_words() {
     Words w;

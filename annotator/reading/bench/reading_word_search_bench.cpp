@@ -6,7 +6,6 @@
 // Each text is read once without MeCab's records and once with records from MeCab's own analysis
 // (when the mecab program is installed). Reported as characters per second.
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/word_search_lattice.h"
+#include "bench_text.h"
 
 namespace {
 
@@ -30,30 +30,12 @@ namespace fs = std::filesystem;
 
 const fs::path kPlugInDir = NDM_PLUGIN_DIR;
 const fs::path kEvalSentences = fs::path(NDM_SOURCE_DIR) / "data/reading_eval/sentences.tsv";
-const fs::path kIpadicDir = "/usr/share/mecab/dic/ipadic";
 
-std::string convert(const std::string& text, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(text.size() * 2 + 4, '\0');
-    char* in_ptr = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* out_ptr = out.data();
-    std::size_t out_left = out.size();
-    const std::size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1)) return {};
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line, char sep) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, sep)) fields.push_back(field);
-    return fields;
-}
+using benchtext::convert;
+using benchtext::kIpadicDir;
+using benchtext::read_words;
+using benchtext::split;
+using benchtext::Words;
 
 // ---- Dictionaries ----
 
@@ -122,26 +104,6 @@ std::vector<std::string> eval_sentences() {
         if (!cp932.empty()) out.push_back(cp932);
     }
     return out;
-}
-
-struct Words {
-    std::vector<std::string> nouns, verbs, verb_stems, adjectives, adverbs;
-    bool complete() const {
-        return !nouns.empty() && !verbs.empty() && !verb_stems.empty() && !adjectives.empty() &&
-               !adverbs.empty();
-    }
-};
-
-// The surfaces of every step-th line of an ipadic source (EUC-JP) that passes keep, in CP932.
-template <typename Keep>
-void read_words(const fs::path& csv, std::vector<std::string>& out, int step, Keep keep) {
-    std::ifstream in(csv);
-    std::string line;
-    for (int n = 0; std::getline(in, line); ++n) {
-        if (n % step != 0) continue;
-        const auto f = split(convert(line, "CP932", "EUC-JP"), ',');
-        if (f.size() >= 10 && keep(f)) out.push_back(f[0]);
-    }
 }
 
 Words load_words() {
