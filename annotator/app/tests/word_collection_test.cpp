@@ -180,9 +180,8 @@ TEST(ReferenceWords, CollectedOverSegmentsAndGrowing) {
     EXPECT_TRUE(run.word_surfaces.empty());
 }
 
-// A segment read by the matcher, then collected as the run annotation does it: reference words
-// right after the matching, the word list after the reading adjustments.
-TEST(WordCollection, ThroughTheMatcher) {
+// Small dictionaries for 漢字の練習, and a run whose reference words are those of a braille file.
+AnnotationRun run_with_reference_words() {
     dictionaries().reset();
     ReadingDictionaries& d = dictionaries();
     d.dictionary_index.load_text("漢字\tかん_じ\n練習\tれん_しゅう\n");
@@ -196,6 +195,13 @@ TEST(WordCollection, ThroughTheMatcher) {
     run.word_list_path = "WordList.txt";
     run.reference_words = {"かんじの", "れんしゅー"};
     start_reference_words(run);
+    return run;
+}
+
+// A segment read by the matcher, then collected as the run annotation does it: reference words
+// right after the matching, the word list after the reading adjustments.
+TEST(WordCollection, ThroughTheMatcher) {
+    AnnotationRun run = run_with_reference_words();
     YomiArray mecab = segment("漢/かん 字/じ の/の* 練/れん 習/しゅう").mecab;
     // MeCab's kinds: 漢字 a noun, の a particle, 練習 a サ変 noun; later characters continue.
     for (const auto& [index, kind] : {std::pair{1, 25}, std::pair{3, 5}, std::pair{4, 25}}) mecab[index].kind = kind;
@@ -220,22 +226,9 @@ TEST(WordCollection, ThroughTheMatcher) {
 namespace yomi {
 namespace {
 
-// A text run annotated with MeCab's block: the run annotation collects as it goes. Enabled once
-// annotate_segment calls collect_reference_words and collect_word_list.
+// A text run annotated with MeCab's block: the run annotation collects as it goes.
 TEST(WordCollection, ThroughTheRunAnnotation) {
-    dictionaries().reset();
-    ReadingDictionaries& d = dictionaries();
-    d.dictionary_index.load_text("漢字\tかん_じ\n練習\tれん_しゅう\n");
-    d.onyomi_index.load_text("漢\tかん\n字\tじ\n練\tれん\n習\tしゅう\n");
-    d.kunyomi_index.load_text("習\tなら\n");
-    d.gobi_index.load_text("る\tる\n");
-    d.bunmyakuizon_index.load_text("方\tかた\n");
-    d.unit_table_index.load_text("本\tほん\n");
-
-    AnnotationRun run;
-    run.word_list_path = "WordList.txt";
-    run.reference_words = {"かんじの", "れんしゅー"};
-    start_reference_words(run);
+    AnnotationRun run = run_with_reference_words();
     run.mecab.load_text(
         "漢字\t名詞,一般,*,*,*,*,漢字,カンジ,カンジ\n"
         "の\t助詞,連体化,*,*,*,*,の,ノ,ノ\n"
