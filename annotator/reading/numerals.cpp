@@ -285,6 +285,10 @@ bool day_reading(std::string_view numeral, std::string& reading, int month_flag)
 
 bool date_reading(std::string_view word, std::string& reading) {
     reading.clear();
+    // A date starts with a numeral: most candidates fail on their first character, before the
+    // characters are split.
+    if (word.size() < 2 || sjis_char_len(word, 0) != 2 || index_in(kDateChars, word.substr(0, 2)) <= 2)
+        return false;
     std::vector<std::string_view> chars;
     if (!two_byte_chars(word, chars) || chars.empty()) return false;
 
