@@ -179,11 +179,14 @@ def check(runner, program, doc, work):
         if len(result) != len(data):
             findings.append(("lost", "output %d bytes, input %d" % (len(result), len(data))))
         return findings
-    tree, out_tree = parse(data), parse(result)
-    if out_tree is None:
-        return findings + [("lost", "output is not well-formed")]
+    # Python's parser is stricter about names than the programs' own (XML 1.0 fifth edition):
+    # an input it cannot read is not judged.
+    tree = parse(data)
     if tree is None:
         return findings
+    out_tree = parse(result)
+    if out_tree is None:
+        return findings + [("lost", "output is not well-formed")]
     if program == "NDMX":
         if body_kana(out_tree) < body_kana(tree):
             findings.append(("lost", "kana in body: %d of %d" % (body_kana(out_tree), body_kana(tree))))

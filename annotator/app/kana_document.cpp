@@ -16,6 +16,16 @@ namespace {
 constexpr int kNumeralKind = 7;        // MeCab's 名詞,数
 constexpr int kContinuation = 25;      // every further record of a morpheme
 
+// A reading of hiragana (and ー) only, at least one character.
+bool is_hiragana_text(std::string_view reading) {
+    if (reading.empty() || reading.size() % 2 != 0) return false;
+    for (std::size_t p = 0; p < reading.size(); p += 2) {
+        const int cls = sjis_char_class(reading.substr(p, 2));
+        if (cls != kClassHiragana && cls != kClassProlonged) return false;
+    }
+    return true;
+}
+
 bool is_numeral_record(const YomiData& r) { return !r.surface.empty() && is_kanji_numeral(r.surface); }
 
 // The digit of 〇 一 … 九, or -1.
@@ -225,6 +235,20 @@ NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result
         }
     }
     if (r.kind == kNumeralInWord) return NumeralStep::HANDED_ON;
+
+    // Digits of a day read in kana are written in kana as well (２日 ふつか, １４日 じゅーよっか,
+    // ４月１日 ついたち): the digits stand for no number of their own there.
+    if (is_fullwidth_digit(r.surface)) {
+        int b = i;
+        while (b < n && is_fullwidth_digit(out[b].surface)) ++b;
+        bool read = true;
+        for (int k = i; k < b; ++k) read = read && is_hiragana_text(out[k].reading);
+        if (read && kana_day_follows(out, n, b)) {
+            for (int k = i; k < b; ++k) result += out[k].reading;
+            i = b - 1;
+            return NumeralStep::WRITTEN;
+        }
+    }
 
     if (is_numeral_record(r)) {
         int b = i;

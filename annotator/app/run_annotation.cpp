@@ -581,6 +581,24 @@ std::string write_records(YomiArray& out, int n, int first, bool word_flag, Anno
             const NumeralStep step = kana_numeral_step(out, n, i, result);
             if (step != NumeralStep::HANDED_ON) continue;
         }
+        // Digits of a day read in kana (２日 ふつか, １４日 じゅうよっか) share one ruby with the 日,
+        // as their reading is no number.
+        if (mode != AnnotationMode::HIRAGANA && is_fullwidth_digit(out[i].surface)) {
+            int b = i;
+            std::string base;
+            std::string reading;
+            bool kana = true;
+            for (; b < n && is_fullwidth_digit(out[b].surface); ++b) {
+                kana = kana && !out[b].reading.empty() && is_hiragana_char(out[b].reading);
+                base += out[b].surface;
+                reading += out[b].reading;
+            }
+            if (kana && b < n && out[b].surface == "日" && !out[b].reading.empty() && out[b].reading != "にち") {
+                result += ruby(base + "日", ruby_reading(reading + out[b].reading, mode));
+                i = b;
+                continue;
+            }
+        }
         const YomiData& r = out[i];
         if (needs_ruby(r)) {
             int group = 0;

@@ -302,6 +302,59 @@ bool is_one_kana_digit_reading(std::string_view digit, std::string_view rest) {
     return false;
 }
 
+// Readings that a digit takes as its own segment in the numeral rules' readings (３ さん, １ つい
+// of ついたち, ０ お of とおか), before an optional place word (２ にじゅう, ３ さんびゃっ).
+bool digit_segment(std::string_view digit, std::string_view segment) {
+    static constexpr std::string_view kOwn[10][7] = {
+        {"", "お", "つ"},
+        {"いち", "いっ", "ひと", "つい", "と", ""},
+        {"に", "ふた", "ふつ", "は"},
+        {"さん", "み", "みっ"},
+        {"よん", "よ", "よっ", "し"},
+        {"ご", "いつ"},
+        {"ろく", "ろっ", "む", "むい", "むっ"},
+        {"なな", "しち", "なの"},
+        {"はち", "はっ", "よう", "や", "やっ"},
+        {"きゅう", "く", "ここの"},
+    };
+    static constexpr std::string_view kPlaceWords[] = {"じゅう", "じゅっ", "じっ", "ひゃく", "びゃく", "ぴゃく",
+                                                      "ひゃっ", "びゃっ", "ぴゃっ", "せん", "ぜん", "まん"};
+    if (digit.size() != 2 || static_cast<unsigned char>(digit[0]) != 0x82) return false;
+    const int d = static_cast<unsigned char>(digit[1]) - 0x4F;
+    if (d < 0 || d > 9) return false;
+    auto own = [&](std::string_view head) {
+        for (std::string_view r : kOwn[d]) {
+            if (r == head && (!r.empty() || d <= 1)) return true;
+        }
+        return false;
+    };
+    if (own(segment)) return true;
+    for (std::string_view place : kPlaceWords) {
+        if (segment.size() > place.size() && segment.substr(segment.size() - place.size()) == place &&
+            own(segment.substr(0, segment.size() - place.size()))) {
+            return true;
+        }
+        if (d == 1 && segment == place) return true;  // １ of １０ じゅう, of １００ ひゃく
+    }
+    return false;
+}
+
+// The digit run that starts at w carries one segment per digit, each ended by "_" and plausible
+// for its digit: the reading of the numeral rules (３人 さん_にん, １０本 じゅっ__ぽん, ２日 ふつ_か).
+bool segmented_digit_run(std::string_view word, std::size_t w, std::string_view reading, std::size_t e) {
+    int digits = 0;
+    while (w < word.size() && is_fullwidth_digit(word.substr(w))) {
+        const std::size_t start = e;
+        while (e < reading.size() && reading[e] != '_' && reading[e] != ' ') e += sjis_char_len(reading, e);
+        if (e >= reading.size() || reading[e] != '_') return false;
+        if (!digit_segment(word.substr(w, 2), reading.substr(start, e - start))) return false;
+        ++e;
+        w += 2;
+        ++digits;
+    }
+    return digits > 0;
+}
+
 }  // namespace
 
 int split_word_reading(std::string_view word, std::string_view reading, YomiArray& records,
@@ -322,16 +375,26 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
         return static_cast<int>(records.size());
     }
 
+    std::vector<bool> own_segment;  // records of digits that keep their segment
+    bool in_segmented_run = false;
     std::size_t e = 0;
     for (std::size_t w = 0; w < word.size();) {
         const std::size_t len = sjis_char_len(word, w);
         const std::string_view ch = word.substr(w, len);
         const int g = sjis_char_class(word.substr(w));
         const int h = e < reading.size() ? sjis_char_class(reading.substr(e)) : -1;
+        if (!is_fullwidth_digit(ch)) in_segmented_run = false;
         if (word[w] == ' ') {
             add(" ", e < reading.size() && reading[e] == ' ' ? " " : "");
         } else if (g == kClassKanji || (g == kClassOther && h == kClassHiragana)) {
             add(std::string(ch), take_segment(reading, e));
+        } else if (is_fullwidth_digit(ch) && (in_segmented_run || segmented_digit_run(word, w, reading, e))) {
+            in_segmented_run = true;
+            // A digit that the numeral rules read (３人 さん_にん, １０本 じゅっ__ぽん) has its
+            // own segment, and keeps it.
+            add(std::string(ch), take_segment(reading, e));
+            own_segment.resize(records.size());
+            own_segment.back() = true;
         } else if (is_fullwidth_digit(ch) && h == kClassHiragana) {
             // One kana for ２ に, ４ し, ５ ご, ９ く; else the next two kana (4 bytes), by whole
             // characters so that no character is cut.
@@ -359,7 +422,8 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
     for (int k = 0; k < c; ++k) {
         YomiData& r = records[static_cast<std::size_t>(k)];
         r.is_tail = k >= c - tail_count ? 1 : 0;
-        if (sjis_char_class(r.surface) == kClassFullwidthAlnum) r.reading = r.surface;
+        const bool own = static_cast<std::size_t>(k) < own_segment.size() && own_segment[static_cast<std::size_t>(k)];
+        if (!own && sjis_char_class(r.surface) == kClassFullwidthAlnum) r.reading = r.surface;
     }
     return c;
 }

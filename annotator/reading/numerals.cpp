@@ -101,6 +101,36 @@ constexpr NumeralReadings kNumeralReadings[] = {
 };
 
 constexpr std::string_view kFullwidthDigitsOneToNine = "１２３４５６７８９";
+constexpr std::string_view kFullwidthDigits = "０１２３４５６７８９";
+
+// The word with each full-width digit written as its kanji digit (３人 三人, ２０２４年 二〇二四年),
+// so that digits before a date unit or a counter take the same readings and sound changes as kanji
+// numerals; both are two-byte characters, so the segments still match the word's characters.
+// Empty when the word holds no full-width digit.
+std::string digits_as_kanji(std::string_view word) {
+    std::string kanji;
+    bool any = false;
+    for (std::size_t i = 0; i < word.size();) {
+        const std::size_t len = sjis_char_len(word, i);
+        const int d = len == 2 ? index_in(kFullwidthDigits, word.substr(i, 2)) : -1;
+        if (d >= 0) {
+            kanji += kDigitKanji.substr(static_cast<std::size_t>(d) * 2, 2);
+            any = true;
+        } else {
+            kanji += word.substr(i, len);
+        }
+        i += len;
+    }
+    return any ? kanji : std::string();
+}
+
+// A word whose characters are all full-width digits (a bare number keeps no numeral reading).
+bool all_fullwidth_digits(std::string_view word) {
+    for (std::size_t i = 0; i < word.size(); i += 2) {
+        if (sjis_char_len(word, i) != 2 || index_in(kFullwidthDigits, word.substr(i, 2)) < 0) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -285,10 +315,13 @@ bool day_reading(std::string_view numeral, std::string& reading, int month_flag)
 
 bool date_reading(std::string_view word, std::string& reading) {
     reading.clear();
-    // A date starts with a numeral: most candidates fail on their first character, before the
-    // characters are split.
-    if (word.size() < 2 || sjis_char_len(word, 0) != 2 || index_in(kDateChars, word.substr(0, 2)) <= 2)
+    // A date starts with a numeral or a digit: most candidates fail on their first character,
+    // before any copy or split of the word.
+    if (word.size() < 2 || sjis_char_len(word, 0) != 2) return false;
+    if (const std::string_view first = word.substr(0, 2);
+        index_in(kDateChars, first) <= 2 && index_in(kFullwidthDigits, first) < 0)
         return false;
+    if (const std::string kanji = digits_as_kanji(word); !kanji.empty()) return date_reading(kanji, reading);
     std::vector<std::string_view> chars;
     if (!two_byte_chars(word, chars) || chars.empty()) return false;
 
@@ -464,9 +497,12 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
 }
 
 bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
+    // Digits before a counter read like kanji digits (３人 さん_にん, １０本 じゅっ__ぽん); a bare
+    // number is left to the digit rules.
     if (is_fullwidth_digit(text)) {
         reading.clear();
-        return false;
+        if (all_fullwidth_digits(text)) return false;
+        return numeral_counter_reading(digits_as_kanji(text), reading, dictionary) > 0;
     }
     return numeral_counter_reading(text, reading, dictionary) > 0;
 }

@@ -31,12 +31,14 @@ bool numeral_reading(std::string_view numeral, std::string& reading, int& value,
 // Reading of numeral followed by 日 (the reading covers the 日); month_flag > 0 when the date has a
 // month, so that 一日 is つい_たち.
 bool day_reading(std::string_view numeral, std::string& reading, int month_flag);
-// Reading of a date word made of numerals and 年 月 日 (二〇一九年三月一日), or false.
+// Reading of a date word made of numerals and 年 月 日 (二〇一九年三月一日, ４月１日), or false;
+// full-width digits read as the kanji digits of the same value.
 bool date_reading(std::string_view word, std::string& reading);
 // Reading of a kanji numeral followed by a counter (三本 さん_ぼん); the counter's sound changes
 // come from dictionary. Greater than 0 on success.
 int numeral_counter_reading(std::string_view text, std::string& reading, const DictIndex& dictionary);
-// numeral_counter_reading, but never for a text that starts with a full-width digit.
+// numeral_counter_reading; a text that starts with full-width digits is read with them as kanji
+// digits (３人 さん_にん, １０本 じゅっ__ぽん), and digits alone are not read.
 bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary);
 // Reading of the word after a prefix kanji: leading digits (written out as ASCII digits) and the
 // word matcher's reading of the rest. context_flag and tail_count are the matcher's.

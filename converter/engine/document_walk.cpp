@@ -1,7 +1,8 @@
 // The document walk: every paragraph of the body in turn, as a heading (with its indent and the blank
 // line before it), a page-number paragraph (which sets the print page number), a framed block or an
 // ordinary paragraph whose text, characters, emphasis, formulas and equation numbers are converted in
-// order.
+// order. Text that the walk has no place for (outside the paragraphs, or in an element it does not
+// know) is named in a message where it stands, never dropped unseen.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -445,12 +446,14 @@ xmlNode* NDMtoBrailleConverter::mergeAndConvertMBlock(xmlNode* mblock, bool isFi
 
 void NDMtoBrailleConverter::convertBoxChildren(xmlNode* box, bool boxIsFirst, int indent) {
     for (xmlNode* c = box->children; c != nullptr; c = c->next) {
-        if (c->type == XML_TEXT_NODE)
+        if (isText(c))
             convertText(textValue(c), indent);
         else if (isElement(c, "char")) {
             if (const auto t = firstChildText(c)) convertChar(*t, indent);
         } else if (isElement(c, "mblock"))
             convertMBlock(c, boxIsFirst && c == box->children, indent);
+        else if (c->type == XML_ELEMENT_NODE && !isParagraphVocabulary(c) && !holdsNoText(platform::textContent(c)))
+            reportLeftOut("box内の要素<" + platform::domNodeName(c) + ">", c);
     }
 }
 

@@ -156,6 +156,11 @@ TEST(WriteRecords, RubiesAndGroups) {
     EXPECT_EQ(write_records(tomorrow, 3, 0, false, AnnotationMode::HIRAGANA), ruby("明日", "あした") + "の");
     YomiArray shamisen = {rec("三", "しゃみせん"), rec("味", ""), rec("線", "")};
     EXPECT_EQ(write_records(shamisen, 3, 0, true, AnnotationMode::RUBY), ruby("三味線", "しゃみせん"));
+    // The digits of a day read in kana share the ruby of the 日; a day read にち keeps its digits.
+    YomiArray day = {rec("１", "じゅう"), rec("４", "よっ"), rec("日", "か"), rec("は", "は")};
+    EXPECT_EQ(write_records(day, 4, 0, false, AnnotationMode::RUBY), ruby("１４日", "じゅうよっか") + "は");
+    YomiArray ordinal = {rec("２", "２"), rec("１", "１"), rec("日", "にち")};
+    EXPECT_EQ(write_records(ordinal, 3, 0, false, AnnotationMode::RUBY), "２１" + ruby("日", "にち"));
     // Boundaries become silent separators outside mode 0; hiragana records write their readings
     // in the kana document; the first records (the ２３ prefix) are not written.
     YomiArray words = {rec("２", "２"), rec("３", "３"), rec("は", "わ"), boundary_record(), rec("カ", "か")};

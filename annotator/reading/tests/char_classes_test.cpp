@@ -255,6 +255,13 @@ TEST(SplitWordReading, Cases) {
         {"２本", "にほん", "２:２|本:ほん"},           // ２ takes its one kana に
         {"３本", "さんぼん", "３:３|本:ぼん"},         // ３ takes two kana
         {"３本", "さ_ぼん", "３:３|本:ん"},            // two kana, never half a character
+        // Digits that the numeral rules read keep their own segments.
+        {"３人", "さん_にん", "３:さん|人:にん"},
+        {"１０本", "じゅっ__ぽん", "１:じゅっ|０:|本:ぽん"},
+        {"１４日", "じゅう_よっ_か", "１:じゅう|４:よっ|日:か"},
+        {"２０日", "は_つ_か", "２:は|０:つ|日:か"},
+        {"４月１日", "し_がつ つい_たち", "４:し|月:がつ|#|１:つい|日:たち"},
+        {"４年で", "よんねん_で", "４:４|年:ねん|で:で"},  // no digit's segment: as before
         {"Ａ", "えー", "Ａ:Ａ"},                       // a full-width letter reads as itself
         {"2次", "2じ", "2:2|次:じ"},
         {"\x85\x40", "x", "\x85\x40:x"},               // an unclassified two-byte character is one record

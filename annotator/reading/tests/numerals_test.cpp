@@ -158,6 +158,10 @@ TEST(Numerals, Dates) {
         {"十三月", true, "じゅう_さん_つき"},  // thirteen months: a count, not a month
         {"二十月", true, "に_じっ_つき"},
         {"二〇月", true, "にじっ__つき"},
+        {"４月１日", true, "し_がつ つい_たち"},  // full-width digits read as kanji digits
+        {"１日", true, "いち_にち"},
+        {"８日", true, "よう_か"},
+        {"２０２４年", true, "にせん__にじゅう_よ_ねん"},
         {"月年", false, ""},
         {"年", false, ""},
         {"三月二年", false, ""},      // 年 after 月
@@ -231,8 +235,19 @@ TEST(Numerals, Counters) {
         std::string word_reading;
         EXPECT_EQ(numeral_word_reading(c.text, word_reading, counters()), !c.reading.empty()) << c.text;
     }
-    std::string reading;
-    EXPECT_FALSE(numeral_word_reading("３本", reading, counters()));
+    // Full-width digits before a counter read like kanji digits; digits alone are left alone.
+    const Case digits[] = {
+        {"３本", "さん_ぼん"},     {"１本", "いっ_ぽん"},     {"６本", "ろっ_ぽん"},
+        {"１０本", "じゅっ__ぽん"}, {"３人", "さん_にん"},     {"１人", "ひと_り"},
+        {"２人", "ふた_り"},       {"１分", "いっ_ぷん"},     {"２０日", "は_つ_か"},
+        {"１４日", "じゅう_よっ_か"}, {"３５人", "さんじゅう_ご_にん"}, {"１２", ""},
+        {"３", ""},
+    };
+    for (const auto& c : digits) {
+        std::string reading;
+        EXPECT_EQ(numeral_word_reading(c.text, reading, counters()), !c.reading.empty()) << c.text;
+        EXPECT_EQ(reading, c.reading) << c.text;
+    }
 }
 
 TEST(Numerals, OverlongReadingsFailTheRule) {

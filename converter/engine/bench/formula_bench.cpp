@@ -48,12 +48,14 @@ std::string document(long formulas) {
     return xml + "</body></NolixDocument>\n";
 }
 
-void convertFormulas(benchmark::State& state, int notation) {
+// Converts the document made for state.range(0) items in the notation given, as often as the
+// benchmark asks; one item is one formula or one fraction.
+void convertDocument(benchmark::State& state, int notation, std::string (*make)(long)) {
     BrailleCharFactory::ensureLoaded();
     const fs::path dir = fs::temp_directory_path() / ("formula_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path in = dir / "formulas.ndm";
-    std::ofstream(in, std::ios::binary) << document(state.range(0));
+    std::ofstream(in, std::ios::binary) << make(state.range(0));
     for (auto _ : state) {
         NDMtoBrailleConverter conv(in.string(), (dir / "formulas.tvx").string());
         conv.setMathConverterType(notation, true, true);
@@ -65,8 +67,8 @@ void convertFormulas(benchmark::State& state, int notation) {
     fs::remove_all(dir);
 }
 
-void BM_University(benchmark::State& state) { convertFormulas(state, 1); }
-void BM_HighSchool(benchmark::State& state) { convertFormulas(state, 2); }
+void BM_University(benchmark::State& state) { convertDocument(state, 1, document); }
+void BM_HighSchool(benchmark::State& state) { convertDocument(state, 2, document); }
 
 std::string longFormulaDocument(long fractions) {
     const std::string fraction = u("frac", link("upper", units("x+1")) + link("under", units("2")));
@@ -77,25 +79,8 @@ std::string longFormulaDocument(long fractions) {
            f + units("1") + "</mblock></p>\n</body></NolixDocument>\n";
 }
 
-void convertLongFormula(benchmark::State& state, int notation) {
-    BrailleCharFactory::ensureLoaded();
-    const fs::path dir = fs::temp_directory_path() / ("formula_bench_long_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path in = dir / "formula.ndm";
-    std::ofstream(in, std::ios::binary) << longFormulaDocument(state.range(0));
-    for (auto _ : state) {
-        NDMtoBrailleConverter conv(in.string(), (dir / "formula.tvx").string());
-        conv.setMathConverterType(notation, true, true);
-        conv.initDoc();
-        conv.convert();
-        benchmark::DoNotOptimize(conv.getTvxBody().size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    fs::remove_all(dir);
-}
-
-void BM_OneLongFormulaUniversity(benchmark::State& state) { convertLongFormula(state, 1); }
-void BM_OneLongFormulaHighSchool(benchmark::State& state) { convertLongFormula(state, 2); }
+void BM_OneLongFormulaUniversity(benchmark::State& state) { convertDocument(state, 1, longFormulaDocument); }
+void BM_OneLongFormulaHighSchool(benchmark::State& state) { convertDocument(state, 2, longFormulaDocument); }
 
 }  // namespace
 

@@ -150,6 +150,7 @@ TEST(Paragraphs, TextIsConvertedInOrderOrNamedInTheMessages) {
         // An element the walk does not know, inside a paragraph.
         {"<p>あ<u>した</u>い</p>", {"AB|"}, {"1:段落内の要素<u>「した」"}},
         {"<p>あ<span silent=\"1\">　</span>い</p>", {"AB|"}, {}},
+        {"<p><box>あ<u>し</u>い</box></p>", {"AB|"}, {"1:box内の要素<u>「し」"}},
         // A paragraph inside a paragraph stands where it is, on lines of its own.
         {"<p>あ<p>い</p>う</p><p>え</p>", {"A|", "B|", "C|", "F|"}, {}},
         {"<p>あ<p>い</p></p>", {"A|", "B|"}, {}},
