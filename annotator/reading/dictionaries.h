@@ -54,7 +54,9 @@ public:
 
 private:
     std::string_view key_at(std::uint32_t offset) const;
-    std::string_view value_at(std::uint32_t offset) const;
+    // Key and value of the k-th entry in key order, from the stored key lengths.
+    std::string_view key_of(int k) const;
+    std::string_view value_of(int k) const;
     // Index of an entry with this key found by binary search, or -1.
     int search(std::string_view key) const;
     bool index_text(std::string text);
@@ -66,6 +68,7 @@ private:
     // One bit per byte of text_: set where a line starts, so that a line without a TAB has no value.
     std::vector<std::uint64_t> entry_starts_;
     std::vector<std::uint32_t> key_prefixes_;  // the first bytes of each entry's key, in key order
+    std::vector<std::uint32_t> key_lengths_;   // the byte length of each entry's key, in key order
     std::string error_;
     bool ready_ = false;
 };

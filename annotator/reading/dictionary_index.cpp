@@ -56,8 +56,14 @@ std::string_view DictIndex::key_at(std::uint32_t offset) const {
     return {start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : rest};
 }
 
-std::string_view DictIndex::value_at(std::uint32_t offset) const {
-    const std::size_t v = offset + key_at(offset).size() + 1;
+std::string_view DictIndex::key_of(int k) const {
+    const auto e = static_cast<std::size_t>(k);
+    return {text_.data() + offsets_[e], key_lengths_[e]};
+}
+
+std::string_view DictIndex::value_of(int k) const {
+    const auto e = static_cast<std::size_t>(k);
+    const std::size_t v = offsets_[e] + key_lengths_[e] + 1;
     // A line without a TAB ends at its key: the byte behind it starts the next line, not a value.
     if (v >= text_.size() || is_entry_start(v)) return {};
     return key_at(static_cast<std::uint32_t>(v));
@@ -70,10 +76,13 @@ bool DictIndex::is_entry_start(std::size_t pos) const {
 void DictIndex::mark_entry_starts() {
     entry_starts_.assign(text_.size() / 64 + 1, 0);
     key_prefixes_.resize(offsets_.size());
+    key_lengths_.resize(offsets_.size());
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::uint32_t o = offsets_[k];
         entry_starts_[o >> 6] |= std::uint64_t{1} << (o & 63);
-        key_prefixes_[k] = key_prefix(key_at(o));
+        const std::string_view key = key_at(o);
+        key_prefixes_[k] = key_prefix(key);
+        key_lengths_[k] = static_cast<std::uint32_t>(key.size());
     }
 }
 
@@ -82,6 +91,7 @@ void DictIndex::clear() {
     text_.clear();
     entry_starts_.clear();
     key_prefixes_.clear();
+    key_lengths_.clear();
     error_.clear();
     ready_ = false;
 }
@@ -233,7 +243,7 @@ int DictIndex::search(std::string_view key) const {
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const std::uint32_t p = key_prefixes_[static_cast<std::size_t>(mid)];
-        const int c = p != prefix ? (p < prefix ? -1 : 1) : key_at(offsets_[static_cast<std::size_t>(mid)]).compare(key);
+        const int c = p != prefix ? (p < prefix ? -1 : 1) : key_of(mid).compare(key);
         if (c == 0) return mid;
         if (c < 0) {
             lo = mid + 1;
@@ -249,7 +259,7 @@ std::optional<std::string_view> DictIndex::find(std::string_view key) const {
     if (key.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
     const int k = search(key);
     if (k < 0) return std::nullopt;
-    const std::string_view value = value_at(offsets_[static_cast<std::size_t>(k)]);
+    const std::string_view value = value_of(k);
     if (value.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
     return value;
 }
@@ -258,12 +268,12 @@ bool DictIndex::has_pair(std::string_view key, std::string_view value) const {
     if (key.size() >= kMaxDictionaryFieldBytes || value.size() >= kMaxDictionaryFieldBytes) return false;
     const int k = search(key);
     if (k < 0) return false;
-    if (value_at(offsets_[static_cast<std::size_t>(k)]) == value) return true;
-    for (int m = k - 1; m >= 0 && key_at(offsets_[static_cast<std::size_t>(m)]) == key; --m) {
-        if (value_at(offsets_[static_cast<std::size_t>(m)]) == value) return true;
+    if (value_of(k) == value) return true;
+    for (int m = k - 1; m >= 0 && key_of(m) == key; --m) {
+        if (value_of(m) == value) return true;
     }
-    for (int m = k + 1; m < count() && key_at(offsets_[static_cast<std::size_t>(m)]) == key; ++m) {
-        if (value_at(offsets_[static_cast<std::size_t>(m)]) == value) return true;
+    for (int m = k + 1; m < count() && key_of(m) == key; ++m) {
+        if (value_of(m) == value) return true;
     }
     return false;
 }

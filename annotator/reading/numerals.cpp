@@ -315,6 +315,12 @@ bool day_reading(std::string_view numeral, std::string& reading, int month_flag)
 
 bool date_reading(std::string_view word, std::string& reading) {
     reading.clear();
+    // A date starts with a numeral or a digit: most candidates fail on their first character,
+    // before any copy or split of the word.
+    if (word.size() < 2 || sjis_char_len(word, 0) != 2) return false;
+    if (const std::string_view first = word.substr(0, 2);
+        index_in(kDateChars, first) <= 2 && index_in(kFullwidthDigits, first) < 0)
+        return false;
     if (const std::string kanji = digits_as_kanji(word); !kanji.empty()) return date_reading(kanji, reading);
     std::vector<std::string_view> chars;
     if (!two_byte_chars(word, chars) || chars.empty()) return false;

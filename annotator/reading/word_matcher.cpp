@@ -503,8 +503,11 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         }
         const int before = sjis_char_class(chars.char_before(last));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
+            // The suffix is looked up only after a known word before it.
             const std::string v = value_of(dictionary_, word.substr(0, last));
-            const std::string w = suffix == "人" ? std::string("じん") : value_of(dictionary_, suffix);
+            const std::string w = v.empty()         ? std::string()
+                                  : suffix == "人" ? std::string("じん")
+                                                    : value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
@@ -516,7 +519,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         const int before = sjis_char_class(chars.char_before(last2));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             const std::string v = value_of(dictionary_, word.substr(0, last2));
-            const std::string w = value_of(dictionary_, suffix);
+            const std::string w = v.empty() ? std::string() : value_of(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
