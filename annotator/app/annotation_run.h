@@ -67,11 +67,6 @@ struct AnnotationRun {
     // the ruby pass, false in the phrases pass.
     bool original_ruby_level0 = false;
 
-    // Set during the phrases pass only: every text run that would be analysed is appended here,
-    // followed by a line feed, and nothing is annotated. A run of more than kMaxAnalysedBytes is
-    // written as an empty line, so that MeCab still gives it a block of its own.
-    std::string* phrases = nullptr;
-
     // Paths. The log is the input path with "_log.txt" (created empty by main); every pass appends
     // to it. MeCab's paths are empty when MeCab was not found.
     std::string input_path;            // the document as named on the command line
@@ -81,7 +76,6 @@ struct AnnotationRun {
     std::string log_path;
     std::string mecab_path;
     std::string mecab_dictionary_dir;  // the Shift_JIS dictionary handed to MeCab with -d
-    std::string mecab_temp_input;      // work files of a single-run analysis
     std::string mecab_results_path;
 
     // MeCab's blocks for the document road.
@@ -118,6 +112,5 @@ struct AnnotationRun {
 
 // A text run of more bytes than this is not analysed.
 inline constexpr std::size_t kMaxAnalysedBytes = 5900;
-inline constexpr std::size_t kMaxAnalysedTextBytes = kMaxAnalysedBytes;
 
 }  // namespace yomi

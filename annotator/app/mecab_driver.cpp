@@ -205,7 +205,6 @@ bool find_mecab(AnnotationRun& run) {
     if (!usable) {
         run.mecab_path.clear();
         run.mecab_dictionary_dir.clear();
-        run.mecab_temp_input.clear();
         run.mecab_results_path.clear();
         return false;
     }

@@ -247,12 +247,12 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (phrases) {
         // A segment too long to be analysed still takes its line, so that every later segment
         // keeps its own MeCab block.
-        if (segment.size() <= kMaxAnalysedTextBytes) *phrases += segment;
+        if (segment.size() <= kMaxAnalysedBytes) *phrases += segment;
         *phrases += '\n';
         return false;
     }
     ++state.segments;
-    if (segment.size() > kMaxAnalysedTextBytes) {
+    if (segment.size() > kMaxAnalysedBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
         return false;
