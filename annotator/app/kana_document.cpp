@@ -13,8 +13,8 @@
 namespace yomi {
 namespace {
 
-constexpr int kNumeralKind = 7;        // MeCab's 名詞,数
-constexpr int kContinuation = 25;      // every further record of a morpheme
+constexpr int kNumeralKind = kKindNumeral;
+constexpr int kContinuation = kKindContinuation;
 
 // A reading of hiragana (and ー) only, at least one character.
 bool is_hiragana_text(std::string_view reading) {

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "annotator/reading/yomi_data.h"
+
 namespace yomi {
 
 // Kind of every record after the first of a morpheme (and of 名詞,接尾 after another morpheme).
-inline constexpr int kContinuationKind = 25;
+inline constexpr int kContinuationKind = kKindContinuation;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
-inline constexpr int kSuruVerbKind = 14;
+inline constexpr int kSuruVerbKind = kKindSuruVerb;
 
 // The kind of a morpheme from its feature fields (0 part of speech, 1-3 sub-classes, 4 conjugation
 // type, ...) and surface, given the running kind after the previous line. A part of speech that no

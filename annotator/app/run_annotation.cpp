@@ -21,7 +21,7 @@
 namespace yomi {
 namespace {
 
-constexpr int kParticleKind = 23;
+constexpr int kParticleKind = kKindParticle;
 constexpr int kConjunctionKind = 18;
 constexpr int kInterjectionKind = 20;
 constexpr std::string_view kNumMark = "ＮＵＭ";
@@ -409,11 +409,13 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        const bool inflecting = morpheme_kind == 13 || morpheme_kind == 14 || morpheme_kind == 15 ||
-                                morpheme_kind == 16 || morpheme_kind == 24;
+        const bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+                                morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
+                                morpheme_kind == 24;
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
-        bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == 10) && m.kind != kContinuationKind;
+        bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == kKindAdverbialNoun) &&
+                         m.kind != kContinuationKind;
         if (lone_noun) {
             const auto own = dictionaries().dictionary_index.find(r.surface);
             lone_noun = !own || *own != r.reading;
@@ -489,16 +491,16 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
-            if (k.kind == 14 && p.kind == 5) {
+            if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
                 want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
-            } else if (k.kind == 15) {
+            } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください); after a
                 // verb's stem it joins it (もとめなさい).
                 if (previous_surface == "て" || previous_surface == "で") want = 1;
-                else if (p.kind == 13) want = -1;
-            } else if (k.kind == 13 && (p.kind == 13 || p.kind == 14)) {
+                else if (p.kind == kKindVerb) want = -1;
+            } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
-            } else if (k.kind == 26 && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
+            } else if (k.kind == kKindCompoundParticle && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
                 // に or と with a verb form, one particle for MeCab, is a particle and a word:
                 // に ついて, に よって, と して.
                 result.push_back(r);
@@ -506,14 +508,17 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 previous_morpheme = morpheme;
                 previous_surface = r.surface;
                 continue;
-            } else if (k.kind == 23 && (p.kind == 13 || p.kind == 14 || p.kind == 16 || p.kind == 22) &&
+            } else if (k.kind == kKindParticle &&
+                       (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == kKindAdjective ||
+                        p.kind == kKindAuxiliary) &&
                        r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
                 want = 1;  // よう after an inflected word: かける よーに
-            } else if ((k.kind == 13 || k.kind == 16) && (is_noun_kind(p.kind) || p.kind == 10)) {
+            } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
-            } else if (is_noun_kind(k.kind) && (is_noun_kind(p.kind) || p.kind == 7 || p.kind == 10) &&
+            } else if (is_noun_kind(k.kind) &&
+                       (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
             }

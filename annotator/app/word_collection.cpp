@@ -15,7 +15,7 @@
 namespace yomi {
 namespace {
 
-constexpr int kParticleKind = 23;
+constexpr int kParticleKind = kKindParticle;
 
 bool is_word_boundary(const YomiData& record) { return record.surface.empty() && record.reading == " "; }
 

@@ -573,15 +573,7 @@ Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode
 
 // ---- MeCab spans ----
 
-constexpr int kKindNounLast = 7;
-constexpr int kKindNounSuffix = 8;
-constexpr int kKindSuruVerb = 14;
-constexpr int kKindPreNoun = 19;
-constexpr int kKindPrefix = 21;
-constexpr int kKindAuxiliary = 22;
-constexpr int kKindParticle = 23;
-constexpr int kKindContinuation = 25;
-constexpr int kKindCompoundParticle = 26;
+constexpr int kKindNounLast = kKindNumeral;
 
 // Noun suffixes that join the noun before them, with the readings in which they do (empty: any).
 struct NounSuffix {

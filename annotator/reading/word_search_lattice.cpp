@@ -28,15 +28,6 @@ constexpr int kLongestEnding = 8;          // characters tried by the ending rul
 constexpr int kCompoundKanji = 4;          // leading kanji from which a span reading is re-read
 constexpr int kLongestLookBehindSpan = 20;  // characters of a look-behind read from MeCab
 
-// MeCab morpheme kinds.
-constexpr int kKindVerb = 13;
-constexpr int kKindAdjective = 16;
-constexpr int kKindAdverb = 17;
-constexpr int kKindPrefix = 21;
-constexpr int kKindAuxiliaryVerb = 22;
-constexpr int kKindParticle = 23;
-constexpr int kKindContinuation = 25;
-
 bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), text) != words.end();
 }
@@ -354,7 +345,7 @@ private:
             const int k = v_.kind(j);
             if (j >= 0 && I - j <= kKindsExtension && v_.char_class(j) == kClassHiragana &&
                 v_.span(j, i_) < KEY_LENGTH &&
-                (k == kKindAuxiliaryVerb || (k >= kKindVerb && k <= kKindAdverb)))
+                (k == kKindAuxiliary || (k >= kKindVerb && k <= kKindAdverb)))
                 I = j;
         }
         return true;

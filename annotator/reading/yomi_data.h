@@ -28,6 +28,23 @@ struct YomiData {
 
 using YomiArray = std::vector<YomiData>;
 
+// The morpheme kind codes that MeCab's records carry in `kind` and that the matcher tests.
+inline constexpr int kKindSuruNoun = 5;           // 名詞,サ変接続
+inline constexpr int kKindNumeral = 7;            // 名詞,数: the last of the noun kinds
+inline constexpr int kKindNounSuffix = 8;         // 名詞,接尾 standing first
+inline constexpr int kKindVerb = 13;
+inline constexpr int kKindAdverbialNoun = 10;     // 名詞,副詞可能
+inline constexpr int kKindSuruVerb = 14;          // a verb of the サ変 conjugation
+inline constexpr int kKindDependentVerb = 15;     // 動詞,非自立
+inline constexpr int kKindAdjective = 16;
+inline constexpr int kKindAdverb = 17;
+inline constexpr int kKindPreNoun = 19;
+inline constexpr int kKindPrefix = 21;
+inline constexpr int kKindAuxiliary = 22;         // 助動詞; the kinds from here on join the word before
+inline constexpr int kKindParticle = 23;
+inline constexpr int kKindContinuation = 25;      // every record after the first of a morpheme
+inline constexpr int kKindCompoundParticle = 26;
+
 // A word-boundary record: empty surface, reading " ", fixed.
 inline YomiData boundary_record() {
     YomiData d;
