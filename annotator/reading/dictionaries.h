@@ -45,6 +45,18 @@ public:
     bool has_pair(std::string_view key, std::string_view value) const;
     int count() const { return static_cast<int>(offsets_.size()); }
 
+    // How many leading characters of text (at most max_chars) some key begins with after head:
+    // 0 when no key begins with head and the first character of text, -1 when none begins with
+    // head. Every key counts, also one that find does not use. A rare false match of the
+    // fingerprints can only make the answer longer.
+    int prefix_chars(std::string_view text, int max_chars, std::string_view head = {}) const;
+    // Characters of the longest key.
+    int max_key_chars() const { return max_key_chars_; }
+    // The character ch (one whole character) occurs in some key.
+    bool key_has_char(std::string_view ch) const;
+    // Some key holds the digit mark ＮＵＭ, which stands for a run of digits.
+    bool has_digit_mark_key() const { return digit_mark_key_; }
+
     // True when the index can be searched (loaded, or built even if not saved).
     bool ready() const { return ready_; }
     // Why the last build or load failed, empty after a success.
@@ -59,9 +71,15 @@ private:
     std::string_view value_of(int k) const;
     // Index of an entry with this key found by binary search, or -1.
     int search(std::string_view key) const;
+    // The same entry through the prefix table.
+    int lookup(std::string_view key) const;
     bool index_text(std::string text);
     bool is_entry_start(std::size_t pos) const;
     void mark_entry_starts();
+    // The fingerprints of every key's prefixes at its character boundaries, and its characters.
+    void index_key_prefixes();
+    // Some key's prefix has the (unfinished) FNV-1a hash h.
+    bool has_prefix_hash(std::uint64_t h) const;
 
     std::vector<std::uint32_t> offsets_;
     std::string text_;  // followed by a NUL
@@ -69,6 +87,13 @@ private:
     std::vector<std::uint64_t> entry_starts_;
     std::vector<std::uint32_t> key_prefixes_;  // the first bytes of each entry's key, in key order
     std::vector<std::uint32_t> key_lengths_;   // the byte length of each entry's key, in key order
+    // Open addressing over the key prefixes: per slot a nonzero 32-bit fingerprint in the high half
+    // and, where the prefix is a whole key, its entry number + 1 in the low half (the entry that
+    // the binary search finds among equal keys); 0 for an empty slot.
+    std::vector<std::uint64_t> prefix_slots_;
+    std::vector<std::uint64_t> key_chars_;  // one bit per character code (two-byte codes, then bytes)
+    bool digit_mark_key_ = false;
+    int max_key_chars_ = 0;
     std::string error_;
     bool ready_ = false;
 };

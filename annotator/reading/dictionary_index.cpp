@@ -47,6 +47,37 @@ std::uint32_t key_prefix(std::string_view key) {
     return p;
 }
 
+// Prefix fingerprints: FNV-1a over the bytes, one value per character boundary, finished by a
+// 64-bit mix whose low bits pick the slot and whose high bits are the stored fingerprint.
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
+
+std::uint64_t add_bytes(std::uint64_t h, std::string_view bytes) {
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    return h;
+}
+
+std::uint64_t finish_hash(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint32_t fingerprint(std::uint64_t mixed) { return static_cast<std::uint32_t>(mixed >> 32) | 1u; }
+
+// Bit number of a character: two-byte characters by their code, single bytes after them.
+std::size_t char_bit(std::string_view ch) {
+    if (ch.size() >= 2) {
+        return (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) |
+               static_cast<unsigned char>(ch[1]);
+    }
+    return 0x10000u + (ch.empty() ? 0u : static_cast<unsigned char>(ch[0]));
+}
+constexpr std::size_t kCharBits = 0x10000u + 0x100u;
+
 }  // namespace
 
 std::string_view DictIndex::key_at(std::uint32_t offset) const {
@@ -84,6 +115,106 @@ void DictIndex::mark_entry_starts() {
         key_prefixes_[k] = key_prefix(key);
         key_lengths_[k] = static_cast<std::uint32_t>(key.size());
     }
+    index_key_prefixes();
+}
+
+void DictIndex::index_key_prefixes() {
+    key_chars_.assign(kCharBits / 64, 0);
+    digit_mark_key_ = false;
+    max_key_chars_ = 0;
+    std::size_t prefixes = 0;
+    for (std::size_t k = 0; k < offsets_.size(); ++k) {
+        const std::string_view key = key_of(static_cast<int>(k));
+        int chars = 0;
+        for (std::size_t p = 0; p < key.size(); p += sjis_char_len(key, p)) ++chars;
+        prefixes += static_cast<std::size_t>(chars);
+        max_key_chars_ = std::max(max_key_chars_, chars);
+        if (key.find("ＮＵＭ") != std::string_view::npos) digit_mark_key_ = true;
+    }
+    std::size_t slots = 16;
+    while (slots < 2 * prefixes) slots *= 2;
+    prefix_slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < offsets_.size(); ++k) {
+        const std::string_view key = key_of(static_cast<int>(k));
+        if (k > 0 && key_of(static_cast<int>(k - 1)) == key) continue;  // entered with the first
+        const bool repeated = k + 1 < offsets_.size() && key_of(static_cast<int>(k + 1)) == key;
+        const int entry = repeated ? search(key) : static_cast<int>(k);
+        std::uint64_t h = kFnvOffset;
+        for (std::size_t p = 0; p < key.size();) {
+            const std::size_t n = std::min(sjis_char_len(key, p), key.size() - p);
+            const std::string_view ch = key.substr(p, n);
+            const std::size_t bit = char_bit(ch);
+            key_chars_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            h = add_bytes(h, ch);
+            p += n;
+            const bool whole = p == key.size();
+            const std::uint64_t mixed = finish_hash(h);
+            const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
+            for (std::size_t s = mixed & mask;; s = (s + 1) & mask) {
+                std::uint64_t& slot = prefix_slots_[s];
+                if (slot == 0) {
+                    slot = f | (whole ? static_cast<std::uint32_t>(entry) + 1u : 0u);
+                    break;
+                }
+                if ((slot & 0xFFFFFFFF00000000ull) != f) continue;
+                if (!whole) break;  // the prefix is known
+                const auto held = static_cast<std::uint32_t>(slot);
+                if (held == 0) {
+                    slot |= static_cast<std::uint32_t>(entry) + 1u;
+                    break;
+                }
+                // Another whole key with the same fingerprint keeps its slot; this one goes on.
+            }
+        }
+    }
+}
+
+bool DictIndex::has_prefix_hash(std::uint64_t h) const {
+    const std::size_t mask = prefix_slots_.size() - 1;
+    const std::uint64_t mixed = finish_hash(h);
+    const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
+    for (std::size_t s = mixed & mask; prefix_slots_[s] != 0; s = (s + 1) & mask) {
+        if ((prefix_slots_[s] & 0xFFFFFFFF00000000ull) == f) return true;
+    }
+    return false;
+}
+
+int DictIndex::lookup(std::string_view key) const {
+    if (prefix_slots_.empty() || key.empty()) return search(key);  // the empty key has no prefix
+    const std::size_t mask = prefix_slots_.size() - 1;
+    const std::uint64_t mixed = finish_hash(add_bytes(kFnvOffset, key));
+    const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
+    for (std::size_t s = mixed & mask; prefix_slots_[s] != 0; s = (s + 1) & mask) {
+        const std::uint64_t slot = prefix_slots_[s];
+        if ((slot & 0xFFFFFFFF00000000ull) != f) continue;
+        const auto held = static_cast<std::uint32_t>(slot);
+        if (held != 0 && key_of(static_cast<int>(held - 1)) == key) return static_cast<int>(held - 1);
+    }
+    return -1;
+}
+
+int DictIndex::prefix_chars(std::string_view text, int max_chars, std::string_view head) const {
+    if (prefix_slots_.empty()) return head.empty() ? 0 : -1;
+    std::uint64_t h = kFnvOffset;
+    if (!head.empty()) {
+        h = add_bytes(h, head);
+        if (!has_prefix_hash(h)) return -1;
+    }
+    int chars = 0;
+    for (std::size_t p = 0; p < text.size() && chars < max_chars; ++chars) {
+        const std::size_t n = std::min(sjis_char_len(text, p), text.size() - p);
+        h = add_bytes(h, text.substr(p, n));
+        p += n;
+        if (!has_prefix_hash(h)) break;
+    }
+    return chars;
+}
+
+bool DictIndex::key_has_char(std::string_view ch) const {
+    if (key_chars_.empty()) return false;
+    const std::size_t bit = char_bit(ch);
+    return (key_chars_[bit >> 6] >> (bit & 63)) & 1u;
 }
 
 void DictIndex::clear() {
@@ -92,6 +223,9 @@ void DictIndex::clear() {
     entry_starts_.clear();
     key_prefixes_.clear();
     key_lengths_.clear();
+    prefix_slots_.clear();
+    key_chars_.clear();
+    digit_mark_key_ = false;
     error_.clear();
     ready_ = false;
 }
@@ -257,7 +391,7 @@ int DictIndex::search(std::string_view key) const {
 std::optional<std::string_view> DictIndex::find(std::string_view key) const {
     // A key or value over the limit was reported when the text was checked and is not used.
     if (key.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
-    const int k = search(key);
+    const int k = lookup(key);
     if (k < 0) return std::nullopt;
     const std::string_view value = value_of(k);
     if (value.size() >= kMaxDictionaryFieldBytes) return std::nullopt;
@@ -266,7 +400,7 @@ std::optional<std::string_view> DictIndex::find(std::string_view key) const {
 
 bool DictIndex::has_pair(std::string_view key, std::string_view value) const {
     if (key.size() >= kMaxDictionaryFieldBytes || value.size() >= kMaxDictionaryFieldBytes) return false;
-    const int k = search(key);
+    const int k = lookup(key);
     if (k < 0) return false;
     if (value_of(k) == value) return true;
     for (int m = k - 1; m >= 0 && key_of(m) == key; --m) {

@@ -138,6 +138,12 @@ bool is_kanji_numeral(std::string_view text) {
     return sjis_char_class(text) == kClassKanji && index_in(kAllKanjiNumerals, text) >= 0;
 }
 
+std::string_view numeral_run_chars() { return kNumeralRun; }
+
+bool is_numeral_run_char(std::string_view ch) { return ch.size() == 2 && index_in(kNumeralRun, ch) >= 0; }
+
+bool is_date_word_char(std::string_view ch) { return ch.size() == 2 && index_in(kDateChars, ch) >= 0; }
+
 bool is_numeral_reading(std::string_view character, std::string_view reading) {
     if (character.size() != 2 || reading.empty()) return false;
     std::string_view kanji = character;

@@ -18,6 +18,13 @@ inline constexpr std::size_t kMaxWordReadingBytes = 99;
 
 // The first character is one of 〇 一 二 三 四 五 六 七 八 九 十 百 千 万 億 兆.
 bool is_kanji_numeral(std::string_view text);
+// The kanji that a numeral before a counter is made of (〇 一 … 十 百 千 万 億), one after the other;
+// the first character of a counter's row in the dictionary is one of them (一本, 十分).
+std::string_view numeral_run_chars();
+// ch may stand in the numeral of a counter word: one of numeral_run_chars.
+bool is_numeral_run_char(std::string_view ch);
+// ch may stand in a date word: 年 月 日 or a numeral from 〇 to 十.
+bool is_date_word_char(std::string_view ch);
 // character (one kanji numeral or full-width digit) may be read as reading inside a numeral.
 bool is_numeral_reading(std::string_view character, std::string_view reading);
 

@@ -734,6 +734,13 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
 
 // ---- Character helpers ----
 
+bool is_katakana_word_suffix(std::string_view ch) {
+    for (const KatakanaSuffix& k : kKatakanaSuffixes) {
+        if (ch == k.kanji) return true;
+    }
+    return false;
+}
+
 int punctuation_class(std::string_view text) {
     if (text.empty()) return 0;
     const auto b = static_cast<unsigned char>(text[0]);

@@ -95,6 +95,9 @@ WordReading jword_search(std::string_view word, const DictIndex& dictionary, con
 // the morpheme after it stays merged in the caller's records.
 int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count);
 
+// ch is one of the kanji that follow a katakana word as a suffix of their own (アメリカ人 じん).
+bool is_katakana_word_suffix(std::string_view ch);
+
 // Class of the first character: 1 comma-like, 2 sentence end, 3 opening bracket, 4 closing bracket,
 // 5 digit (half or full width), 0 anything else.
 int punctuation_class(std::string_view text);

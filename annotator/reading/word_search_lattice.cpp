@@ -127,6 +127,11 @@ public:
         return jword_search(key, d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon,
                             d.correction, preceding, mode, particle, &run_.memo);
     }
+    // The search for characters from..to-1, skipped where the matcher has no reading for them.
+    WordReading search_span(int from, int to, int mode, bool particle) const {
+        if (!run_.readable.may_read(from, to)) return {};
+        return search(range(from, to), preceding_class(from), mode, particle);
+    }
 
     // The ending rule: the last k characters of from..to-1 (two-byte characters, k from 1 to 8 and
     // shorter than the key) are an ending and what remains is one digit, letter or closing bracket
@@ -134,7 +139,8 @@ public:
     int digit_ending(int from, int to, std::string& reading) const {
         const std::string_view key = range(from, to);
         std::string stem;
-        for (int k = 1; k <= kLongestEnding && k < to - from; ++k) {
+        // The remainder is one character, or one and a blank: only the last two k can serve.
+        for (int k = std::max(1, to - from - 2); k <= kLongestEnding && k < to - from; ++k) {
             const int n = span(to - k, to);
             if (n != 2 * k) continue;  // an ending is made of two-byte characters
             // The cheap test of the remainder first: the ending check splits and recurses.
@@ -204,8 +210,7 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
             if (v.span(a, I) >= KEY_LENGTH) break;
         }
         const std::string_view key = v.range(a, I);
-        if (const WordReading r = v.search(key, v.preceding_class(a), kSearchWord, false);
-            r.found()) {
+        if (const WordReading r = v.search_span(a, I, kSearchWord, false); r.found()) {
             word = key;
             reading = r.reading;
             result = I - a;
@@ -286,12 +291,11 @@ private:
         if (len > kLongestCandidate || (arg_max_j_ > 0 && len > kLongestAfterHit)) return false;
         const bool rejected =
             std::find(rejected_starts_.begin(), rejected_starts_.end(), I) != rejected_starts_.end();
-        const int preceding = v_.preceding_class(I);
         const std::string_view key = v_.range(I, i_);
 
         WordReading found;
         try {
-            found = v_.search(key, preceding, kSearchWord, true);
+            found = v_.search_span(I, i_, kSearchWord, true);
         } catch (const MatchingError&) {
             throw;
         } catch (const std::exception&) {
@@ -300,7 +304,7 @@ private:
         }
         if (found.found() && trusted(I, found.tail_count)) return dictionary_candidate(I, len, found);
         if (I == 0) {
-            const WordReading ending = v_.search(key, preceding, kSearchEnding, true);
+            const WordReading ending = v_.search_span(I, i_, kSearchEnding, true);
             if (ending.found()) {
                 if (len >= max_matching_) take(len, len, ending, false);
                 return true;
@@ -527,7 +531,9 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       dicts(dicts_in),
       look_behind(lat_in.size()),
       memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction) {}
+           dicts_in.correction),
+      readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
+               dicts_in.bunmyakuizon, dicts_in.correction) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/readable_spans.h"
 #include "annotator/reading/word_matcher.h"
 #include "annotator/reading/yomi_data.h"
 
@@ -59,6 +60,8 @@ struct WordSearchRun {
     mutable int merge_count = 0;  // prefix merges so far
     // The word matcher's stems and endings of this run, each worked out once.
     mutable SearchMemo memo;
+    // Spans the matcher cannot read are not given to it.
+    ReadableSpans readable;
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there

@@ -88,6 +88,49 @@ TEST(DictIndex, HasPairOnAnyOfSeveralEntriesOfOneKey) {
     EXPECT_TRUE(d.find("生").has_value());
 }
 
+TEST(DictIndex, PrefixCharsOfKeysAndTheirCharacters) {
+    DictIndex d;
+    d.load_text("東京都\tとう_きょう_と\n東北\tとう_ほく\nあ\tあ\n第ＮＵＭ回\tだいＮＵＭかい\n");
+    struct Case { const char* text; int max_chars; const char* head; int chars; };
+    const Case cases[] = {
+        {"東京駅", 10, "", 2}, {"東京都庁", 10, "", 3}, {"東京都", 2, "", 2}, {"西", 10, "", 0},
+        {"", 10, "", 0},       {"京都", 10, "東", 2},   {"北", 10, "東", 1},  {"京", 10, "西", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d.prefix_chars(c.text, c.max_chars, c.head), c.chars) << c.text;
+    EXPECT_EQ(d.max_key_chars(), 5);  // 第ＮＵＭ回
+    EXPECT_TRUE(d.key_has_char("都"));
+    EXPECT_TRUE(d.key_has_char("Ｎ"));
+    EXPECT_FALSE(d.key_has_char("駅"));
+    EXPECT_TRUE(d.has_digit_mark_key());
+
+    DictIndex plain;
+    plain.load_text("東京\tとう_きょう\n");
+    EXPECT_FALSE(plain.has_digit_mark_key());
+    DictIndex empty;
+    EXPECT_EQ(empty.prefix_chars("東", 10), 0);
+    EXPECT_FALSE(empty.key_has_char("東"));
+}
+
+TEST(DictIndex, FindOnManyKeysWithSharedPrefixesAndRepeats) {
+    // Keys that are prefixes of one another, and repeated keys: find gives each key's own value
+    // and nothing for a prefix that is not a key.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string k = "k" + std::to_string(i);
+        text += k + "\t" + k + "v\n";
+        if (i % 7 == 0) text += k + "\t" + k + "v\n";  // the same line again
+    }
+    DictIndex d;
+    d.load_text(text);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string k = "k" + std::to_string(i);
+        ASSERT_TRUE(d.find(k).has_value()) << k;
+        EXPECT_EQ(*d.find(k), k + "v");
+    }
+    EXPECT_FALSE(d.find("k").has_value());
+    EXPECT_FALSE(d.find("k30000").has_value());
+}
+
 TEST(DictIndex, KeysCompareAsUnsignedBytes) {
     // CP932 lead bytes are above 0x7F and must sort after ASCII for the binary search to find both.
     DictIndex d;

@@ -1,0 +1,66 @@
+// Which candidate words of a text run the word matcher can read at all. The lattice asks the
+// matcher about every span of up to fifty characters before each end position, and almost none of
+// the long ones is a word; this test turns most of them away in constant time.
+//
+// Every reading the matcher gives rests on a dictionary key that begins the word (after prefix
+// kanji such as 非 or 第, which it strips), followed by endings its rules take off: okurigana and
+// inflections from the ending dictionary, the kana of its colloquial and particle rules, 数, suffix
+// kanji, and the kanji after a katakana word. Katakana words, counter words and dates, and the
+// 次 of a number are read by rules of their own, which reach as far as those words go. So a span
+// whose text goes on, past the farthest of those reaches at its start, to a character that none of
+// the endings holds has no reading.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "annotator/reading/dictionaries.h"
+
+namespace yomi {
+
+class ReadableSpans {
+public:
+    // text is the run, lat[k] the byte offset of its character k (lat[n] = text.size()); the
+    // dictionaries are those the matcher is given. All must outlive this object.
+    ReadableSpans(std::string_view text, std::span<const int> lat, const DictIndex& dictionary,
+                  const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
+                  const DictIndex& bunmyakuizon, const DictIndex& correction);
+
+    // False only when jword_search gives no reading for characters from..to-1 of the run, in any
+    // mode, with any preceding class and particle flag.
+    bool may_read(int from, int to) const;
+
+private:
+    // What a word that starts at a character may be read by, besides its key prefixes.
+    struct Start {
+        bool prefix_kanji = false;     // 非, 第 …: read apart from the word after it
+        bool digit = false;            // half- or full-width
+        bool fullwidth_digit = false;
+        bool numeral = false;          // starts a counter word or a date
+    };
+
+    int n() const { return static_cast<int>(lat_.size()) - 1; }
+    std::string_view char_at(int k) const;
+    std::string_view rest_from(int k) const;
+    // The end of the longest key prefix that starts at character s, as a character position.
+    int reach(int s) const;
+    // The end of the longest counter word or date that can start at character s.
+    int numeral_reach(int s) const;
+
+    std::string_view text_;
+    std::span<const int> lat_;
+    const DictIndex* dictionaries_[6];
+    bool digit_marks_ = false;          // some dictionary reads words through the mark ＮＵＭ
+    std::vector<Start> starts_;
+    std::vector<int> next_stop_;        // the first position >= k that no ending holds
+    std::vector<int> katakana_end_;     // end of the katakana word that starts at k (k when none)
+    std::vector<int> next_digit_;       // the first full-width digit at or after k
+    std::vector<int> numeral_end_;      // end of the run of numeral kanji and full-width digits at k
+    std::vector<int> date_end_;         // end of the run of date characters and full-width digits at k
+    std::vector<int> rule_end_;         // end of a 次 word after digits, a blank or ♯Ｍ at k (k when none)
+    mutable std::vector<int> reach_;    // -1 until worked out
+    mutable std::vector<int> numeral_reach_;
+};
+
+}  // namespace yomi
