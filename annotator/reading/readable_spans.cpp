@@ -4,6 +4,7 @@
 #include "annotator/reading/readable_spans.h"
 
 #include <algorithm>
+#include <array>
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/numerals.h"
@@ -12,20 +13,45 @@
 namespace yomi {
 namespace {
 
-bool is_katakana_char(std::string_view ch) {
-    const int cls = sjis_char_class(ch);
-    return ch.size() == 2 && (cls == kClassKatakana || cls == kClassProlonged);
+// What each two-byte character is to the test, worked out once by its code.
+enum CharFlag : unsigned char {
+    kKatakana = 1,       // katakana or ー: a katakana word
+    kOpensSuffix = 2,    // a suffix kanji: the character after it may end a two-character suffix
+    kEnding = 4,         // held by an ending of the matcher's own rules
+    kPrefixKanji = 8,
+    kNumeral = 16,       // a numeral kanji of a counter word
+    kDate = 32,          // a character of a date word
+};
+
+// The endings the matcher takes off a word hold the kana of its okurigana, inflection and
+// particle rules, 数, the suffix kanji (向 of 向け among them) and the kanji after a katakana word;
+// the characters of the ending dictionary are added from the dictionary itself.
+const std::array<unsigned char, 0x10000>& char_flags() {
+    static const std::array<unsigned char, 0x10000> table = [] {
+        std::array<unsigned char, 0x10000> flags{};
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string_view ch(bytes, 2);
+                const int cls = sjis_char_class(ch);
+                unsigned char f = 0;
+                if (cls == kClassKatakana || cls == kClassProlonged) f |= kKatakana;
+                if (is_suffix_kanji_start(ch)) f |= kOpensSuffix | kEnding;
+                if (cls == kClassHiragana || ch == "数" || ch == "向" || is_katakana_word_suffix(ch)) f |= kEnding;
+                if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
+                if (is_numeral_run_char(ch)) f |= kNumeral;
+                if (is_date_word_char(ch)) f |= kDate;
+                flags[(lead << 8) | trail] = f;
+            }
+        }
+        return flags;
+    }();
+    return table;
 }
 
-// A suffix kanji: the character after it may be the second character of a two-character suffix.
-bool opens_suffix(std::string_view ch) { return ch.size() == 2 && is_suffix_kanji_start(ch); }
-
-// A character that the endings the matcher takes off a word can hold: kana of its okurigana,
-// inflection and particle rules, the characters of the ending dictionary, 数, the suffix kanji
-// (向 of 向け among them) and the kanji after a katakana word.
-bool is_ending_char(std::string_view ch, const DictIndex& gobi) {
-    return sjis_char_class(ch) == kClassHiragana || gobi.key_has_char(ch) || ch == "数" || ch == "向" ||
-           opens_suffix(ch) || is_katakana_word_suffix(ch);
+unsigned char flags_of(std::string_view ch) {
+    if (ch.size() != 2) return 0;
+    return char_flags()[(static_cast<unsigned char>(ch[0]) << 8) | static_cast<unsigned char>(ch[1])];
 }
 
 bool is_ascii_digit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
@@ -53,20 +79,22 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     for (int k = count - 1; k >= 0; --k) {
         const auto u = static_cast<std::size_t>(k);
         const std::string_view ch = char_at(k);
+        const unsigned char flags = flags_of(ch);
         const bool fullwidth_digit = is_fullwidth_digit(ch);
         Start& start = starts_[u];
-        start.prefix_kanji = ch.size() == 2 && is_prefix_kanji_start(ch);
+        start.prefix_kanji = flags & kPrefixKanji;
         start.fullwidth_digit = fullwidth_digit;
         start.digit = fullwidth_digit || is_ascii_digit(ch);
-        start.numeral = fullwidth_digit || is_numeral_run_char(ch);
+        start.numeral = fullwidth_digit || (flags & kNumeral);
 
-        const bool stop = !is_ending_char(ch, gobi) && !(k > 0 && opens_suffix(char_at(k - 1)));
-        next_stop_[u] = stop ? k : next_stop_[u + 1];
+        const bool ending = (flags & kEnding) || gobi.key_has_char(ch);
+        const bool opens_suffix_before = k > 0 && (flags_of(char_at(k - 1)) & kOpensSuffix);
+        next_stop_[u] = (!ending && !opens_suffix_before) ? k : next_stop_[u + 1];
         next_digit_[u] = fullwidth_digit ? k : next_digit_[u + 1];
         numeral_end_[u] = start.numeral ? numeral_end_[u + 1] : k;
-        date_end_[u] = (fullwidth_digit || is_date_word_char(ch)) ? date_end_[u + 1] : k;
+        date_end_[u] = (fullwidth_digit || (flags & kDate)) ? date_end_[u + 1] : k;
 
-        const bool katakana = is_katakana_char(ch);
+        const bool katakana = flags & kKatakana;
         if (!katakana && ch != "・") katakana_run = k;
         katakana_end_[u] = katakana ? katakana_run : k;
 

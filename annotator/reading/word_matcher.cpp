@@ -444,7 +444,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     }
     // Okurigana and endings: the shortest tail that the ending dictionary reads, after a known stem.
     std::string tail_reading;
-    const SearchMemo::Tails* tails = nullptr;
+    SearchMemo::Tails* tails = nullptr;
     if (memo_ != nullptr && length >= 4) {
         const std::size_t window = std::min(SearchMemo::kMaxTailBytes, length - 2) & ~std::size_t{1};
         tails = &memo_->tails(word.substr(length - window));
@@ -452,9 +452,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i)) continue;
         if (tails != nullptr) {
-            const std::size_t k = (length - i) / 2 - 1;
-            if (!tails->accepted[k]) continue;
-            tail_reading = tails->readings[k];
+            if (!memo_->tail_accepted(*tails, (length - i) / 2 - 1, tail_reading)) continue;
         } else if (!inflection_ending(word.substr(i), tail_reading)) {
             continue;
         }
@@ -621,8 +619,26 @@ WordReading jword_search(std::string_view word, const DictIndex& dictionary, con
 }
 
 SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
-                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction)
-    : dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction}, endings_(gobi) {}
+                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
+                       std::string_view text)
+    : dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction}, endings_(gobi),
+      text_(text) {}
+
+std::int64_t SearchMemo::place_of(std::string_view word) const {
+    if (text_.empty() || word.empty()) return -1;
+    const auto start = reinterpret_cast<std::uintptr_t>(text_.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(word.data());
+    if (at < start || at - start > text_.size() || word.size() > text_.size() - (at - start)) return -1;
+    return static_cast<std::int64_t>(at - start);
+}
+
+std::uint64_t SearchMemo::place_key(std::int64_t offset, std::string_view word, int preceding_class, int mode,
+                                    bool particle_flag) {
+    // Words are shorter than 256 bytes; classes and modes are small numbers.
+    return (static_cast<std::uint64_t>(offset) << 24) | ((word.size() & 0xFFu) << 16) |
+           ((static_cast<std::uint64_t>(preceding_class) & 0xFFu) << 8) |
+           ((static_cast<std::uint64_t>(mode) & 0x7Fu) << 1) | (particle_flag ? 1u : 0u);
+}
 
 bool SearchMemo::serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                         const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
@@ -640,21 +656,51 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
 }
 
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        const auto known = placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
+        return known == placed_searches_.end() ? nullptr : &known->second;
+    }
     const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
     return known == searches_.end() ? nullptr : &known->second;
 }
 
-const SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
-    if (const auto known = tails_.find(window); known != tails_.end()) return known->second;
-    Tails answers;
-    for (std::size_t k = 0; 2 * (k + 1) <= window.size() && k < answers.accepted.size(); ++k) {
-        answers.accepted[k] = endings_.check(window.substr(window.size() - 2 * (k + 1)), answers.readings[k]);
+SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
+    // A window inside the text is answered with the longest window that ends where it ends: an
+    // entry depends only on the bytes it covers, and the words that end at one place share them.
+    if (const std::int64_t at = place_of(window); at >= 0) {
+        const std::size_t end = static_cast<std::size_t>(at) + window.size();
+        const auto [entry, added] = placed_tails_.try_emplace(end);
+        if (added) {
+            const std::size_t longest = std::min(kMaxTailBytes, end);
+            entry->second.bytes = text_.substr(end - longest, longest);
+        }
+        return entry->second;
     }
-    return tails_.emplace(std::string(window), std::move(answers)).first->second;
+    // The map's nodes stay in place, so the window may point into its own key.
+    const auto [entry, added] = tails_.try_emplace(std::string(window));
+    if (added) entry->second.bytes = entry->first;
+    return entry->second;
+}
+
+bool SearchMemo::tail_accepted(Tails& tails, std::size_t k, std::string& reading) {
+    const std::size_t n = 2 * (k + 1);
+    if (k >= tails.state.size() || n > tails.bytes.size()) {
+        reading.clear();
+        return false;
+    }
+    if (tails.state[k] == 0) {
+        tails.state[k] = endings_.check(tails.bytes.substr(tails.bytes.size() - n), tails.readings[k]) ? 1 : 2;
+    }
+    reading = tails.readings[k];
+    return tails.state[k] == 1;
 }
 
 void SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
                        const WordReading& answer) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        placed_searches_.emplace(place_key(at, word, preceding_class, mode, particle_flag), answer);
+        return;
+    }
     searches_.emplace(key(word, preceding_class, mode, particle_flag), answer);
 }
 
@@ -754,13 +800,24 @@ int punctuation_class(std::string_view text) {
             default: return 0;
         }
     }
-    const std::string_view ch = text.substr(0, 2);
-    if (one_of(ch, "、，・―─…‥：")) return 1;
-    if (one_of(ch, "。．！？")) return 2;
-    if (one_of(ch, "‘“（〔［｛〈《「『【＜≪")) return 3;
-    if (one_of(ch, "’”）〕］｝〉》」』】＞≫")) return 4;
-    if (is_fullwidth_digit(ch)) return 5;
-    return 0;
+    // Two-byte characters by their code: every candidate word is tested, so the lists are laid out
+    // once as a table.
+    static const std::array<unsigned char, 0x10000> kTwoByteClasses = [] {
+        std::array<unsigned char, 0x10000> table{};
+        const std::string_view lists[] = {"、，・―─…‥：", "。．！？", "‘“（〔［｛〈《「『【＜≪",
+                                          "’”）〕］｝〉》」』】＞≫", "０１２３４５６７８９"};
+        for (unsigned char c = 1; c <= 5; ++c) {
+            const std::string_view list = lists[c - 1];
+            for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+                unsigned char& entry =
+                    table[(static_cast<unsigned char>(list[i]) << 8) | static_cast<unsigned char>(list[i + 1])];
+                if (entry == 0) entry = c;  // the first list that holds a character decides
+            }
+        }
+        return table;
+    }();
+    if (text.size() < 2) return 0;
+    return kTwoByteClasses[(b << 8) | static_cast<unsigned char>(text[1])];
 }
 
 bool is_trailing_punctuation(std::string_view text) {

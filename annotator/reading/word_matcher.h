@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,22 +44,30 @@ struct WordReading {
 // jword_search uses it only with the dictionaries it was made for.
 class SearchMemo {
 public:
+    // text is the run the searched words are cut from, when there is one: words inside it are
+    // known by their place, which is quicker to look up than their bytes. It must not change
+    // while the memo is used.
     SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
-               const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction);
+               const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
+               std::string_view text = {});
 
     bool serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                 const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction) const;
     InflectionEndingMemo& endings() { return endings_; }
 
-    // The ending check of every tail of window (an even number of bytes, at most kMaxTailBytes):
-    // entry k answers for the last 2(k + 1) bytes. The candidates that end at one position share
-    // their tails, so one lookup serves all the tails of a word.
+    // The ending checks of the tails of window (an even number of bytes, at most kMaxTailBytes):
+    // entry k answers for the last 2(k + 1) bytes, worked out when first asked for. The
+    // candidates that end at one position share their tails, so one lookup serves all the tails of
+    // a word.
     static constexpr std::size_t kMaxTailBytes = 20;
     struct Tails {
-        std::array<bool, kMaxTailBytes / 2> accepted{};
+        std::string_view bytes;  // the window, or a longer one that ends where it ends
+        std::array<unsigned char, kMaxTailBytes / 2> state{};  // 0 not yet checked, 1 accepted, 2 not
         std::array<std::string, kMaxTailBytes / 2> readings;
     };
-    const Tails& tails(std::string_view window);
+    Tails& tails(std::string_view window);
+    // Entry k of tails: true when the ending check accepts it, with its reading.
+    bool tail_accepted(Tails& tails, std::size_t k, std::string& reading);
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
     void store(std::string_view word, int preceding_class, int mode, bool particle_flag,
@@ -71,11 +80,19 @@ private:
     };
     // The word followed by one byte each for the class, the mode and the flag.
     const std::string& key(std::string_view word, int preceding_class, int mode, bool particle_flag);
+    // The byte offset of word in the run's text, or -1 when it lies elsewhere.
+    std::int64_t place_of(std::string_view word) const;
+    // The offset, length, class, mode and flag of a word of the text in one number.
+    static std::uint64_t place_key(std::int64_t offset, std::string_view word, int preceding_class, int mode,
+                                   bool particle_flag);
 
     const DictIndex* dictionaries_[6];
     InflectionEndingMemo endings_;
+    std::string_view text_;
     std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
     std::unordered_map<std::string, Tails, Hash, std::equal_to<>> tails_;
+    std::unordered_map<std::uint64_t, WordReading> placed_searches_;
+    std::unordered_map<std::uint64_t, Tails> placed_tails_;  // by the end offset of the tails
     std::string key_;
 };
 

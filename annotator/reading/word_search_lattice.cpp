@@ -137,6 +137,8 @@ public:
     // shorter than the key) are an ending and what remains is one digit, letter or closing bracket
     // of the unit table. Returns the smallest such k, 0 for none; reading gets the ending's reading.
     int digit_ending(int from, int to, std::string& reading) const {
+        // The remainder starts with the first character, so that one must qualify.
+        if (to - from - 2 > kLongestEnding || alnum_char_kind(char_at(from)) <= 0) return 0;
         const std::string_view key = range(from, to);
         std::string stem;
         // The remainder is one character, or one and a blank: only the last two k can serve.
@@ -531,7 +533,7 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       dicts(dicts_in),
       look_behind(lat_in.size()),
       memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction),
+           dicts_in.correction, text_in),
       readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
                dicts_in.bunmyakuizon, dicts_in.correction) {}
 
