@@ -2,9 +2,10 @@
 // characters (sjis_char_len), so a trail byte is never taken for a character of its own.
 #include "annotator/reading/char_classes.h"
 
-#include "annotator/reading/word_matcher.h"
-
 #include <algorithm>
+#include <array>
+
+#include "annotator/reading/word_matcher.h"
 
 namespace yomi {
 namespace {
@@ -26,27 +27,14 @@ bool in(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
 bool is_ascii_digit(unsigned b) { return in(b, '0', '9'); }
 bool is_ascii_letter(unsigned b) { return in(b, 'A', 'Z') || in(b, 'a', 'z'); }
 
-// True when the first two bytes of text are one of the two-byte characters of list.
-bool first_char_in(std::string_view text, std::string_view list) {
-    if (text.size() < 2) return false;
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-        if (list[i] == text[0] && list[i + 1] == text[1]) return true;
-    }
-    return false;
-}
-
 constexpr std::string_view kSmallKana = "っぁぃぅぇぉゃゅょ";
 constexpr std::string_view kPrefixKanji = "各擬準第偽主双閉問非再例表図";
 constexpr std::string_view kSuffixKanji =
     "化下海会回階間環観感管巻刊業君群形型県語後山市式集書場上図性製制族道体対段中町長庁的人版表"
     "文編辺包法本枚名問用率力類例列路論和話";
 
-}  // namespace
-
-int sjis_char_class(std::string_view text) {
-    if (text.size() < 2) return kClassOther;
-    const unsigned l = byte_at(text, 0);
-    const unsigned t = byte_at(text, 1);
+// The class of the two bytes l t (the rules behind sjis_char_class's table).
+int classify_pair(unsigned l, unsigned t) {
     switch (l) {
     case 0x81:
         if (t == 0x40) return kClassIdeographicSpace;
@@ -95,6 +83,21 @@ int sjis_char_class(std::string_view text) {
             return kClassKanji;
         return kClassOther;
     }
+}
+
+}  // namespace
+
+int sjis_char_class(std::string_view text) {
+    // Every character of every candidate word is classified: the rules are laid out once by code.
+    static const std::array<unsigned char, 0x10000> kClasses = [] {
+        std::array<unsigned char, 0x10000> table{};
+        for (unsigned code = 0; code < 0x10000; ++code) {
+            table[code] = static_cast<unsigned char>(classify_pair(code >> 8, code & 0xFF));
+        }
+        return table;
+    }();
+    if (text.size() < 2) return kClassOther;
+    return kClasses[(byte_at(text, 0) << 8) | byte_at(text, 1)];
 }
 
 int char_class_with_ascii(std::string_view text) {
@@ -161,13 +164,18 @@ bool is_katakana_or_prolonged(std::string_view text) {
 }
 
 bool is_small_kana(std::string_view text) {
-    return sjis_char_class(text) == kClassHiragana && first_char_in(text, kSmallKana);
+    static const CharSet small_kana(kSmallKana);
+    return small_kana.has_first(text);
 }
 
-bool is_prefix_kanji_start(std::string_view text) { return first_char_in(text, kPrefixKanji); }
+bool is_prefix_kanji_start(std::string_view text) {
+    static const CharSet prefix_kanji(kPrefixKanji);
+    return prefix_kanji.has_first(text);
+}
 
 bool is_suffix_kanji_start(std::string_view text) {
-    if (first_char_in(text, kSuffixKanji)) return true;
+    static const CharSet suffix_kanji(kSuffixKanji);
+    if (suffix_kanji.has_first(text)) return true;
     return text.size() >= 4 && (starts_with(text, "向け") || starts_with(text, "むけ"));
 }
 

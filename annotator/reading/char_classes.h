@@ -3,6 +3,7 @@
 // segmented reading into one reading record per character.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +23,25 @@ inline constexpr int kClassFullwidthAlnum = 6;  // ０-９ Ａ-Ｚ ａ-ｚ
 inline constexpr int kClassNecSpecial = 7;
 inline constexpr int kClassProlonged = 8;       // ー
 inline constexpr int kClassAsciiOther = 9;      // a single byte that is not an ASCII digit or letter
+
+// A set of two-byte characters, tested by their code: the character tests of the word search run
+// for every candidate word, so a list is laid out once rather than scanned each time.
+class CharSet {
+public:
+    // list: two-byte characters one after the other.
+    explicit CharSet(std::string_view list) {
+        for (std::size_t i = 0; i + 1 < list.size(); i += 2) codes_.set(code(list.substr(i, 2)));
+    }
+    // The first two bytes of text are one of the set's characters.
+    bool has_first(std::string_view text) const { return text.size() >= 2 && codes_.test(code(text)); }
+
+private:
+    static std::size_t code(std::string_view text) {
+        return (static_cast<std::size_t>(static_cast<unsigned char>(text[0])) << 8) |
+               static_cast<unsigned char>(text[1]);
+    }
+    std::bitset<0x10000> codes_;
+};
 
 // ---- Classification ----
 

@@ -135,7 +135,8 @@ bool all_fullwidth_digits(std::string_view word) {
 }  // namespace
 
 bool is_kanji_numeral(std::string_view text) {
-    return sjis_char_class(text) == kClassKanji && index_in(kAllKanjiNumerals, text) >= 0;
+    static const CharSet numerals(kAllKanjiNumerals);
+    return sjis_char_class(text) == kClassKanji && numerals.has_first(text);
 }
 
 std::string_view numeral_run_chars() { return kNumeralRun; }
@@ -324,9 +325,12 @@ bool date_reading(std::string_view word, std::string& reading) {
     // A date starts with a numeral or a digit: most candidates fail on their first character,
     // before any copy or split of the word.
     if (word.size() < 2 || sjis_char_len(word, 0) != 2) return false;
-    if (const std::string_view first = word.substr(0, 2);
-        index_in(kDateChars, first) <= 2 && index_in(kFullwidthDigits, first) < 0)
-        return false;
+    static const CharSet date_starts = [] {
+        std::string starts(kDateChars.substr(6));  // the numerals after 年 月 日
+        starts += kFullwidthDigits;
+        return CharSet(starts);
+    }();
+    if (!date_starts.has_first(word)) return false;
     if (const std::string kanji = digits_as_kanji(word); !kanji.empty()) return date_reading(kanji, reading);
     std::vector<std::string_view> chars;
     if (!two_byte_chars(word, chars) || chars.empty()) return false;
@@ -390,7 +394,8 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
     reading.clear();
     if (starts_with(text, "〇")) return 0;
     std::size_t n = 0;
-    while (n + 1 < text.size() && sjis_char_len(text, n) == 2 && index_in(kNumeralRun, text.substr(n, 2)) >= 0) {
+    static const CharSet numeral_run(kNumeralRun);
+    while (n + 1 < text.size() && sjis_char_len(text, n) == 2 && numeral_run.has_first(text.substr(n, 2))) {
         n += 2;
     }
     if (n == 0) return 0;

@@ -165,11 +165,14 @@ private:
     // search(stem, mode) of the rules: same dictionaries and preceding class, particle flag cleared.
     // Many candidates of a run share a stem: its answer is kept in the memo.
     WordReading inner(std::string_view stem, int mode) const {
-        if (memo_ == nullptr) return search(stem, mode, false);
+        WordReading storage;
+        return inner_ref(stem, mode, storage);
+    }
+    // The same answer without a copy: the memo's own, or storage's when there is no memo.
+    const WordReading& inner_ref(std::string_view stem, int mode, WordReading& storage) const {
+        if (memo_ == nullptr) return storage = search(stem, mode, false);
         if (const WordReading* known = memo_->find(stem, preceding_class_, mode, false)) return *known;
-        WordReading answer = search(stem, mode, false);
-        memo_->store(stem, preceding_class_, mode, false, answer);
-        return answer;
+        return memo_->store(stem, preceding_class_, mode, false, search(stem, mode, false));
     }
     bool inflection_ending(std::string_view text, std::string& reading) const {
         return memo_ ? memo_->endings().check(text, reading) : check_inflection_ending(text, reading, gobi_);
@@ -443,24 +446,27 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
         }
     }
     // Okurigana and endings: the shortest tail that the ending dictionary reads, after a known stem.
-    std::string tail_reading;
+    std::string checked_reading;
     SearchMemo::Tails* tails = nullptr;
     if (memo_ != nullptr && length >= 4) {
         const std::size_t window = std::min(SearchMemo::kMaxTailBytes, length - 2) & ~std::size_t{1};
         tails = &memo_->tails(word.substr(length - window));
     }
+    WordReading storage;
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
-        if (!chars.boundary(i)) continue;
+        if (!chars.boundary(i) || (i == 4 && starts_with_kono_sono(word))) continue;
+        const std::string* tail_reading = &checked_reading;
         if (tails != nullptr) {
-            if (!memo_->tail_accepted(*tails, (length - i) / 2 - 1, tail_reading)) continue;
-        } else if (!inflection_ending(word.substr(i), tail_reading)) {
+            tail_reading = memo_->tail_accepted(*tails, (length - i) / 2 - 1);
+            if (tail_reading == nullptr) continue;
+        } else if (!inflection_ending(word.substr(i), checked_reading)) {
             continue;
         }
-        const WordReading r = inner(word.substr(0, i), kSearchPlain);
-        if (!r.found() || (i == 4 && starts_with_kono_sono(word))) continue;
+        const WordReading& r = inner_ref(word.substr(0, i), kSearchPlain, storage);
+        if (!r.found()) continue;
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
-        if (auto h = hit(r.reading + (sep ? "_" : "") + tail_reading,
-                         static_cast<int>(char_count(tail_reading)))) {
+        if (auto h = hit(r.reading + (sep ? "_" : "") + *tail_reading,
+                         static_cast<int>(char_count(*tail_reading)))) {
             return h;
         }
     }
@@ -682,26 +688,22 @@ SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
     return entry->second;
 }
 
-bool SearchMemo::tail_accepted(Tails& tails, std::size_t k, std::string& reading) {
+const std::string* SearchMemo::tail_accepted(Tails& tails, std::size_t k) {
     const std::size_t n = 2 * (k + 1);
-    if (k >= tails.state.size() || n > tails.bytes.size()) {
-        reading.clear();
-        return false;
-    }
+    if (k >= tails.state.size() || n > tails.bytes.size()) return nullptr;
     if (tails.state[k] == 0) {
         tails.state[k] = endings_.check(tails.bytes.substr(tails.bytes.size() - n), tails.readings[k]) ? 1 : 2;
     }
-    reading = tails.readings[k];
-    return tails.state[k] == 1;
+    return tails.state[k] == 1 ? &tails.readings[k] : nullptr;
 }
 
-void SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
-                       const WordReading& answer) {
+const WordReading& SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
+                                     WordReading answer) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        placed_searches_.emplace(place_key(at, word, preceding_class, mode, particle_flag), answer);
-        return;
+        return placed_searches_.emplace(place_key(at, word, preceding_class, mode, particle_flag), std::move(answer))
+            .first->second;
     }
-    searches_.emplace(key(word, preceding_class, mode, particle_flag), answer);
+    return searches_.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
 }
 
 int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count) {

@@ -66,12 +66,13 @@ public:
         std::array<std::string, kMaxTailBytes / 2> readings;
     };
     Tails& tails(std::string_view window);
-    // Entry k of tails: true when the ending check accepts it, with its reading.
-    bool tail_accepted(Tails& tails, std::size_t k, std::string& reading);
+    // Entry k of tails: its reading when the ending check accepts it, else null.
+    const std::string* tail_accepted(Tails& tails, std::size_t k);
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
-    void store(std::string_view word, int preceding_class, int mode, bool particle_flag,
-               const WordReading& answer);
+    // Keeps the answer (the first one stored for these arguments) and returns the kept one.
+    const WordReading& store(std::string_view word, int preceding_class, int mode, bool particle_flag,
+                             WordReading answer);
 
 private:
     struct Hash {
