@@ -122,17 +122,28 @@ void DictIndex::index_key_prefixes() {
     key_chars_.assign(kCharBits / 64, 0);
     digit_mark_key_ = false;
     max_key_chars_ = 0;
+    // The distinct prefixes: keys in order share their prefixes with the key before them, so a
+    // key adds those that end past the bytes it has in common with that key.
     std::size_t prefixes = 0;
+    std::string_view previous;
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::string_view key = key_of(static_cast<int>(k));
+        const auto common = static_cast<std::size_t>(
+            std::mismatch(key.begin(), key.end(), previous.begin(), previous.end()).first - key.begin());
         int chars = 0;
-        for (std::size_t p = 0; p < key.size(); p += sjis_char_len(key, p)) ++chars;
-        prefixes += static_cast<std::size_t>(chars);
+        for (std::size_t p = 0; p < key.size();) {
+            p += std::min(sjis_char_len(key, p), key.size() - p);
+            ++chars;
+            if (p > common) ++prefixes;
+        }
         max_key_chars_ = std::max(max_key_chars_, chars);
         if (key.find("ＮＵＭ") != std::string_view::npos) digit_mark_key_ = true;
+        previous = key;
     }
+    // A prefix takes one slot, a whole key at most one more (when its fingerprint is another
+    // key's): with twice as many slots one always stays empty, which ends every probe.
     std::size_t slots = 16;
-    while (slots < 2 * prefixes) slots *= 2;
+    while (slots < 2 * prefixes + 1) slots *= 2;
     prefix_slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     for (std::size_t k = 0; k < offsets_.size(); ++k) {

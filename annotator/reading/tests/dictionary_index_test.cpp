@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "annotator/reading/dictionaries.h"
 #include "platform/files.h"
@@ -129,6 +131,23 @@ TEST(DictIndex, FindOnManyKeysWithSharedPrefixesAndRepeats) {
     }
     EXPECT_FALSE(d.find("k").has_value());
     EXPECT_FALSE(d.find("k30000").has_value());
+
+    // Two-character keys whose second characters differ only in their second byte: each is a
+    // prefix of its own, and every one is found.
+    std::string kanji_text;
+    std::vector<std::string> keys;
+    for (unsigned lead = 0x89; lead <= 0x8F; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const std::string key = std::string("\x88\xEA") + static_cast<char>(lead) + static_cast<char>(trail);
+            keys.push_back(key);
+            kanji_text += key + "\tv\n";
+        }
+    }
+    DictIndex k;
+    k.load_text(kanji_text);
+    for (const auto& key : keys) EXPECT_TRUE(k.find(key).has_value());
+    EXPECT_EQ(k.prefix_chars(keys.front(), 5), 2);
 }
 
 TEST(DictIndex, KeysCompareAsUnsignedBytes) {
