@@ -45,6 +45,23 @@ void MecabResults::clear() {
     blocks_.clear();
     next_ = 0;
     open_ = false;
+    alignments_.clear();
+}
+
+const std::string& MecabResults::alignment_key(std::string_view surface, std::string_view reading) {
+    key_.assign(surface);
+    key_ += '\t';
+    key_ += reading;
+    return key_;
+}
+
+const YomiArray* MecabResults::known_alignment(std::string_view surface, std::string_view reading) {
+    const auto known = alignments_.find(alignment_key(surface, reading));
+    return known == alignments_.end() ? nullptr : &known->second;
+}
+
+void MecabResults::keep_alignment(std::string_view surface, std::string_view reading, YomiArray records) {
+    alignments_.emplace(alignment_key(surface, reading), std::move(records));
 }
 
 std::vector<std::string_view> MecabResults::take_next_block() {

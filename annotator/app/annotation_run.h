@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "annotator/reading/yomi_data.h"
 
 namespace yomi {
 
@@ -46,7 +49,14 @@ public:
     // Steps over the next block without reading it.
     void skip_block();
 
+    // The records that align_reading gave for a morpheme's surface and reading, kept for the run:
+    // the same words come back paragraph after paragraph. Null when not kept yet.
+    const YomiArray* known_alignment(std::string_view surface, std::string_view reading);
+    void keep_alignment(std::string_view surface, std::string_view reading, YomiArray records);
+
 private:
+    const std::string& alignment_key(std::string_view surface, std::string_view reading);
+
     struct Span {
         std::size_t begin = 0;
         std::size_t end = 0;
@@ -55,6 +65,8 @@ private:
     std::vector<Span> blocks_;  // byte ranges in text_, "EOS" line excluded
     std::size_t next_ = 0;
     bool open_ = false;
+    std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
+    std::string key_;
 };
 
 struct AnnotationRun {

@@ -3,6 +3,8 @@
 // of single texts that the plain-text mode builds on.
 #include "annotator/app/mecab_driver.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -235,8 +237,11 @@ bool run_mecab(const AnnotationRun& run, const fs::path& input, const fs::path& 
     return fs::exists(out, ec);
 }
 
-bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
-                       YomiArray& records, int& count) {
+namespace {
+
+// parse_mecab_block, with the alignments of the run's earlier blocks when results are given.
+bool parse_block(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records,
+                 int& count, MecabResults* results) {
     records.clear();
     count = 0;
     int kind = 0;
@@ -263,9 +268,15 @@ bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_v
         }
         std::string reading(fields[7]);
         katakana_to_hiragana(reading);
-        const int n = align_reading(reading, surface, work);
-        for (int i = 0; i < n && i < static_cast<int>(work.size()); ++i) {
-            records.push_back(work[static_cast<std::size_t>(i)]);
+        const YomiArray* aligned = results ? results->known_alignment(surface, reading) : nullptr;
+        if (aligned == nullptr) {
+            const int n = align_reading(reading, surface, work);
+            work.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.size()))));
+            if (results != nullptr) results->keep_alignment(surface, reading, work);
+            aligned = &work;
+        }
+        for (std::size_t i = 0; i < aligned->size(); ++i) {
+            records.push_back((*aligned)[i]);
             records.back().kind = i == 0 ? kind : kContinuationKind;
         }
     }
@@ -279,9 +290,16 @@ bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_v
     return true;
 }
 
+}  // namespace
+
+bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
+                       YomiArray& records, int& count) {
+    return parse_block(lines, text, records, count, nullptr);
+}
+
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
                          int& count) {
-    return parse_mecab_block(results.take_next_block(), text, records, count);
+    return parse_block(results.take_next_block(), text, records, count, &results);
 }
 
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
