@@ -94,6 +94,7 @@ private:
     std::vector<std::uint64_t> key_chars_;  // one bit per character code (two-byte codes, then bytes)
     bool digit_mark_key_ = false;
     int max_key_chars_ = 0;
+    std::size_t max_key_bytes_ = 0;
     std::string error_;
     bool ready_ = false;
 };

@@ -122,6 +122,7 @@ void DictIndex::index_key_prefixes() {
     key_chars_.assign(kCharBits / 64, 0);
     digit_mark_key_ = false;
     max_key_chars_ = 0;
+    max_key_bytes_ = 0;
     // The distinct prefixes: keys in order share their prefixes with the key before them, so a
     // key adds those that end past the bytes it has in common with that key.
     std::size_t prefixes = 0;
@@ -137,6 +138,7 @@ void DictIndex::index_key_prefixes() {
             if (p > common) ++prefixes;
         }
         max_key_chars_ = std::max(max_key_chars_, chars);
+        max_key_bytes_ = std::max(max_key_bytes_, key.size());
         if (key.find("ＮＵＭ") != std::string_view::npos) digit_mark_key_ = true;
         previous = key;
     }
@@ -193,6 +195,7 @@ bool DictIndex::has_prefix_hash(std::uint64_t h) const {
 
 int DictIndex::lookup(std::string_view key) const {
     if (prefix_slots_.empty() || key.empty()) return search(key);  // the empty key has no prefix
+    if (key.size() > max_key_bytes_) return -1;  // longer than every key
     const std::size_t mask = prefix_slots_.size() - 1;
     const std::uint64_t mixed = finish_hash(add_bytes(kFnvOffset, key));
     const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
@@ -237,6 +240,8 @@ void DictIndex::clear() {
     prefix_slots_.clear();
     key_chars_.clear();
     digit_mark_key_ = false;
+    max_key_chars_ = 0;
+    max_key_bytes_ = 0;
     error_.clear();
     ready_ = false;
 }
