@@ -80,6 +80,9 @@ private:
     void index_key_prefixes();
     // Some key's prefix has the (unfinished) FNV-1a hash h.
     bool has_prefix_hash(std::uint64_t h) const;
+    // The same for a prefix of depth characters that ends in last_char, the first two from the
+    // small tables (the second may answer yes by a rare false match).
+    bool has_short_prefix(std::uint64_t h, int depth, std::string_view last_char) const;
 
     std::vector<std::uint32_t> offsets_;
     std::string text_;  // followed by a NUL
@@ -92,6 +95,11 @@ private:
     // the binary search finds among equal keys); 0 for an empty slot.
     std::vector<std::uint64_t> prefix_slots_;
     std::vector<std::uint64_t> key_chars_;  // one bit per character code (two-byte codes, then bytes)
+    // The first characters of the keys, by code, and a filter of their first two characters by
+    // fingerprint: the short prefixes are probed for every position of a text run, and these
+    // small tables answer them without touching the large one.
+    std::vector<std::uint64_t> first_chars_;
+    std::vector<std::uint64_t> pair_bits_;
     bool digit_mark_key_ = false;
     int max_key_chars_ = 0;
     std::size_t max_key_bytes_ = 0;

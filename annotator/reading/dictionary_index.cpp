@@ -148,12 +148,21 @@ void DictIndex::index_key_prefixes() {
     while (slots < 2 * prefixes + 1) slots *= 2;
     prefix_slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
+    first_chars_.assign(kCharBits / 64, 0);
+    std::size_t pair_bits = std::size_t{1} << 12;
+    while (pair_bits < 16 * offsets_.size() && pair_bits < (std::size_t{1} << 21)) pair_bits *= 2;
+    pair_bits_.assign(pair_bits / 64, 0);
+    previous = {};
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::string_view key = key_of(static_cast<int>(k));
-        if (k > 0 && key_of(static_cast<int>(k - 1)) == key) continue;  // entered with the first
+        if (k > 0 && previous == key) continue;  // entered with the first
+        const auto common = static_cast<std::size_t>(
+            std::mismatch(key.begin(), key.end(), previous.begin(), previous.end()).first - key.begin());
+        previous = key;
         const bool repeated = k + 1 < offsets_.size() && key_of(static_cast<int>(k + 1)) == key;
         const int entry = repeated ? search(key) : static_cast<int>(k);
         std::uint64_t h = kFnvOffset;
+        int depth = 0;
         for (std::size_t p = 0; p < key.size();) {
             const std::size_t n = std::min(sjis_char_len(key, p), key.size() - p);
             const std::string_view ch = key.substr(p, n);
@@ -161,8 +170,16 @@ void DictIndex::index_key_prefixes() {
             key_chars_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
             h = add_bytes(h, ch);
             p += n;
+            ++depth;
+            // A prefix within the bytes shared with the key before was entered with that key.
+            if (p <= common) continue;
             const bool whole = p == key.size();
             const std::uint64_t mixed = finish_hash(h);
+            if (depth == 1) first_chars_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            if (depth == 2) {
+                const std::size_t b = mixed & (pair_bits - 1);
+                pair_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
+            }
             const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
             for (std::size_t s = mixed & mask;; s = (s + 1) & mask) {
                 std::uint64_t& slot = prefix_slots_[s];
@@ -208,19 +225,38 @@ int DictIndex::lookup(std::string_view key) const {
     return -1;
 }
 
+bool DictIndex::has_short_prefix(std::uint64_t h, int depth, std::string_view last_char) const {
+    if (depth == 1) {
+        const std::size_t bit = char_bit(last_char);
+        return (first_chars_[bit >> 6] >> (bit & 63)) & 1u;
+    }
+    if (depth == 2) {
+        const std::size_t b = finish_hash(h) & (pair_bits_.size() * 64 - 1);
+        return (pair_bits_[b >> 6] >> (b & 63)) & 1u;
+    }
+    return has_prefix_hash(h);
+}
+
 int DictIndex::prefix_chars(std::string_view text, int max_chars, std::string_view head) const {
     if (prefix_slots_.empty()) return head.empty() ? 0 : -1;
     std::uint64_t h = kFnvOffset;
-    if (!head.empty()) {
+    int depth = 0;
+    // head is one or more whole characters: only a single one is a first character.
+    const auto head_known = [&] {
         h = add_bytes(h, head);
-        if (!has_prefix_hash(h)) return -1;
-    }
+        std::size_t chars = 0;
+        for (std::size_t p = 0; p < head.size(); p += sjis_char_len(head, p)) ++chars;
+        depth = static_cast<int>(chars);
+        return depth == 1 ? has_short_prefix(h, 1, head) : has_prefix_hash(h);
+    };
+    if (!head.empty() && !head_known()) return -1;
     int chars = 0;
     for (std::size_t p = 0; p < text.size() && chars < max_chars; ++chars) {
         const std::size_t n = std::min(sjis_char_len(text, p), text.size() - p);
-        h = add_bytes(h, text.substr(p, n));
+        const std::string_view ch = text.substr(p, n);
+        h = add_bytes(h, ch);
         p += n;
-        if (!has_prefix_hash(h)) break;
+        if (!has_short_prefix(h, ++depth, ch)) break;
     }
     return chars;
 }
@@ -239,6 +275,8 @@ void DictIndex::clear() {
     key_lengths_.clear();
     prefix_slots_.clear();
     key_chars_.clear();
+    first_chars_.clear();
+    pair_bits_.clear();
     digit_mark_key_ = false;
     max_key_chars_ = 0;
     max_key_bytes_ = 0;
