@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <system_error>
 
@@ -152,6 +153,31 @@ void DictIndex::index_key_prefixes() {
     std::size_t pair_bits = std::size_t{1} << 12;
     while (pair_bits < 16 * offsets_.size() && pair_bits < (std::size_t{1} << 21)) pair_bits *= 2;
     pair_bits_.assign(pair_bits / 64, 0);
+    // A prefix enters its slot: a known one is left as it is; a whole key marks the slot of its
+    // fingerprint, or goes on past a slot that another whole key with that fingerprint holds.
+    struct Pending {
+        std::uint64_t mixed;
+        std::uint32_t entry;  // entry number + 1 for a whole key, 0 for a prefix
+    };
+    const auto enter = [&](const Pending& item) {
+        const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(item.mixed)) << 32;
+        for (std::size_t s = item.mixed & mask;; s = (s + 1) & mask) {
+            std::uint64_t& slot = prefix_slots_[s];
+            if (slot == 0) {
+                slot = f | item.entry;
+                return;
+            }
+            if ((slot & 0xFFFFFFFF00000000ull) != f) continue;
+            if (item.entry == 0) return;
+            if (static_cast<std::uint32_t>(slot) == 0) {
+                slot |= item.entry;
+                return;
+            }
+        }
+    };
+    constexpr std::size_t kAhead = 16;
+    std::deque<Pending> pending;
+
     previous = {};
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::string_view key = key_of(static_cast<int>(k));
@@ -180,24 +206,16 @@ void DictIndex::index_key_prefixes() {
                 const std::size_t b = mixed & (pair_bits - 1);
                 pair_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
             }
-            const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
-            for (std::size_t s = mixed & mask;; s = (s + 1) & mask) {
-                std::uint64_t& slot = prefix_slots_[s];
-                if (slot == 0) {
-                    slot = f | (whole ? static_cast<std::uint32_t>(entry) + 1u : 0u);
-                    break;
-                }
-                if ((slot & 0xFFFFFFFF00000000ull) != f) continue;
-                if (!whole) break;  // the prefix is known
-                const auto held = static_cast<std::uint32_t>(slot);
-                if (held == 0) {
-                    slot |= static_cast<std::uint32_t>(entry) + 1u;
-                    break;
-                }
-                // Another whole key with the same fingerprint keeps its slot; this one goes on.
+            // The slot is fetched ahead: the table is far larger than the caches.
+            __builtin_prefetch(&prefix_slots_[mixed & mask]);
+            if (pending.size() == kAhead) {
+                enter(pending.front());
+                pending.pop_front();
             }
+            pending.push_back(Pending{mixed, whole ? static_cast<std::uint32_t>(entry) + 1u : 0u});
         }
     }
+    for (const Pending& item : pending) enter(item);
 }
 
 bool DictIndex::has_prefix_hash(std::uint64_t h) const {
