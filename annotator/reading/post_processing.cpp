@@ -26,14 +26,20 @@ bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == "
 
 bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
 
+// s is exactly one of the two-byte characters of set (every record is tested).
+bool is_char_of(std::string_view s, const CharSet& set) { return s.size() == 2 && set.has_first(s); }
+
 // Numerals after which a word space is dropped, so that the counter or unit joins the number.
-constexpr std::string_view kNumerals[] = {
-    "０", "１", "２", "３", "４", "５", "６", "７", "８", "９", "〇", "一", "二", "三", "四",
-    "五", "六", "七", "八", "九", "十", "百", "千", "万", "億", "兆"};
+bool is_numeral(std::string_view s) {
+    static const CharSet kNumerals("０１２３４５６７８９〇一二三四五六七八九十百千万億兆");
+    return is_char_of(s, kNumerals);
+}
 
 // Counters whose first kana turns to the p-sound after 〇, １, ３ and ６ (いっぽん, ろっぷん).
-constexpr std::string_view kPCounters[] = {
-    "派", "杯", "敗", "泊", "拍", "箱", "発", "分", "片", "辺", "遍", "篇", "歩", "本"};
+bool is_p_counter(std::string_view s) {
+    static const CharSet kPCounters("派杯敗泊拍箱発分片辺遍篇歩本");
+    return is_char_of(s, kPCounters);
+}
 
 struct SoundChange {
     std::string_view from, to;
@@ -149,13 +155,13 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // No space after a numeral: the counter or unit after it joins the number.
         if (i + 1 < count && is_boundary(R[i + 1]) &&
-            (is_one_of(R[i].surface, kNumerals) ||
+            (is_numeral(R[i].surface) ||
              (i >= 1 && R[i - 1].reading == "♯" && R[i].reading == "M"))) {
             R.erase(i + 1);
             --count;
         }
 
-        if (i > 0 && is_one_of(R[i].surface, kPCounters) &&
+        if (i > 0 && is_p_counter(R[i].surface) &&
             (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
             change_counter_sound(R[i - 1], R[i]);
         }

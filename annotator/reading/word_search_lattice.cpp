@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -28,14 +27,16 @@ constexpr int kLongestEnding = 8;          // characters tried by the ending rul
 constexpr int kCompoundKanji = 4;          // leading kanji from which a span reading is re-read
 constexpr int kLongestLookBehindSpan = 20;  // characters of a look-behind read from MeCab
 
-bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
-    return std::find(words.begin(), words.end(), text) != words.end();
-}
-
 // Kana that a small っ before them joins to the following word's start.
 bool follows_sokuon(std::string_view c) {
-    return is_one_of(c, {"か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た", "ち",
-                         "つ", "て", "と", "ぱ", "ぴ", "ぷ", "ぺ", "ぽ"});
+    static const CharSet kana("かきくけこさしすせそたちつてとぱぴぷぺぽ");
+    return c.size() == 2 && kana.has_first(c);
+}
+
+// The full stops and commas that end a long candidate.
+bool is_stop_mark(std::string_view c) {
+    static const CharSet marks("。、．，");
+    return c.size() == 2 && marks.has_first(c);
 }
 
 int char_count(std::string_view text) {
@@ -321,7 +322,7 @@ private:
         if (i_ - I <= kPunctuationLookAhead) return false;
         const std::string_view c = v_.char_at(I);
         if (c == " ") return I == 0 || v_.is_double_byte(I - 1);
-        if (is_one_of(c, {"。", "、", "．", "，"})) return true;
+        if (is_stop_mark(c)) return true;
         return (c == "." || c == ",") && I + 1 < i_ && v_.char_at(I + 1) == " ";
     }
 
