@@ -100,6 +100,10 @@ private:
     // small tables answer them without touching the large one.
     std::vector<std::uint64_t> first_chars_;
     std::vector<std::uint64_t> pair_bits_;
+    // A filter of the whole keys (two bits each), small enough to stay in the caches: most
+    // lookups are of words that are not keys, and it turns them away without the large table.
+    std::vector<std::uint64_t> key_bits_;
+    bool may_be_key(std::uint64_t mixed) const;
     bool digit_mark_key_ = false;
     int max_key_chars_ = 0;
     std::size_t max_key_bytes_ = 0;

@@ -69,6 +69,13 @@ std::uint64_t finish_hash(std::uint64_t h) {
 
 std::uint32_t fingerprint(std::uint64_t mixed) { return static_cast<std::uint32_t>(mixed >> 32) | 1u; }
 
+// Bit i (0 or 1) of a whole key in a filter of bits bits (a power of two): the slot number uses
+// the low bits of the mix, so the filter takes two other stretches of it.
+std::size_t key_bit(std::uint64_t mixed, int i, std::size_t bits) {
+    const std::uint64_t part = i == 0 ? (mixed >> 20) ^ (mixed >> 41) : (mixed >> 7) * 0x9E3779B97F4A7C15ull >> 17;
+    return static_cast<std::size_t>(part) & (bits - 1);
+}
+
 // Bit number of a character: two-byte characters by their code, single bytes after them.
 std::size_t char_bit(std::string_view ch) {
     if (ch.size() >= 2) {
@@ -153,6 +160,9 @@ void DictIndex::index_key_prefixes() {
     std::size_t pair_bits = std::size_t{1} << 12;
     while (pair_bits < 16 * offsets_.size() && pair_bits < (std::size_t{1} << 21)) pair_bits *= 2;
     pair_bits_.assign(pair_bits / 64, 0);
+    std::size_t key_bits = std::size_t{1} << 12;
+    while (key_bits < 16 * offsets_.size()) key_bits *= 2;
+    key_bits_.assign(key_bits / 64, 0);
     // A prefix enters its slot: a known one is left as it is; a whole key marks the slot of its
     // fingerprint, or goes on past a slot that another whole key with that fingerprint holds.
     struct Pending {
@@ -206,6 +216,11 @@ void DictIndex::index_key_prefixes() {
                 const std::size_t b = mixed & (pair_bits - 1);
                 pair_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
             }
+            if (whole) {
+                for (const std::size_t b : {key_bit(mixed, 0, key_bits), key_bit(mixed, 1, key_bits)}) {
+                    key_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
+                }
+            }
             // The slot is fetched ahead: the table is far larger than the caches.
             __builtin_prefetch(&prefix_slots_[mixed & mask]);
             if (pending.size() == kAhead) {
@@ -228,11 +243,20 @@ bool DictIndex::has_prefix_hash(std::uint64_t h) const {
     return false;
 }
 
+bool DictIndex::may_be_key(std::uint64_t mixed) const {
+    const std::size_t bits = key_bits_.size() * 64;
+    for (const std::size_t b : {key_bit(mixed, 0, bits), key_bit(mixed, 1, bits)}) {
+        if (!((key_bits_[b >> 6] >> (b & 63)) & 1u)) return false;
+    }
+    return true;
+}
+
 int DictIndex::lookup(std::string_view key) const {
     if (prefix_slots_.empty() || key.empty()) return search(key);  // the empty key has no prefix
     if (key.size() > max_key_bytes_) return -1;  // longer than every key
     const std::size_t mask = prefix_slots_.size() - 1;
     const std::uint64_t mixed = finish_hash(add_bytes(kFnvOffset, key));
+    if (!may_be_key(mixed)) return -1;
     const std::uint64_t f = static_cast<std::uint64_t>(fingerprint(mixed)) << 32;
     for (std::size_t s = mixed & mask; prefix_slots_[s] != 0; s = (s + 1) & mask) {
         const std::uint64_t slot = prefix_slots_[s];
@@ -295,6 +319,7 @@ void DictIndex::clear() {
     key_chars_.clear();
     first_chars_.clear();
     pair_bits_.clear();
+    key_bits_.clear();
     digit_mark_key_ = false;
     max_key_chars_ = 0;
     max_key_bytes_ = 0;
