@@ -12,6 +12,7 @@
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/tests/generated_dictionaries.h"
 #include "annotator/reading/word_matcher.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -86,22 +87,9 @@ TEST(ReadableSpans, DigitMarkKeysLetDigitsThrough) {
     EXPECT_FALSE(plain.may_read(text, 0, 5));
 }
 
-bool load_generated_dictionaries() {
-    const fs::path dir = NDM_PLUGIN_DIR;
-    for (const char* name : {"dictionary.txt", "unit_table.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt",
-                             "bunmyakuizon.txt"}) {
-        if (!fs::exists(dir / name)) return false;
-    }
-    ::testing::internal::CaptureStdout();  // index rebuilds print their entry counts
-    const bool ok = load_dictionaries(dir / "dictionary.txt", dir / "gobi.txt", dir / "onyomi.txt",
-                                      dir / "kunyomi.txt", dir / "bunmyakuizon.txt", dir / "unit_table.txt",
-                                      fs::path(::testing::TempDir()) / "readable_spans_errorFile.txt");
-    ::testing::internal::GetCapturedStdout();
-    return ok;
-}
-
 TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
-    if (!load_generated_dictionaries()) GTEST_SKIP() << "the generated dictionaries are not in " NDM_PLUGIN_DIR;
+    if (!testing::load_generated_dictionaries("readable_spans_errorFile.txt"))
+        GTEST_SKIP() << "the generated dictionaries are not in " NDM_PLUGIN_DIR;
     std::vector<std::string> sentences = {
         // The matcher's own rules: prefix kanji, digits, counters and dates, katakana words and
         // their suffixes, suffix kanji, colloquial and particle endings, and the endings of verbs.

@@ -8,6 +8,7 @@
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/tests/generated_dictionaries.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/tests/record_notation.h"
 #include "platform/encoding.h"
@@ -18,22 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool load_generated_dictionaries() {
-    const fs::path dir = NDM_PLUGIN_DIR;
-    for (const char* name : {"dictionary.txt", "unit_table.txt", "gobi.txt", "onyomi.txt", "kunyomi.txt",
-                             "bunmyakuizon.txt"}) {
-        if (!fs::exists(dir / name)) return false;
-    }
-    ::testing::internal::CaptureStdout();  // index rebuilds print their entry counts
-    const bool ok = load_dictionaries(dir / "dictionary.txt", dir / "gobi.txt", dir / "onyomi.txt",
-                                      dir / "kunyomi.txt", dir / "bunmyakuizon.txt", dir / "unit_table.txt",
-                                      fs::path(::testing::TempDir()) / "real_dictionaries_errorFile.txt");
-    ::testing::internal::GetCapturedStdout();
-    return ok;
-}
-
 TEST(RealDictionaries, EverySentenceReadWholeWithKanaForEveryKanji) {
-    if (!load_generated_dictionaries()) GTEST_SKIP() << "the generated dictionaries are not in " NDM_PLUGIN_DIR;
+    if (!testing::load_generated_dictionaries("real_dictionaries_errorFile.txt"))
+        GTEST_SKIP() << "the generated dictionaries are not in " NDM_PLUGIN_DIR;
     const auto lines = platform::readLines(fs::path(NDM_SOURCE_DIR) / "data/reading_eval/sentences.tsv");
     int sentences = 0;
     for (const auto& line : lines) {
