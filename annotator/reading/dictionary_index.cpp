@@ -86,6 +86,10 @@ std::size_t char_bit(std::string_view ch) {
 }
 constexpr std::size_t kCharBits = 0x10000u + 0x100u;
 
+// Distinct key prefixes beyond which a dictionary's prefix table (16 bytes for each) is not built.
+// The generated dictionary has about 610,000.
+constexpr std::size_t kMaxKeyPrefixes = 4000000;
+
 }  // namespace
 
 std::string_view DictIndex::key_at(std::uint32_t offset) const {
@@ -149,6 +153,21 @@ void DictIndex::index_key_prefixes() {
         max_key_bytes_ = std::max(max_key_bytes_, key.size());
         if (key.find("ＮＵＭ") != std::string_view::npos) digit_mark_key_ = true;
         previous = key;
+    }
+    if (prefixes > kMaxKeyPrefixes) {
+        // Too many to index in a bounded table: find searches the keys, and every text may
+        // begin a key.
+        prefix_slots_.clear();
+        for (std::size_t k = 0; k < offsets_.size(); ++k) {
+            const std::string_view key = key_of(static_cast<int>(k));
+            for (std::size_t p = 0; p < key.size();) {
+                const std::size_t n = std::min(sjis_char_len(key, p), key.size() - p);
+                const std::size_t bit = char_bit(key.substr(p, n));
+                key_chars_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+                p += n;
+            }
+        }
+        return;
     }
     // A prefix takes one slot, a whole key at most one more (when its fingerprint is another
     // key's): with twice as many slots one always stays empty, which ends every probe.
@@ -280,7 +299,13 @@ bool DictIndex::has_short_prefix(std::uint64_t h, int depth, std::string_view la
 }
 
 int DictIndex::prefix_chars(std::string_view text, int max_chars, std::string_view head) const {
-    if (prefix_slots_.empty()) return head.empty() ? 0 : -1;
+    if (prefix_slots_.empty()) {
+        if (count() == 0) return head.empty() ? 0 : -1;
+        // The prefixes were too many to index: any text may begin a key.
+        int chars = 0;
+        for (std::size_t p = 0; p < text.size() && chars < max_chars; p += sjis_char_len(text, p)) ++chars;
+        return chars;
+    }
     std::uint64_t h = kFnvOffset;
     int depth = 0;
     // head is one or more whole characters: only a single one is a first character.

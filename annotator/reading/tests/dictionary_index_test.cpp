@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,25 @@ TEST(DictIndex, FindOnManyKeysWithSharedPrefixesAndRepeats) {
     k.load_text(kanji_text);
     for (const auto& key : keys) EXPECT_TRUE(k.find(key).has_value());
     EXPECT_EQ(k.prefix_chars(keys.front(), 5), 2);
+}
+
+TEST(DictIndex, TooManyPrefixesToIndexStillFindsEveryKey) {
+    // More than four million distinct prefixes: no prefix table is built, find searches the keys
+    // and every text counts as a possible key prefix.
+    std::string text;
+    char number[8];
+    for (int i = 0; i < 110000; ++i) {
+        std::snprintf(number, sizeof number, "%06d", i);
+        text += std::string(number) + std::string(40, 'x') + "\tv" + std::to_string(i) + "\n";
+    }
+    DictIndex d;
+    ASSERT_EQ(d.load_text(text), 110000);
+    EXPECT_EQ(*d.find("000007" + std::string(40, 'x')), "v7");
+    EXPECT_EQ(*d.find("109999" + std::string(40, 'x')), "v109999");
+    EXPECT_FALSE(d.find("000007").has_value());
+    EXPECT_EQ(d.prefix_chars("zzz", 10), 3);
+    EXPECT_TRUE(d.key_has_char("x"));
+    EXPECT_FALSE(d.key_has_char("z"));
 }
 
 TEST(DictIndex, KeysCompareAsUnsignedBytes) {
