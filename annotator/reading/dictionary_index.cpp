@@ -1,9 +1,9 @@
 // One reading dictionary in memory: the text with its separators turned into NULs and a table of
 // entry offsets sorted by key, built from the dictionary text or read back from its index files.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <system_error>
 
@@ -139,10 +139,12 @@ void DictIndex::index_key_prefixes() {
     // key adds those that end past the bytes it has in common with that key.
     std::size_t prefixes = 0;
     std::string_view previous;
+    std::vector<std::uint8_t> shared(offsets_.size());  // bytes in common with the key before
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::string_view key = key_of(static_cast<int>(k));
         const auto common = static_cast<std::size_t>(
             std::mismatch(key.begin(), key.end(), previous.begin(), previous.end()).first - key.begin());
+        shared[k] = static_cast<std::uint8_t>(std::min<std::size_t>(common, 255));
         int chars = 0;
         for (std::size_t p = 0; p < key.size();) {
             p += std::min(sjis_char_len(key, p), key.size() - p);
@@ -204,16 +206,14 @@ void DictIndex::index_key_prefixes() {
             }
         }
     };
-    constexpr std::size_t kAhead = 16;
-    std::deque<Pending> pending;
+    constexpr std::size_t kAhead = 16;  // a power of two
+    std::array<Pending, kAhead> pending{};
+    std::size_t queued = 0;
 
-    previous = {};
     for (std::size_t k = 0; k < offsets_.size(); ++k) {
         const std::string_view key = key_of(static_cast<int>(k));
-        if (k > 0 && previous == key) continue;  // entered with the first
-        const auto common = static_cast<std::size_t>(
-            std::mismatch(key.begin(), key.end(), previous.begin(), previous.end()).first - key.begin());
-        previous = key;
+        if (k > 0 && key_of(static_cast<int>(k - 1)) == key) continue;  // entered with the first
+        const std::size_t common = shared[k];  // at most 255: a longer one only enters more again
         const bool repeated = k + 1 < offsets_.size() && key_of(static_cast<int>(k + 1)) == key;
         const int entry = repeated ? search(key) : static_cast<int>(k);
         std::uint64_t h = kFnvOffset;
@@ -242,14 +242,13 @@ void DictIndex::index_key_prefixes() {
             }
             // The slot is fetched ahead: the table is far larger than the caches.
             __builtin_prefetch(&prefix_slots_[mixed & mask]);
-            if (pending.size() == kAhead) {
-                enter(pending.front());
-                pending.pop_front();
-            }
-            pending.push_back(Pending{mixed, whole ? static_cast<std::uint32_t>(entry) + 1u : 0u});
+            Pending& next = pending[queued % kAhead];
+            if (queued >= kAhead) enter(next);
+            next = Pending{mixed, whole ? static_cast<std::uint32_t>(entry) + 1u : 0u};
+            ++queued;
         }
     }
-    for (const Pending& item : pending) enter(item);
+    for (std::size_t i = queued > kAhead ? queued - kAhead : 0; i < queued; ++i) enter(pending[i % kAhead]);
 }
 
 bool DictIndex::has_prefix_hash(std::uint64_t h) const {
