@@ -157,10 +157,12 @@ bool ReadableSpans::may_read(int from, int to) const {
         reach_end = std::max({reach_end, reach(s), katakana_end_[static_cast<std::size_t>(s)],
                               rule_end_[static_cast<std::size_t>(s)]});
         if (start.numeral) {
-            reach_end = std::max(reach_end, numeral_reach(s));
-            // Digits after the numeral are read as kanji numerals inside the counter.
-            if (start.fullwidth_digit && next_digit_[static_cast<std::size_t>(numeral_end_[static_cast<std::size_t>(s)])] < to)
-                return true;
+            const int numeral = numeral_reach(s);
+            reach_end = std::max(reach_end, numeral);
+            // After a leading digit the matcher reads every digit of the word as a kanji numeral,
+            // so a counter that reaches the next digit may go on past it.
+            const int digit = next_digit_[static_cast<std::size_t>(numeral_end_[static_cast<std::size_t>(s)])];
+            if (start.fullwidth_digit && digit < to && numeral >= digit) return true;
         }
         if (reach_end >= to) return true;
         // A prefix kanji, and the digits after it, are read apart from the word that follows.

@@ -63,6 +63,8 @@ TEST(ReadableSpans, EachReachOfAStart) {
         {"非３学校", 0, 4, true},     // digits after a prefix kanji too
         {"三個東", 0, 2, true},       // a counter that a numeral kanji begins a key with
         {"三個東", 0, 3, false},
+        {"３個１", 0, 3, true},       // a counter reaching a digit, read as a numeral
+        {"３個東１", 0, 4, false},    // one that stops before it
         {"二〇一九年三月一日東", 0, 9, true},  // a date
         {"二〇一九年三月一日東", 0, 10, false},
         {"12次東", 0, 3, true},       // 次 after a number
