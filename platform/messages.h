@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// A UTF-8 literal (u8"...") as the char text the message functions take.
+inline const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
 // Texts are UTF-8.
 void showMessage(std::string_view caption, std::string_view text);
 

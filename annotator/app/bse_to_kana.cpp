@@ -11,10 +11,9 @@
 #include "platform/messages.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 constexpr std::size_t kMaxKeyCells = 4;
 // A line whose first this many bytes are all "." or blank is a file or page header.

@@ -19,10 +19,9 @@
 #include "platform/output_naming.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 bool holds(std::string_view s, std::string_view pattern) { return s.find(pattern) != std::string_view::npos; }
 

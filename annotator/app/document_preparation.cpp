@@ -22,10 +22,9 @@
 #include "platform/xml.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 struct XPathContextDeleter {
     void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }

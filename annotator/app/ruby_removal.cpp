@@ -17,10 +17,9 @@
 #include "platform/messages.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 bool missing_input(const std::string& input_path) {
     std::error_code ec;

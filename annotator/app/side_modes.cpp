@@ -17,10 +17,9 @@
 #include "platform/output_naming.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 void error_message(const std::string& text) { platform::showMessage("Error", text); }
 

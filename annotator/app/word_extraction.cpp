@@ -21,10 +21,9 @@
 #include "platform/output_naming.h"
 
 namespace yomi {
+using platform::u8c;
 namespace fs = std::filesystem;
 namespace {
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 constexpr std::size_t kMaxSourceFiles = 30;
 constexpr std::size_t kLinesPerWordDocument = 2000;

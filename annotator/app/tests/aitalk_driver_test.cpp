@@ -12,12 +12,12 @@
 #include "annotator/reading/matching_entry.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace yomi {
+using platform::u8c;
 namespace {
 namespace fs = std::filesystem;
-
-const char* u8c(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // A program folder inside a parent folder, in a fresh temporary tree.
 class AitalkFolders : public ::testing::Test {
