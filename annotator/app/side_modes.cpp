@@ -200,33 +200,31 @@ bool add_kanji(const std::string& input_path) {
 
 // --- -LinkNameToSpanID ------------------------------------------------------------------------------
 
-void find_link_pairs(std::string_view line, std::vector<LinkPair>& pairs) {
+// Walks the span anchors of a line from its start: visit handles one anchor and returns where the
+// walk goes on; the line may change under it, so each scan reads it afresh.
+template <typename Text, typename Visit>
+void for_each_anchor(const Text& line, Visit visit) {
     std::size_t pos = 0;
     for (;;) {
         const AnchorScan scan = scan_anchor(line, pos);
         if (scan.kind == AnchorScan::STOP) return;
-        if (scan.kind == AnchorScan::SKIP) {
-            pos = scan.resume;
-            continue;
-        }
-        pairs.push_back({std::string(scan.name), std::string(scan.id)});
-        pos = scan.id_end;
+        pos = scan.kind == AnchorScan::SKIP ? scan.resume : visit(scan);
     }
 }
 
+void find_link_pairs(std::string_view line, std::vector<LinkPair>& pairs) {
+    for_each_anchor(line, [&](const AnchorScan& scan) {
+        pairs.push_back({std::string(scan.name), std::string(scan.id)});
+        return scan.id_end;
+    });
+}
+
 void unwrap_span_anchors(std::string& line) {
-    std::size_t pos = 0;
-    for (;;) {
-        const AnchorScan scan = scan_anchor(line, pos);
-        if (scan.kind == AnchorScan::STOP) return;
-        if (scan.kind == AnchorScan::SKIP) {
-            pos = scan.resume;
-            continue;
-        }
+    for_each_anchor(line, [&](const AnchorScan& scan) {
         line.erase(scan.close, kAnchorClose.size());
         line.erase(scan.start, scan.tag_end + kTagEnd.size() - scan.start);
-        pos = scan.start;
-    }
+        return scan.start;
+    });
 }
 
 void retarget_links(std::string& line, const std::vector<LinkPair>& pairs) {
