@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 
 #include "annotator/reading/char_classes.h"
@@ -14,12 +13,8 @@
 namespace yomi {
 namespace {
 
-template <typename List>
-bool is_one_of(std::string_view s, const List& list) {
-    return std::find(std::begin(list), std::end(list), s) != std::end(list);
-}
 bool is_one_of(std::string_view s, std::initializer_list<std::string_view> list) {
-    return is_one_of<std::initializer_list<std::string_view>>(s, list);
+    return std::find(list.begin(), list.end(), s) != list.end();
 }
 
 bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "; }
