@@ -69,11 +69,17 @@ std::uint64_t finish_hash(std::uint64_t h) {
 
 std::uint32_t fingerprint(std::uint64_t mixed) { return static_cast<std::uint32_t>(mixed >> 32) | 1u; }
 
-// Bit i (0 or 1) of a whole key in a filter of bits bits (a power of two): the slot number uses
-// the low bits of the mix, so the filter takes two other stretches of it.
-std::size_t key_bit(std::uint64_t mixed, int i, std::size_t bits) {
-    const std::uint64_t part = i == 0 ? (mixed >> 20) ^ (mixed >> 41) : (mixed >> 7) * 0x9E3779B97F4A7C15ull >> 17;
-    return static_cast<std::size_t>(part) & (bits - 1);
+// A whole key's place in a filter of words 64-bit words (a power of two): one word and two bits
+// in it, so that a probe touches one cache line. The slot number uses the low bits of the mix, so
+// the filter takes other stretches of it.
+struct KeyBits {
+    std::size_t word;
+    std::uint64_t mask;
+};
+KeyBits key_bits_of(std::uint64_t mixed, std::size_t words) {
+    const std::uint64_t spread = (mixed >> 7) * 0x9E3779B97F4A7C15ull;
+    return {static_cast<std::size_t>((mixed >> 20) ^ (mixed >> 41)) & (words - 1),
+            (std::uint64_t{1} << (spread >> 58)) | (std::uint64_t{1} << ((spread >> 52) & 63))};
 }
 
 // Bit number of a character: two-byte characters by their code, single bytes after them.
@@ -236,9 +242,8 @@ void DictIndex::index_key_prefixes() {
                 pair_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
             }
             if (whole) {
-                for (const std::size_t b : {key_bit(mixed, 0, key_bits), key_bit(mixed, 1, key_bits)}) {
-                    key_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
-                }
+                const KeyBits b = key_bits_of(mixed, key_bits_.size());
+                key_bits_[b.word] |= b.mask;
             }
             // The slot is fetched ahead: the table is far larger than the caches.
             __builtin_prefetch(&prefix_slots_[mixed & mask]);
@@ -262,11 +267,8 @@ bool DictIndex::has_prefix_hash(std::uint64_t h) const {
 }
 
 bool DictIndex::may_be_key(std::uint64_t mixed) const {
-    const std::size_t bits = key_bits_.size() * 64;
-    for (const std::size_t b : {key_bit(mixed, 0, bits), key_bit(mixed, 1, bits)}) {
-        if (!((key_bits_[b >> 6] >> (b & 63)) & 1u)) return false;
-    }
-    return true;
+    const KeyBits b = key_bits_of(mixed, key_bits_.size());
+    return (key_bits_[b.word] & b.mask) == b.mask;
 }
 
 int DictIndex::lookup(std::string_view key) const {

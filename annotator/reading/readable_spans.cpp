@@ -73,6 +73,12 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     date_end_.assign(size, count);
     rule_end_.assign(size, count);
     reach_.assign(size, -1);
+    key_prefix_chars_.assign(6 * size, -1);
+    char_at_byte_.assign(text.size() + 1, -1);
+    for (std::size_t k = 0; k < lat_.size(); ++k) {
+        const auto at = static_cast<std::size_t>(lat_[k]);
+        if (at < char_at_byte_.size()) char_at_byte_[at] = static_cast<int>(k);
+    }
     numeral_reach_.assign(size, -1);
     int katakana_run = count;  // end of the run of katakana, ー and ・ that holds position k
     int ascii_digits = count;  // end of the run of ASCII digits that holds position k
@@ -117,17 +123,32 @@ std::string_view ReadableSpans::rest_from(int k) const {
     return text_.substr(static_cast<std::size_t>(lat_[static_cast<std::size_t>(k)]));
 }
 
-int ReadableSpans::reach(int s) const {
-    int& known = reach_[static_cast<std::size_t>(s)];
+int ReadableSpans::key_prefix_chars(int d, int s) const {
+    int& known = key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)];
     if (known >= 0) return known;
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
+    known = dictionaries_[d]->prefix_chars(rest_from(s), limit);
+    return known;
+}
+
+int ReadableSpans::reach(int s) const {
+    int& known = reach_[static_cast<std::size_t>(s)];
+    if (known >= 0) return known;
     int longest = 0;
-    for (const DictIndex* d : dictionaries_) {
-        if (d->max_key_chars() > longest) longest = std::max(longest, d->prefix_chars(rest_from(s), limit));
+    for (int d = 0; d < 6; ++d) {
+        if (dictionaries_[d]->max_key_chars() > longest) longest = std::max(longest, key_prefix_chars(d, s));
     }
     known = s + longest;
     return known;
+}
+
+bool ReadableSpans::may_be_key(int d, std::size_t offset, std::size_t size) const {
+    if (d < 0 || d >= 6 || lat_.empty() || offset + size >= char_at_byte_.size()) return true;
+    const int from = char_at_byte_[offset];
+    const int to = char_at_byte_[offset + size];
+    if (from < 0 || to < 0 || from >= to) return true;
+    return to - from <= key_prefix_chars(d, from);
 }
 
 int ReadableSpans::numeral_reach(int s) const {

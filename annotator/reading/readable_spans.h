@@ -31,6 +31,11 @@ public:
     // mode, with any preceding class and particle flag.
     bool may_read(int from, int to) const;
 
+    // False when the run's bytes offset..offset+size-1 are no key of dictionary number d (0 to
+    // 5, in the constructor's order): they go on past the longest key prefix that starts there.
+    // True for bytes that do not begin and end at characters of the run.
+    bool may_be_key(int d, std::size_t offset, std::size_t size) const;
+
 private:
     // What a word that starts at a character may be read by, besides its key prefixes.
     struct Start {
@@ -45,6 +50,8 @@ private:
     std::string_view rest_from(int k) const;
     // The end of the longest key prefix that starts at character s, as a character position.
     int reach(int s) const;
+    // The same for dictionary number d alone, as a number of characters.
+    int key_prefix_chars(int d, int s) const;
     // The end of the longest counter word or date that can start at character s.
     int numeral_reach(int s) const;
 
@@ -59,7 +66,9 @@ private:
     std::vector<int> numeral_end_;      // end of the run of numeral kanji and full-width digits at k
     std::vector<int> date_end_;         // end of the run of date characters and full-width digits at k
     std::vector<int> rule_end_;         // end of a 次 word after digits, a blank or ♯Ｍ at k (k when none)
+    std::vector<int> char_at_byte_;     // the character that starts at each byte, -1 inside one
     mutable std::vector<int> reach_;    // -1 until worked out
+    mutable std::vector<int> key_prefix_chars_;  // per dictionary and character, -1 until worked out
     mutable std::vector<int> numeral_reach_;
 };
 

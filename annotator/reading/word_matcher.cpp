@@ -12,6 +12,7 @@
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/numerals.h"
+#include "annotator/reading/readable_spans.h"
 
 namespace yomi {
 namespace {
@@ -178,6 +179,16 @@ private:
         return memo_ ? memo_->endings().check(text, reading) : check_inflection_ending(text, reading, gobi_);
     }
 
+    // The value of key in index (empty when none), skipping the lookup where the memo knows that
+    // no key of index is that part of the run.
+    std::string value(const DictIndex& index, std::string_view key) const {
+        if (memo_ != nullptr && !memo_->may_be_key(index, key)) return {};
+        return value_of(index, key);
+    }
+    bool has_key(const DictIndex& index, std::string_view key) const {
+        if (memo_ != nullptr && !memo_->may_be_key(index, key)) return false;
+        return index.find(key).has_value();
+    }
     std::string main_lookup(std::string_view word) const;
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
     Result particle_rules(std::string_view word, const WordChars& chars) const;
@@ -198,7 +209,7 @@ private:
 
 std::string Matcher::main_lookup(std::string_view word) const {
     try {
-        return value_of(dictionary_, word);
+        return value(dictionary_, word);
     } catch (const std::exception&) {
         throw MatchingError("Error in root->search(key)\tkey=" + std::string(word) + " ");
     }
@@ -211,7 +222,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
 
     // Corrections, numbers and whole words.
     if (correction_entry_count() > 0) {
-        if (auto r = hit(value_of(correction_, word))) return *r;
+        if (auto r = hit(value(correction_, word))) return *r;
         if (auto r = hit(masked_digit_lookup(correction_, word))) return *r;
     }
     {
@@ -259,7 +270,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
             is_kanji(word.substr(0, 2)) && sjis_char_class(word.substr(2)) == kClassHiragana) {
             std::string ending;
             if (inflection_ending(word.substr(2), ending)) {
-                const std::string v = value_of(dictionary_, word.substr(0, 2));
+                const std::string v = value(dictionary_, word.substr(0, 2));
                 if (!v.empty()) {
                     if (auto r = hit(v + "_" + std::string(word.substr(2)))) return *r;
                 }
@@ -315,7 +326,7 @@ Matcher::Result Matcher::colloquial_rules(std::string_view word, const WordChars
     const auto no_longer = [&](std::size_t ending_bytes, std::size_t kept_bytes) -> Result {
         std::string key(word.substr(0, length - ending_bytes));
         key += "ない";
-        std::string v = value_of(dictionary_, key);
+        std::string v = value(dictionary_, key);
         if (v.size() <= 6 || !ends_with_char(v, "ない")) return std::nullopt;
         v.resize(v.size() - 4);
         v += "なく ";
@@ -336,7 +347,7 @@ Matcher::Result Matcher::particle_rules(std::string_view word, const WordChars& 
     const std::size_t length = word.size();
     const auto with_particle = [&](std::size_t particle_bytes) -> Result {
         const std::size_t cut = length - particle_bytes;
-        const std::string v = value_of(dictionary_, word.substr(0, cut));
+        const std::string v = value(dictionary_, word.substr(0, cut));
         if (v.empty()) return std::nullopt;
         const char* sep = is_kanji(chars.char_before(cut)) ? "_" : "";
         return hit(v + sep + std::string(word.substr(cut)), 1);
@@ -351,13 +362,13 @@ Matcher::Result Matcher::particle_rules(std::string_view word, const WordChars& 
         if (auto h = with_particle(4)) return h;
     }
     if (length >= 8 && chars.ends_with("てます")) {
-        const std::string v = value_of(dictionary_, word.substr(0, length - 4));
+        const std::string v = value(dictionary_, word.substr(0, length - 4));
         if (!v.empty()) {
             if (auto h = hit(v + "ます", 2)) return h;
         }
     }
     if ((length >= 10 && chars.ends_with("てますか")) || (length >= 8 && chars.ends_with("てますよ"))) {
-        const std::string v = value_of(dictionary_, word.substr(0, length - 6));
+        const std::string v = value(dictionary_, word.substr(0, length - 6));
         if (!v.empty()) {
             if (auto h = hit(v + std::string(word.substr(length - 6)), 3)) return h;
         }
@@ -414,7 +425,7 @@ Matcher::Result Matcher::verb_ending_rules(std::string_view word, const WordChar
         if (auto h = via_no_form(6, "のでは", {"のでは", "のでわ"})) return h;
     }
     if (length >= 6 && chars.ends_with("てる")) {
-        const std::string v = value_of(dictionary_, word.substr(0, length - 2));
+        const std::string v = value(dictionary_, word.substr(0, length - 2));
         if (v.size() >= 4 && ends_with_char(v, "て")) {
             if (auto h = hit(v + "る")) return h;
         }
@@ -508,10 +519,10 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         const int before = sjis_char_class(chars.char_before(last));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
             // The suffix is looked up only after a known word before it.
-            const std::string v = value_of(dictionary_, word.substr(0, last));
+            const std::string v = value(dictionary_, word.substr(0, last));
             const std::string w = v.empty()         ? std::string()
                                   : suffix == "人" ? std::string("じん")
-                                                    : value_of(dictionary_, suffix);
+                                                    : value(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
@@ -522,8 +533,8 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         const std::string_view suffix = word.substr(last2);
         const int before = sjis_char_class(chars.char_before(last2));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
-            const std::string v = value_of(dictionary_, word.substr(0, last2));
-            const std::string w = v.empty() ? std::string() : value_of(dictionary_, suffix);
+            const std::string v = value(dictionary_, word.substr(0, last2));
+            const std::string w = v.empty() ? std::string() : value(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
@@ -543,7 +554,7 @@ Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode
             int context_flag = 0, tail_count = 0;
             if (digit_prefixed_word_reading(rest, rest_reading, dictionary_, gobi_, onyomi_, kunyomi_,
                                             bunmyakuizon_, correction_, context_flag, tail_count)) {
-                const std::string v = value_of(dictionary_, word.substr(0, 2));
+                const std::string v = value(dictionary_, word.substr(0, 2));
                 if (!v.empty() && !rest_reading.empty()) {
                     if (auto h = hit(v + "_" + rest_reading, tail_count, context_flag)) return h;
                 }
@@ -554,23 +565,23 @@ Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode
         std::string prefix;
         const int n = split_number_prefix(word, prefix);
         if (n > 0 && !prefix.empty()) {
-            const std::string v = value_of(onyomi_, word.substr(static_cast<std::size_t>(n)));
+            const std::string v = value(onyomi_, word.substr(static_cast<std::size_t>(n)));
             if (!v.empty()) {
                 if (auto h = hit(prefix + v)) return h;
             }
         } else if ((n == 0 || n == 1) && continues_compound(preceding_class_)) {
-            if (auto h = hit(value_of(onyomi_, word.substr(static_cast<std::size_t>(n))))) return h;
+            if (auto h = hit(value(onyomi_, word.substr(static_cast<std::size_t>(n))))) return h;
         }
     }
     if (continues_compound(preceding_class_)) {
-        if (auto h = hit(value_of(onyomi_, word))) return h;
+        if (auto h = hit(value(onyomi_, word))) return h;
     } else {
-        if (auto h = hit(value_of(kunyomi_, word), 0, bunmyakuizon_.find(word) ? 1 : 0)) return h;
-        if (auto h = hit(value_of(bunmyakuizon_, word), 0, 1)) return h;
+        if (auto h = hit(value(kunyomi_, word), 0, has_key(bunmyakuizon_, word) ? 1 : 0)) return h;
+        if (auto h = hit(value(bunmyakuizon_, word), 0, 1)) return h;
     }
     if (length < 2) return std::nullopt;
     if (mode == kSearchEnding) {
-        if (auto h = hit(value_of(gobi_, word), static_cast<int>(length / 2))) return h;
+        if (auto h = hit(value(gobi_, word), static_cast<int>(length / 2))) return h;
     }
     return std::nullopt;
 }
@@ -626,9 +637,18 @@ WordReading jword_search(std::string_view word, const DictIndex& dictionary, con
 
 SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                        const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
-                       std::string_view text)
+                       std::string_view text, const ReadableSpans* readable)
     : dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction}, endings_(gobi),
-      text_(text) {}
+      text_(text), readable_(readable) {}
+
+bool SearchMemo::may_be_key(const DictIndex& index, std::string_view word) const {
+    // Only the main dictionary: it is far larger than the caches, while the small ones answer a
+    // lookup from them.
+    if (readable_ == nullptr || &index != dictionaries_[0]) return true;
+    const std::int64_t at = place_of(word);
+    if (at < 0) return true;
+    return readable_->may_be_key(0, static_cast<std::size_t>(at), word.size());
+}
 
 std::int64_t SearchMemo::place_of(std::string_view word) const {
     if (text_.empty() || word.empty()) return -1;
@@ -663,8 +683,7 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
 
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        const auto known = placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
-        return known == placed_searches_.end() ? nullptr : &known->second;
+        return placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
     }
     const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
     return known == searches_.end() ? nullptr : &known->second;
@@ -678,9 +697,9 @@ SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
         const auto [entry, added] = placed_tails_.try_emplace(end);
         if (added) {
             const std::size_t longest = std::min(kMaxTailBytes, end);
-            entry->second.bytes = text_.substr(end - longest, longest);
+            entry->bytes = text_.substr(end - longest, longest);
         }
-        return entry->second;
+        return *entry;
     }
     // The map's nodes stay in place, so the window may point into its own key.
     const auto [entry, added] = tails_.try_emplace(std::string(window));
@@ -692,7 +711,10 @@ const std::string* SearchMemo::tail_accepted(Tails& tails, std::size_t k) {
     const std::size_t n = 2 * (k + 1);
     if (k >= tails.state.size() || n > tails.bytes.size()) return nullptr;
     if (tails.state[k] == 0) {
-        tails.state[k] = endings_.check(tails.bytes.substr(tails.bytes.size() - n), tails.readings[k]) ? 1 : 2;
+        // Each tail of the run is checked once here, so the check needs no memo of its own.
+        tails.state[k] =
+            check_inflection_ending(tails.bytes.substr(tails.bytes.size() - n), tails.readings[k], endings_.gobi()) ? 1
+                                                                                                                     : 2;
     }
     return tails.state[k] == 1 ? &tails.readings[k] : nullptr;
 }
@@ -700,8 +722,9 @@ const std::string* SearchMemo::tail_accepted(Tails& tails, std::size_t k) {
 const WordReading& SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
                                      WordReading answer) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        return placed_searches_.emplace(place_key(at, word, preceding_class, mode, particle_flag), std::move(answer))
-            .first->second;
+        const auto [entry, added] = placed_searches_.try_emplace(place_key(at, word, preceding_class, mode, particle_flag));
+        if (added) *entry = std::move(answer);
+        return *entry;
     }
     return searches_.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
 }

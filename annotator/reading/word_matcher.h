@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
+
+class ReadableSpans;
 
 // Search modes of jword_search.
 inline constexpr int kSearchPlain = 0;   // dictionaries and affixes only, no ending rules
@@ -38,6 +41,53 @@ struct WordReading {
     bool found() const { return !reading.empty(); }
 };
 
+// Open addressing from nonzero 64-bit keys to values that stay in place while the table grows: the
+// memo of a run is asked tens of thousands of times, where a node-based map spends more on its
+// nodes than on the answer.
+template <class T>
+class PlacedTable {
+public:
+    T* find(std::uint64_t key) {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t s = slot_of(key);; s = (s + 1) & mask()) {
+            if (slots_[s].key == key) return &values_[slots_[s].at];
+            if (slots_[s].key == 0) return nullptr;
+        }
+    }
+    // The value for key, default-made when it was missing; the flag tells whether it was added.
+    std::pair<T*, bool> try_emplace(std::uint64_t key) {
+        if (T* known = find(key)) return {known, false};
+        if (2 * (values_.size() + 1) > slots_.size()) grow();
+        std::size_t s = slot_of(key);
+        while (slots_[s].key != 0) s = (s + 1) & mask();
+        slots_[s] = Slot{key, static_cast<std::uint32_t>(values_.size())};
+        values_.emplace_back();
+        return {&values_.back(), true};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;  // 0: empty
+        std::uint32_t at = 0;   // index into values_
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t slot_of(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{});
+        for (const Slot& slot : old) {
+            if (slot.key == 0) continue;
+            std::size_t s = slot_of(slot.key);
+            while (slots_[s].key != 0) s = (s + 1) & mask();
+            slots_[s] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::deque<T> values_;
+};
+
 // What the searches of one text run have worked out, for one set of dictionaries: the ending check
 // of each tail and the answer for each stem that the ending rules search again. The word search of
 // a run cuts the same stems and tails from many candidates; with the memo each is worked out once.
@@ -46,10 +96,11 @@ class SearchMemo {
 public:
     // text is the run the searched words are cut from, when there is one: words inside it are
     // known by their place, which is quicker to look up than their bytes. It must not change
-    // while the memo is used.
+    // while the memo is used. readable, when given, is the readable-span test of that text with
+    // the same dictionaries: it tells which parts of the text no key can be.
     SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
-               std::string_view text = {});
+               std::string_view text = {}, const ReadableSpans* readable = nullptr);
 
     bool serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                 const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction) const;
@@ -68,6 +119,9 @@ public:
     Tails& tails(std::string_view window);
     // Entry k of tails: its reading when the ending check accepts it, else null.
     const std::string* tail_accepted(Tails& tails, std::size_t k);
+    // False when word is a part of the text that cannot be a key of index, one of the memo's
+    // dictionaries: a lookup would find nothing.
+    bool may_be_key(const DictIndex& index, std::string_view word) const;
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
     // Keeps the answer (the first one stored for these arguments) and returns the kept one.
@@ -90,10 +144,11 @@ private:
     const DictIndex* dictionaries_[6];
     InflectionEndingMemo endings_;
     std::string_view text_;
+    const ReadableSpans* readable_;
     std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
     std::unordered_map<std::string, Tails, Hash, std::equal_to<>> tails_;
-    std::unordered_map<std::uint64_t, WordReading> placed_searches_;
-    std::unordered_map<std::uint64_t, Tails> placed_tails_;  // by the end offset of the tails
+    PlacedTable<WordReading> placed_searches_;
+    PlacedTable<Tails> placed_tails_;  // by the end offset of the tails
     std::string key_;
 };
 

@@ -66,8 +66,14 @@ public:
         return run_.text.substr(static_cast<std::size_t>(offset(from)),
                                 static_cast<std::size_t>(span(from, to)));
     }
-    int char_class(int k) const { return sjis_char_class(char_at(k)); }
-    bool is_double_byte(int k) const { return k >= 0 && k < n_ && bytes(k) == 2; }
+    int char_class(int k) const {
+        return (k >= 0 && k < n_) ? run_.traits[static_cast<std::size_t>(k)].char_class : kClassOther;
+    }
+    // Character k carries one of marks (false outside the run).
+    bool has(int k, std::uint16_t marks) const {
+        return k >= 0 && k < n_ && (run_.traits[static_cast<std::size_t>(k)].marks & marks) != 0;
+    }
+    bool is_double_byte(int k) const { return has(k, WordSearchRun::kDoubleByte); }
 
     int kind(int k) const {
         return (k >= 0 && static_cast<std::size_t>(k) < run_.kinds.size())
@@ -119,7 +125,7 @@ public:
     // start of the text.
     int preceding_class(int start) const {
         int p = start - 1;
-        if (p >= 0 && char_at(p) == " ") --p;
+        if (has(p, WordSearchRun::kBlank)) --p;
         return p >= 0 ? char_class_with_ascii(char_at(p)) : 0;
     }
 
@@ -194,8 +200,7 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
     word.clear();
     reading.clear();
     if (I < 1) return 1;
-    const std::string_view before = v.char_at(I - 1);
-    if (before == "\n" || before == "\t" || before == " " || before == "　") return 0;
+    if (v.has(I - 1, WordSearchRun::kLineBreak | WordSearchRun::kBlank | WordSearchRun::kIdeographicSpace)) return 0;
     const int before_class = v.char_class(I - 1);
     if (before_class == kClassOther || before_class == kClassSymbol ||
         before_class == kClassFullwidthAlnum || before_class == kClassNecSpecial)
@@ -205,10 +210,10 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
     std::string span_reading;
     std::string ending_reading;
     for (int a = I - 1; a >= 0 && v.span(a, I) < KEY_LENGTH; --a) {
-        const std::string_view c = v.char_at(a);
-        if (c == "\n" || c == "\t") break;
-        if (c == " " && (a == 0 || v.is_double_byte(a - 1))) break;
-        if (a > 0 && (is_small_kana(c) || (v.char_at(a - 1) == "っ" && follows_sokuon(c)))) {
+        if (v.has(a, WordSearchRun::kLineBreak)) break;
+        if (v.has(a, WordSearchRun::kBlank) && (a == 0 || v.is_double_byte(a - 1))) break;
+        if (a > 0 && (v.has(a, WordSearchRun::kSmallKana) ||
+                      (v.has(a - 1, WordSearchRun::kSokuon) && v.has(a, WordSearchRun::kJoinsSokuon)))) {
             --a;
             if (v.span(a, I) >= KEY_LENGTH) break;
         }
@@ -284,9 +289,8 @@ private:
     // Treats the candidate that starts at I (moved back where the start rules say); false ends
     // the scan.
     bool candidate(int& I, int& len) {
-        const std::string_view first = v_.char_at(I);
-        if (first == "っ" || first == "ん") small_tsu_or_n_ = true;
-        if (first == "\n" || first == "\t") return false;
+        if (v_.has(I, WordSearchRun::kSokuon | WordSearchRun::kSyllabicN)) small_tsu_or_n_ = true;
+        if (v_.has(I, WordSearchRun::kLineBreak)) return false;
         if (punctuation_stop(I)) return false;
         if (!adjust_start(I)) return false;
 
@@ -320,26 +324,23 @@ private:
 
     bool punctuation_stop(int I) const {
         if (i_ - I <= kPunctuationLookAhead) return false;
-        const std::string_view c = v_.char_at(I);
-        if (c == " ") return I == 0 || v_.is_double_byte(I - 1);
-        if (is_stop_mark(c)) return true;
-        return (c == "." || c == ",") && I + 1 < i_ && v_.char_at(I + 1) == " ";
+        if (v_.has(I, WordSearchRun::kBlank)) return I == 0 || v_.is_double_byte(I - 1);
+        if (v_.has(I, WordSearchRun::kStopMark)) return true;
+        return v_.has(I, WordSearchRun::kAsciiPoint) && I + 1 < i_ && v_.has(I + 1, WordSearchRun::kBlank);
     }
 
     // Moves the start back so that a word never begins inside a katakana word or a kanji numeral,
     // on a small kana, 々 or the kana after っ, or inside a hiragana morpheme. False when the
     // candidate has grown past the key length.
     bool adjust_start(int& I) const {
-        auto extend_over = [&](auto&& belongs) {
-            while (I > 0 && belongs(v_.char_at(I - 1)) && v_.span(I - 1, i_) < KEY_LENGTH) --I;
+        auto extend_over = [&](std::uint16_t mark) {
+            while (I > 0 && v_.has(I - 1, mark) && v_.span(I - 1, i_) < KEY_LENGTH) --I;
         };
-        if (is_katakana_or_prolonged(v_.char_at(I)))
-            extend_over([](std::string_view c) { return is_katakana_or_prolonged(c); });
-        if (is_kanji_numeral(v_.char_at(I)))
-            extend_over([](std::string_view c) { return is_kanji_numeral(c); });
+        if (v_.has(I, WordSearchRun::kKatakanaOrProlonged)) extend_over(WordSearchRun::kKatakanaOrProlonged);
+        if (v_.has(I, WordSearchRun::kKanjiNumeral)) extend_over(WordSearchRun::kKanjiNumeral);
         if (I > 0) {
-            const std::string_view c = v_.char_at(I);
-            if (is_small_kana(c) || c == "々" || (v_.char_at(I - 1) == "っ" && follows_sokuon(c)))
+            if (v_.has(I, WordSearchRun::kSmallKana | WordSearchRun::kIterationMark) ||
+                (v_.has(I - 1, WordSearchRun::kSokuon) && v_.has(I, WordSearchRun::kJoinsSokuon)))
                 --I;
             if (v_.span(I, i_) >= KEY_LENGTH) return false;
         }
@@ -521,6 +522,34 @@ private:
     int best_tail_count_ = 0;
 };
 
+std::vector<WordSearchRun::CharTraits> char_traits(std::string_view text, std::span<const int> lat) {
+    using Run = WordSearchRun;
+    std::vector<Run::CharTraits> traits(lat.empty() ? 0 : lat.size() - 1);
+    for (std::size_t k = 0; k < traits.size(); ++k) {
+        const std::string_view c = text.substr(static_cast<std::size_t>(lat[k]),
+                                               static_cast<std::size_t>(lat[k + 1] - lat[k]));
+        std::uint16_t marks = 0;
+        const auto mark = [&marks](bool on, Run::CharMark m) {
+            if (on) marks |= m;
+        };
+        mark(c == "\n" || c == "\t", Run::kLineBreak);
+        mark(c == " ", Run::kBlank);
+        mark(c == "　", Run::kIdeographicSpace);
+        mark(is_small_kana(c), Run::kSmallKana);
+        mark(c == "っ", Run::kSokuon);
+        mark(c == "ん", Run::kSyllabicN);
+        mark(follows_sokuon(c), Run::kJoinsSokuon);
+        mark(is_katakana_or_prolonged(c), Run::kKatakanaOrProlonged);
+        mark(is_kanji_numeral(c), Run::kKanjiNumeral);
+        mark(c == "々", Run::kIterationMark);
+        mark(is_stop_mark(c), Run::kStopMark);
+        mark(c == "." || c == ",", Run::kAsciiPoint);
+        mark(c.size() == 2, Run::kDoubleByte);
+        traits[k] = {static_cast<unsigned char>(sjis_char_class(c)), marks};
+    }
+    return traits;
+}
+
 }  // namespace
 
 WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_in,
@@ -533,10 +562,11 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       mecab_count(mecab_count_in),
       dicts(dicts_in),
       look_behind(lat_in.size()),
-      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction, text_in),
+      traits(char_traits(text_in, lat_in)),
       readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
-               dicts_in.bunmyakuizon, dicts_in.correction) {}
+               dicts_in.bunmyakuizon, dicts_in.correction),
+      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
+           dicts_in.correction, text_in, &readable) {}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

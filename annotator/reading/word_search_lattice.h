@@ -3,6 +3,7 @@
 // before it; ties go to the special-word rules, MeCab's morpheme kinds and the balance of the two.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,10 +59,31 @@ struct WordSearchRun {
     };
     mutable std::vector<LookBehind> look_behind;
     mutable int merge_count = 0;  // prefix merges so far
-    // The word matcher's stems and endings of this run, each worked out once.
-    mutable SearchMemo memo;
+    // What the search asks of each character, worked out once: its class and the marks below.
+    struct CharTraits {
+        unsigned char char_class = 0;  // sjis_char_class
+        std::uint16_t marks = 0;
+    };
+    enum CharMark : std::uint16_t {
+        kLineBreak = 1,           // line feed or tab
+        kBlank = 2,               // ASCII blank
+        kIdeographicSpace = 4,
+        kSmallKana = 8,
+        kSokuon = 16,             // っ
+        kSyllabicN = 32,          // ん
+        kJoinsSokuon = 64,        // a kana that a small っ before it joins to the word
+        kKatakanaOrProlonged = 128,
+        kKanjiNumeral = 256,
+        kIterationMark = 512,     // 々
+        kStopMark = 1024,         // 。、．，
+        kAsciiPoint = 2048,       // . or ,
+        kDoubleByte = 4096,
+    };
+    std::vector<CharTraits> traits;
     // Spans the matcher cannot read are not given to it.
     ReadableSpans readable;
+    // The word matcher's stems and endings of this run, each worked out once.
+    mutable SearchMemo memo;
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there
