@@ -21,6 +21,7 @@ enum CharFlag : unsigned char {
     kPrefixKanji = 8,
     kNumeral = 16,       // a numeral kanji of a counter word
     kDate = 32,          // a character of a date word
+    kPlainEnd = 64,      // the last character of an ending of the plain search
 };
 
 // The endings the matcher takes off a word hold the kana of its okurigana, inflection and
@@ -41,6 +42,9 @@ const std::array<unsigned char, 0x10000>& char_flags() {
                 if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
                 if (is_numeral_run_char(ch)) f |= kNumeral;
                 if (is_date_word_char(ch)) f |= kDate;
+                if (is_suffix_kanji_start(ch) || is_katakana_word_suffix(ch) || ch == "数" || ch == "次" || ch == "り" ||
+                    ch == "る" || ch == "つ" || ch == "た" || ch == "て" || ch == "け" || ch == "か")
+                    f |= kPlainEnd;
                 flags[(lead << 8) | trail] = f;
             }
         }
@@ -48,6 +52,10 @@ const std::array<unsigned char, 0x10000>& char_flags() {
     }();
     return table;
 }
+
+// The kana endings of the plain search: けり, ける and つつ, なくなる and its forms, and the け of 向け.
+constexpr std::string_view kPlainKanaEndings[] = {"けり", "ける", "つつ", "なくなり", "なくなる", "なくなった",
+                                                  "なくなって", "向け", "むけ"};
 
 unsigned char flags_of(std::string_view ch) {
     if (ch.size() != 2) return 0;
@@ -92,6 +100,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         start.fullwidth_digit = fullwidth_digit;
         start.digit = fullwidth_digit || is_ascii_digit(ch);
         start.numeral = fullwidth_digit || (flags & kNumeral);
+        start.date_char = flags & kDate;
 
         const bool ending = (flags & kEnding) || gobi.key_has_char(ch);
         const bool opens_suffix_before = k > 0 && (flags_of(char_at(k - 1)) & kOpensSuffix);
@@ -143,11 +152,48 @@ int ReadableSpans::reach(int s) const {
     return known;
 }
 
+bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
+    // A suffix kanji of two characters (向け among them) opens at the character before the last.
+    if (to - 2 >= from && (flags_of(char_at(to - 2)) & kOpensSuffix)) return true;
+    const std::string_view last = char_at(to - 1);
+    const unsigned char flags = flags_of(last);
+    if (!(flags & kPlainEnd)) return false;
+    // A suffix kanji, the kanji after a katakana word, 数 and 次 end a word alone.
+    if ((flags & kOpensSuffix) || is_katakana_word_suffix(last) || last == "数" || last == "次") return true;
+    const auto at = [this](int k) { return static_cast<std::size_t>(lat_[static_cast<std::size_t>(k)]); };
+    const std::string_view word = text_.substr(at(from), at(to) - at(from));
+    if (last == "か") return word.starts_with("何");
+    for (const std::string_view ending : kPlainKanaEndings) {
+        if (word.ends_with(ending)) return true;
+    }
+    return false;
+}
+
+bool ReadableSpans::may_read_plain(int from, int to) const {
+    if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
+    const Start& start = starts_[static_cast<std::size_t>(from)];
+    // Counter words, dates and the word after a prefix kanji reach as the general test says.
+    if (start.numeral || start.date_char || start.prefix_kanji) return may_read(from, to);
+    if (to <= reach(from)) return true;
+    if (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to) return true;
+    return ends_in_plain_ending(from, to);
+}
+
+bool ReadableSpans::chars_of(std::size_t offset, std::size_t size, int& from, int& to) const {
+    if (lat_.empty() || offset + size >= char_at_byte_.size()) return false;
+    from = char_at_byte_[offset];
+    to = char_at_byte_[offset + size];
+    return from >= 0 && to > from;
+}
+
+bool ReadableSpans::may_read_plain_bytes(std::size_t offset, std::size_t size) const {
+    int from = 0, to = 0;
+    return !chars_of(offset, size, from, to) || may_read_plain(from, to);
+}
+
 bool ReadableSpans::may_be_key(int d, std::size_t offset, std::size_t size) const {
-    if (d < 0 || d >= 6 || lat_.empty() || offset + size >= char_at_byte_.size()) return true;
-    const int from = char_at_byte_[offset];
-    const int to = char_at_byte_[offset + size];
-    if (from < 0 || to < 0 || from >= to) return true;
+    int from = 0, to = 0;
+    if (d < 0 || d >= 6 || !chars_of(offset, size, from, to)) return true;
     return to - from <= key_prefix_chars(d, from);
 }
 

@@ -31,6 +31,16 @@ public:
     // mode, with any preceding class and particle flag.
     bool may_read(int from, int to) const;
 
+    // False only when jword_search in its plain mode gives no reading for characters from..to-1,
+    // with any preceding class. That search reads whole keys, counter words and dates, a word
+    // after a prefix kanji, and a few endings of its own (数, 何…か, けり, ける, つつ, なくなる, a
+    // suffix kanji, 次); a word of none of these that goes on past the longest key prefix at its
+    // start has no reading.
+    bool may_read_plain(int from, int to) const;
+    // The same for the run's bytes offset..offset+size-1; true when they do not begin and end at
+    // characters of the run.
+    bool may_read_plain_bytes(std::size_t offset, std::size_t size) const;
+
     // False when the run's bytes offset..offset+size-1 are no key of dictionary number d (0 to
     // 5, in the constructor's order): they go on past the longest key prefix that starts there.
     // True for bytes that do not begin and end at characters of the run.
@@ -43,13 +53,18 @@ private:
         bool digit = false;            // half- or full-width
         bool fullwidth_digit = false;
         bool numeral = false;          // starts a counter word or a date
+        bool date_char = false;        // a character of a date word
     };
+    // Characters from..to-1 end in one of the plain search's own endings.
+    bool ends_in_plain_ending(int from, int to) const;
 
     int n() const { return static_cast<int>(lat_.size()) - 1; }
     std::string_view char_at(int k) const;
     std::string_view rest_from(int k) const;
     // The end of the longest key prefix that starts at character s, as a character position.
     int reach(int s) const;
+    // The characters of the run's bytes offset..offset+size-1; false when they are not whole ones.
+    bool chars_of(std::size_t offset, std::size_t size, int& from, int& to) const;
     // The same for dictionary number d alone, as a number of characters.
     int key_prefix_chars(int d, int s) const;
     // The end of the longest counter word or date that can start at character s.

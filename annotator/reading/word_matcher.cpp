@@ -172,6 +172,7 @@ private:
     // The same answer without a copy: the memo's own, or storage's when there is no memo.
     const WordReading& inner_ref(std::string_view stem, int mode, WordReading& storage) const {
         if (memo_ == nullptr) return storage = search(stem, mode, false);
+        if (mode == kSearchPlain && !memo_->may_read_plain(stem)) return storage = WordReading{};
         if (const WordReading* known = memo_->find(stem, preceding_class_, mode, false)) return *known;
         return memo_->store(stem, preceding_class_, mode, false, search(stem, mode, false));
     }
@@ -648,6 +649,12 @@ bool SearchMemo::may_be_key(const DictIndex& index, std::string_view word) const
     const std::int64_t at = place_of(word);
     if (at < 0) return true;
     return readable_->may_be_key(0, static_cast<std::size_t>(at), word.size());
+}
+
+bool SearchMemo::may_read_plain(std::string_view word) const {
+    if (readable_ == nullptr) return true;
+    const std::int64_t at = place_of(word);
+    return at < 0 || readable_->may_read_plain_bytes(static_cast<std::size_t>(at), word.size());
 }
 
 std::int64_t SearchMemo::place_of(std::string_view word) const {

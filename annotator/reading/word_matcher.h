@@ -122,6 +122,8 @@ public:
     // False when word is a part of the text that cannot be a key of index, one of the memo's
     // dictionaries: a lookup would find nothing.
     bool may_be_key(const DictIndex& index, std::string_view word) const;
+    // False when word is a part of the text that the plain search cannot read.
+    bool may_read_plain(std::string_view word) const;
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
     // Keeps the answer (the first one stored for these arguments) and returns the kept one.

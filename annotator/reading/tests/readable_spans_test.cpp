@@ -1,7 +1,8 @@
 // The readable-span test of the word search: on small dictionaries, which spans each of its
 // reaches lets through; on the generated dictionaries, that no span it turns away is one the word
-// matcher reads, over every span of the evaluation sentences and of sentences that exercise the
-// matcher's own rules.
+// matcher reads (in any mode, and in the plain mode for the plain test) and that no key of the main
+// dictionary is taken for a non-key, over every span of the evaluation sentences and of sentences
+// that exercise the matcher's own rules.
 #include "annotator/reading/readable_spans.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
         "二〇一九年三月一日に１２次の♯Ｍ次を見た。", "何人かいるかね。食べなくなった。", "漢字化した国際化向けの資料。",
         "書いてますよ。行くんだよ。見てる。言ってた。そうなんじゃ。", "三年ものの酒だし、高いし。",
         "ジョン・スミス氏はロンドン店の店長。", "１０ｋｍ走った。ＵＳＢ２本。",
+        "昔ありけり、歌いつつ書きける。学生数と子供むけの本。見なくなる。",
     };
     for (const auto& line : platform::readLines(fs::path(NDM_SOURCE_DIR) / "data/reading_eval/sentences.tsv")) {
         if (!line.empty() && line[0] != '#') sentences.push_back(line.substr(0, line.find('\t')));
@@ -106,6 +108,7 @@ TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
     const ReadingDictionaries& d = dictionaries();
     long spans = 0;
     long turned_away = 0;
+    long plain_turned_away = 0;
     for (const auto& sentence : sentences) {
         const std::string text = platform::utf8ToCp932(sentence);
         const std::vector<int> lat = char_offsets(text);
@@ -115,11 +118,25 @@ TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
         for (int from = 0; from < n; ++from) {
             for (int to = from + 1; to <= n && to - from <= 50; ++to) {
                 ++spans;
+                const auto offset = static_cast<std::size_t>(lat[static_cast<std::size_t>(from)]);
+                const std::string_view key = std::string_view(text).substr(
+                    offset, static_cast<std::size_t>(lat[static_cast<std::size_t>(to)]) - offset);
+                // A key of the main dictionary is never turned away.
+                if (d.dictionary_index.find(key)) {
+                    ASSERT_TRUE(readable.may_be_key(0, offset, key.size())) << platform::cp932ToUtf8(std::string(key));
+                }
+                if (!readable.may_read_plain(from, to)) {
+                    ++plain_turned_away;
+                    for (const int preceding : {0, kClassKanji}) {
+                        const WordReading r = jword_search(key, d.dictionary_index, d.gobi_index, d.onyomi_index,
+                                                           d.kunyomi_index, d.bunmyakuizon_index,
+                                                           d.temp_dictionary_index, preceding, kSearchPlain, false);
+                        ASSERT_FALSE(r.found()) << platform::cp932ToUtf8(std::string(key)) << " in " << sentence
+                                                << " reads " << platform::cp932ToUtf8(r.reading) << " in the plain search";
+                    }
+                }
                 if (readable.may_read(from, to)) continue;
                 ++turned_away;
-                const std::string_view key = std::string_view(text).substr(
-                    static_cast<std::size_t>(lat[static_cast<std::size_t>(from)]),
-                    static_cast<std::size_t>(lat[static_cast<std::size_t>(to)] - lat[static_cast<std::size_t>(from)]));
                 // The particle flag only adds rules; the preceding class chooses on or kun readings.
                 for (const int mode : {kSearchWord, kSearchEnding}) {
                     for (const int preceding : {0, kClassKanji}) {
@@ -135,6 +152,7 @@ TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
     }
     // The test is worth its time only while it turns most spans away.
     EXPECT_GT(turned_away * 2, spans);
+    EXPECT_GT(plain_turned_away, turned_away);
 }
 
 }  // namespace
