@@ -133,6 +133,9 @@ public:
             failed_ = large_.data();
         }
     }
+    // With the flags of an earlier check of the same text (at least text.size() / 2 + 1 of them).
+    EndingCheck(std::string_view text, const DictIndex& gobi, unsigned char* failed)
+        : text_(text), gobi_(gobi), failed_(failed) {}
 
     bool accepts(std::size_t offset, std::string& reading) {
         reading.clear();
@@ -180,6 +183,15 @@ bool check_inflection_ending(std::string_view text, std::string& reading, const 
     reading.clear();
     if (text.empty() || !all_double_byte(text)) return false;
     return EndingCheck(text, gobi).accepts(0, reading);
+}
+
+bool check_inflection_ending_suffix(std::string_view text, std::size_t n, std::string& reading,
+                                    const DictIndex& gobi, std::span<unsigned char> failed) {
+    reading.clear();
+    if (n == 0 || n > text.size() || n % 2 != 0 || failed.size() < text.size() / 2 + 1) return false;
+    // The suffixes asked for all start at the same parity, so each position keeps one flag.
+    if (!all_double_byte(text.substr(text.size() - n))) return false;
+    return EndingCheck(text, gobi, failed.data()).accepts(text.size() - n, reading);
 }
 
 InflectionEndingMemo::InflectionEndingMemo(const DictIndex& gobi) : gobi_(gobi) {}

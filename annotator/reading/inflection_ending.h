@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,13 @@ namespace yomi {
 // values of the gobi entries that make it up, in order. reading is cleared first; after false it is
 // unspecified.
 bool check_inflection_ending(std::string_view text, std::string& reading, const DictIndex& gobi);
+
+// check_inflection_ending of the last n bytes of text (n even). failed holds a flag for each
+// two-byte position of text (text.size() / 2 + 1 of them, zero at first) that the checks of its
+// suffixes share: the remainders that fail are the same for all of them, so checking every
+// suffix in turn costs little more than checking the longest.
+bool check_inflection_ending_suffix(std::string_view text, std::size_t n, std::string& reading,
+                                    const DictIndex& gobi, std::span<unsigned char> failed);
 
 // The check on the last n bytes of word (n = 2k for k characters). True when at least one byte lies
 // before them, n is at most 16 and the check accepts them; stem then holds the word without them and

@@ -24,6 +24,14 @@ enum CharFlag : unsigned char {
     kPlainEnd = 64,      // the last character of an ending of the plain search
 };
 
+// ch is one of the two-byte characters of list.
+bool one_of(std::string_view ch, std::string_view list) {
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        if (ch == list.substr(i, 2)) return true;
+    }
+    return false;
+}
+
 // The endings the matcher takes off a word hold the kana of its okurigana, inflection and
 // particle rules, 数, the suffix kanji (向 of 向け among them) and the kanji after a katakana word;
 // the characters of the ending dictionary are added from the dictionary itself.
@@ -37,14 +45,14 @@ const std::array<unsigned char, 0x10000>& char_flags() {
                 const int cls = sjis_char_class(ch);
                 unsigned char f = 0;
                 if (cls == kClassKatakana || cls == kClassProlonged) f |= kKatakana;
-                if (is_suffix_kanji_start(ch)) f |= kOpensSuffix | kEnding;
-                if (cls == kClassHiragana || ch == "数" || ch == "向" || is_katakana_word_suffix(ch)) f |= kEnding;
+                const bool suffix = is_suffix_kanji_start(ch);
+                const bool katakana_suffix = is_katakana_word_suffix(ch);
+                if (suffix) f |= kOpensSuffix | kEnding;
+                if (cls == kClassHiragana || ch == "数" || ch == "向" || katakana_suffix) f |= kEnding;
                 if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
                 if (is_numeral_run_char(ch)) f |= kNumeral;
                 if (is_date_word_char(ch)) f |= kDate;
-                if (is_suffix_kanji_start(ch) || is_katakana_word_suffix(ch) || ch == "数" || ch == "次" || ch == "り" ||
-                    ch == "る" || ch == "つ" || ch == "た" || ch == "て" || ch == "け" || ch == "か")
-                    f |= kPlainEnd;
+                if (suffix || katakana_suffix || one_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
                 flags[(lead << 8) | trail] = f;
             }
         }
@@ -81,6 +89,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     date_end_.assign(size, count);
     rule_end_.assign(size, count);
     reach_.assign(size, -1);
+    simple_limit_.assign(size, -1);
     key_prefix_chars_.assign(6 * size, -1);
     char_at_byte_.assign(text.size() + 1, -1);
     for (std::size_t k = 0; k < lat_.size(); ++k) {
@@ -216,6 +225,17 @@ int ReadableSpans::numeral_reach(int s) const {
 
 bool ReadableSpans::may_read(int from, int to) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
+    const Start& first = starts_[static_cast<std::size_t>(from)];
+    if (!first.prefix_kanji && !first.numeral) {
+        // The loop below in one step: the reach at the start, then the characters the endings hold.
+        int& limit = simple_limit_[static_cast<std::size_t>(from)];
+        if (limit < 0) {
+            const int end = std::max({from, reach(from), katakana_end_[static_cast<std::size_t>(from)],
+                                      rule_end_[static_cast<std::size_t>(from)]});
+            limit = std::max(end, next_stop_[static_cast<std::size_t>(end)]);
+        }
+        return to <= limit || (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to);
+    }
     int s = from;
     int reach_end = from;
     bool after_prefix = false;

@@ -84,6 +84,9 @@ private:
     std::vector<int> char_at_byte_;     // the character that starts at each byte, -1 inside one
     mutable std::vector<int> reach_;    // -1 until worked out
     mutable std::vector<int> key_prefix_chars_;  // per dictionary and character, -1 until worked out
+    // For a start that is no prefix kanji and no numeral, the last end that may be read (-1 until
+    // worked out): its one reach decides for every end.
+    mutable std::vector<int> simple_limit_;
     mutable std::vector<int> numeral_reach_;
 };
 

@@ -720,8 +720,7 @@ const std::string* SearchMemo::tail_accepted(Tails& tails, std::size_t k) {
     if (tails.state[k] == 0) {
         // Each tail of the run is checked once here, so the check needs no memo of its own.
         tails.state[k] =
-            check_inflection_ending(tails.bytes.substr(tails.bytes.size() - n), tails.readings[k], endings_.gobi()) ? 1
-                                                                                                                     : 2;
+            check_inflection_ending_suffix(tails.bytes, n, tails.readings[k], endings_.gobi(), tails.failed) ? 1 : 2;
     }
     return tails.state[k] == 1 ? &tails.readings[k] : nullptr;
 }
@@ -813,10 +812,12 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
 // ---- Character helpers ----
 
 bool is_katakana_word_suffix(std::string_view ch) {
-    for (const KatakanaSuffix& k : kKatakanaSuffixes) {
-        if (ch == k.kanji) return true;
-    }
-    return false;
+    static const CharSet suffixes = [] {
+        std::string list;
+        for (const KatakanaSuffix& k : kKatakanaSuffixes) list += k.kanji;
+        return CharSet(list);
+    }();
+    return ch.size() == 2 && suffixes.has_first(ch);
 }
 
 int punctuation_class(std::string_view text) {

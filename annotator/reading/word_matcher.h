@@ -115,6 +115,7 @@ public:
         std::string_view bytes;  // the window, or a longer one that ends where it ends
         std::array<unsigned char, kMaxTailBytes / 2> state{};  // 0 not yet checked, 1 accepted, 2 not
         std::array<std::string, kMaxTailBytes / 2> readings;
+        std::array<unsigned char, kMaxTailBytes / 2 + 1> failed{};  // shared by the checks of the tails
     };
     Tails& tails(std::string_view window);
     // Entry k of tails: its reading when the ending check accepts it, else null.

@@ -145,7 +145,7 @@ public:
     // of the unit table. Returns the smallest such k, 0 for none; reading gets the ending's reading.
     int digit_ending(int from, int to, std::string& reading) const {
         // The remainder starts with the first character, so that one must qualify.
-        if (to - from - 2 > kLongestEnding || alnum_char_kind(char_at(from)) <= 0) return 0;
+        if (to - from - 2 > kLongestEnding || !has(from, WordSearchRun::kAlnum)) return 0;
         const std::string_view key = range(from, to);
         std::string stem;
         // The remainder is one character, or one and a blank: only the last two k can serve.
@@ -545,6 +545,7 @@ std::vector<WordSearchRun::CharTraits> char_traits(std::string_view text, std::s
         mark(is_stop_mark(c), Run::kStopMark);
         mark(c == "." || c == ",", Run::kAsciiPoint);
         mark(c.size() == 2, Run::kDoubleByte);
+        mark(alnum_char_kind(c) > 0, Run::kAlnum);
         traits[k] = {static_cast<unsigned char>(sjis_char_class(c)), marks};
     }
     return traits;

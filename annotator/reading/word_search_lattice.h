@@ -78,6 +78,7 @@ struct WordSearchRun {
         kStopMark = 1024,         // 。、．，
         kAsciiPoint = 2048,       // . or ,
         kDoubleByte = 4096,
+        kAlnum = 8192,            // a digit, letter or closing bracket (alnum_char_kind)
     };
     std::vector<CharTraits> traits;
     // Spans the matcher cannot read are not given to it.
