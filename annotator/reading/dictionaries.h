@@ -99,6 +99,7 @@ private:
     // fingerprint: the short prefixes are probed for every position of a text run, and these
     // small tables answer them without touching the large one.
     std::vector<std::uint64_t> first_chars_;
+    std::vector<std::uint64_t> single_char_keys_;  // the keys of one character, by code
     std::vector<std::uint64_t> pair_bits_;
     // A filter of the whole keys (two bits each), small enough to stay in the caches: most
     // lookups are of words that are not keys, and it turns them away without the large table.

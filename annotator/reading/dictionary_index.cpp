@@ -184,6 +184,7 @@ void DictIndex::index_key_prefixes() {
     prefix_slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     first_chars_.assign(kCharBits / 64, 0);
+    single_char_keys_.assign(kCharBits / 64, 0);
     std::size_t pair_bits = std::size_t{1} << 12;
     while (pair_bits < 16 * offsets_.size() && pair_bits < (std::size_t{1} << 21)) pair_bits *= 2;
     pair_bits_.assign(pair_bits / 64, 0);
@@ -237,6 +238,7 @@ void DictIndex::index_key_prefixes() {
             const bool whole = p == key.size();
             const std::uint64_t mixed = finish_hash(h);
             if (depth == 1) first_chars_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            if (depth == 1 && whole) single_char_keys_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
             if (depth == 2) {
                 const std::size_t b = mixed & (pair_bits - 1);
                 pair_bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
@@ -274,6 +276,12 @@ bool DictIndex::may_be_key(std::uint64_t mixed) const {
 int DictIndex::lookup(std::string_view key) const {
     if (prefix_slots_.empty() || key.empty()) return search(key);  // the empty key has no prefix
     if (key.size() > max_key_bytes_) return -1;  // longer than every key
+    // A single character is a key only when its bit is set: most lookups of one character fail,
+    // and this small table answers them.
+    if (std::min(sjis_char_len(key, 0), key.size()) == key.size()) {
+        const std::size_t bit = char_bit(key);
+        if (!((single_char_keys_[bit >> 6] >> (bit & 63)) & 1u)) return -1;
+    }
     const std::size_t mask = prefix_slots_.size() - 1;
     const std::uint64_t mixed = finish_hash(add_bytes(kFnvOffset, key));
     if (!may_be_key(mixed)) return -1;
@@ -344,6 +352,7 @@ void DictIndex::clear() {
     prefix_slots_.clear();
     key_chars_.clear();
     first_chars_.clear();
+    single_char_keys_.clear();
     pair_bits_.clear();
     key_bits_.clear();
     digit_mark_key_ = false;

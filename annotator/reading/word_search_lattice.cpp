@@ -463,6 +463,7 @@ private:
 
     // A candidate read from MeCab's morphemes; false when MeCab gives no reading for it.
     bool span_candidate(int I, int len) {
+        if (!v_.records_line_up()) return false;  // no morphemes to read
         std::string reading;
         if (v_.mecab_reading(I, i_, reading) <= 0) return false;
         const std::string_view key = v_.range(I, i_);
