@@ -114,6 +114,27 @@ TEST(DictIndex, PrefixCharsOfKeysAndTheirCharacters) {
     EXPECT_FALSE(empty.key_has_char("東"));
 }
 
+TEST(DictIndex, SingleCharacterKeys) {
+    // One-character lookups are answered from their own table: two-byte characters, single bytes,
+    // a lead byte alone, and characters that only begin longer keys.
+    DictIndex d;
+    d.load_text("東\tひがし\nあ\tあ\na\tえい\n\x82\tlead\n東京\tとう_きょう\nいい\tいい\n");
+    struct Case { std::string key; const char* value; };
+    const Case cases[] = {
+        {"東", "ひがし"}, {"あ", "あ"}, {"a", "えい"}, {"\x82", "lead"}, {"東京", "とう_きょう"},
+        {"い", nullptr}, {"京", nullptr}, {"b", nullptr}, {"\x83", nullptr}, {"\x82\x9F", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto v = d.find(c.key);
+        if (c.value == nullptr) {
+            EXPECT_FALSE(v.has_value()) << c.key;
+        } else {
+            ASSERT_TRUE(v.has_value()) << c.key;
+            EXPECT_EQ(*v, c.value) << c.key;
+        }
+    }
+}
+
 TEST(DictIndex, FindOnManyKeysWithSharedPrefixesAndRepeats) {
     // Keys that are prefixes of one another, and repeated keys: find gives each key's own value
     // and nothing for a prefix that is not a key.

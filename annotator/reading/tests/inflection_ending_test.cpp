@@ -201,8 +201,8 @@ bool check(std::string_view text, std::string& reading, const DictIndex& gobi) {
 }  // namespace reference
 
 // Random kana texts over the characters the scan and the dictionary stage care about, against
-// a gobi of short endings (some with empty values): the check, and its memo, answer as the
-// reference does.
+// a gobi of short endings (some with empty values): the check, its memo, and the checks of every
+// suffix of a text that share their failed remainders, answer as the reference does.
 TEST(InflectionEnding, SameAnswersAsTheReferenceOnGeneratedTexts) {
     const std::vector<std::string_view> kana = {
         "の", "ん", "だ", "で", "も", "か", "や", "が", "は", "を", "な", "ら", "と", "た", "て",
@@ -230,6 +230,17 @@ TEST(InflectionEnding, SameAnswersAsTheReferenceOnGeneratedTexts) {
             ASSERT_EQ(reading, expected) << text;
             ASSERT_EQ(memo_reading, expected) << text;
             ++accepted;
+        }
+        // Every suffix, shortest first, with the failed remainders shared between them.
+        std::vector<unsigned char> failed(text.size() / 2 + 1, 0);
+        for (std::size_t bytes = 2; bytes <= text.size(); bytes += 2) {
+            const std::string suffix = text.substr(text.size() - bytes);
+            std::string suffix_expected, suffix_reading;
+            const bool suffix_want = reference::check(suffix, suffix_expected, gobi);
+            ASSERT_EQ(check_inflection_ending_suffix(text, bytes, suffix_reading, gobi, failed), suffix_want) << suffix;
+            if (suffix_want) {
+                ASSERT_EQ(suffix_reading, suffix_expected) << suffix;
+            }
         }
     }
     EXPECT_GT(accepted, 1000);  // the inputs reach the dictionary stage, not only the scan

@@ -1,5 +1,7 @@
 #include "annotator/reading/word_matcher.h"
+
 #include "annotator/reading/inflection_ending.h"
+#include "annotator/reading/readable_spans.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,36 @@ TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
             }
         }
     }
+    // Words cut from a text the memo knows, with the readable-span test of that text: the memo
+    // answers them by their place and turns away the lookups and stems it can tell are none.
+    dictionaries().correction_entries = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int k = 12; k > 0; --k) text += pieces[pick(rng)];
+        std::vector<int> lat;
+        for (std::size_t p = 0; p < text.size(); p += sjis_char_len(text, p)) lat.push_back(static_cast<int>(p));
+        lat.push_back(static_cast<int>(text.size()));
+        const ReadableSpans readable(text, lat, dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, text, &readable);
+        const int n = static_cast<int>(lat.size()) - 1;
+        for (int from = 0; from < n; ++from) {
+            for (int to = from + 1; to <= n && to - from <= 10; ++to) {
+                const std::string_view word = std::string_view(text).substr(
+                    static_cast<std::size_t>(lat[static_cast<std::size_t>(from)]),
+                    static_cast<std::size_t>(lat[static_cast<std::size_t>(to)] - lat[static_cast<std::size_t>(from)]));
+                for (const int mode : {kSearchPlain, kSearchWord, kSearchEnding}) {
+                    for (const int preceding : {0, 1}) {
+                        const WordReading plain = search(word, mode, true, preceding);
+                        const WordReading kept = jword_search(word, dictionary, gobi, onyomi, kunyomi,
+                                                              bunmyakuizon, correction, preceding, mode, true,
+                                                              &memo);
+                        ASSERT_EQ(kept.reading, plain.reading) << word << " " << mode << preceding;
+                        ASSERT_EQ(kept.tail_count, plain.tail_count) << word;
+                    }
+                }
+            }
+        }
+    }
     // A memo filled with other dictionaries is not used with these.
     dictionaries().correction_entries = 0;
     DictIndex other;
@@ -276,6 +308,25 @@ TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
     };
     EXPECT_EQ(read(other), "ひがし_きょう_ました");
     EXPECT_EQ(read(dictionary), "とう_きょう_ました");
+}
+
+TEST(PlacedTable, ValuesStayInPlaceWhileTheTableGrows) {
+    PlacedTable<std::string> table;
+    EXPECT_EQ(table.find(7), nullptr);
+    std::vector<std::string*> kept;
+    for (std::uint64_t key = 1; key <= 5000; ++key) {
+        const auto [value, added] = table.try_emplace(key * 0x10001);
+        ASSERT_TRUE(added);
+        *value = std::to_string(key);
+        kept.push_back(value);
+    }
+    for (std::uint64_t key = 1; key <= 5000; ++key) {
+        const auto [value, added] = table.try_emplace(key * 0x10001);
+        EXPECT_FALSE(added);
+        ASSERT_EQ(value, kept[key - 1]);
+        EXPECT_EQ(*value, std::to_string(key));
+    }
+    EXPECT_EQ(table.find(2), nullptr);
 }
 
 // MeCab records: surface, reading, kind.
