@@ -279,8 +279,9 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
         }
 
         // くもの+particle is a spider, not a verb ending: only the prefix and single-kanji rules.
-        for (std::string_view start : kKumonoStarts) {
-            if (word.starts_with(start)) {
+        if (word.starts_with("くもの")) {
+            for (std::string_view start : kKumonoStarts) {
+                if (!word.starts_with(start)) continue;
                 if (auto r = prefix_and_single_rules(word, kSearchPlain)) return *r;
                 return {};
             }
