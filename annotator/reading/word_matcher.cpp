@@ -186,10 +186,6 @@ private:
         if (memo_ != nullptr && !memo_->may_be_key(index, key)) return {};
         return value_of(index, key);
     }
-    bool has_key(const DictIndex& index, std::string_view key) const {
-        if (memo_ != nullptr && !memo_->may_be_key(index, key)) return false;
-        return index.find(key).has_value();
-    }
     std::string main_lookup(std::string_view word) const;
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
     Result particle_rules(std::string_view word, const WordChars& chars) const;
@@ -578,7 +574,7 @@ Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode
     if (continues_compound(preceding_class_)) {
         if (auto h = hit(value(onyomi_, word))) return h;
     } else {
-        if (auto h = hit(value(kunyomi_, word), 0, has_key(bunmyakuizon_, word) ? 1 : 0)) return h;
+        if (auto h = hit(value(kunyomi_, word), 0, bunmyakuizon_.find(word) ? 1 : 0)) return h;
         if (auto h = hit(value(bunmyakuizon_, word), 0, 1)) return h;
     }
     if (length < 2) return std::nullopt;
