@@ -43,6 +43,16 @@ private:
     std::bitset<0x10000> codes_;
 };
 
+// ch is exactly one of the two-byte characters of list (written one after the other): for short
+// lists tested now and then, where a CharSet would not pay for itself.
+inline bool is_char_of(std::string_view ch, std::string_view list) {
+    if (ch.size() != 2) return false;
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+        if (list.substr(i, 2) == ch) return true;
+    }
+    return false;
+}
+
 // ---- Classification ----
 
 // Class of the character at the start of text, decided from its first two bytes.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "annotator/reading/char_classes.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -38,14 +39,6 @@ constexpr std::string_view kKaEndings[] = {
     "かで", "かと", "かな", "かなぁ", "かに", "かの", "かは", "かや",
     "から", "からか", "からな", "からね", "からや", "からよ", "かを",
 };
-
-bool one_of(std::string_view text, std::string_view chars) {
-    // chars is a string of two-byte characters; text is one two-byte character.
-    for (std::size_t i = 0; i + 1 < chars.size(); i += 2) {
-        if (chars.substr(i, 2) == text) return true;
-    }
-    return false;
-}
 
 // The text is made of whole two-byte characters (the scan steps two bytes at a time).
 bool all_double_byte(std::string_view text) {
@@ -112,10 +105,10 @@ bool passes_scan(std::string_view text) {
             return false;
         }
         if (rest.starts_with("や")) {
-            if (i < last || !one_of(next, "となねん")) return false;
+            if (i < last || !is_char_of(next, "となねん")) return false;
         }
         if (rest.starts_with("が") || rest.starts_with("は") || rest.starts_with("を")) {
-            if (i < last || !one_of(next, "となにねの")) return false;
+            if (i < last || !is_char_of(next, "となにねの")) return false;
         }
     }
     return true;

@@ -24,14 +24,6 @@ enum CharFlag : unsigned char {
     kPlainEnd = 64,      // the last character of an ending of the plain search
 };
 
-// ch is one of the two-byte characters of list.
-bool one_of(std::string_view ch, std::string_view list) {
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-        if (ch == list.substr(i, 2)) return true;
-    }
-    return false;
-}
-
 // The endings the matcher takes off a word hold the kana of its okurigana, inflection and
 // particle rules, 数, the suffix kanji (向 of 向け among them) and the kanji after a katakana word;
 // the characters of the ending dictionary are added from the dictionary itself.
@@ -52,7 +44,7 @@ const std::array<unsigned char, 0x10000>& char_flags() {
                 if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
                 if (is_numeral_run_char(ch)) f |= kNumeral;
                 if (is_date_word_char(ch)) f |= kDate;
-                if (suffix || katakana_suffix || one_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
+                if (suffix || katakana_suffix || is_char_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
                 flags[(lead << 8) | trail] = f;
             }
         }

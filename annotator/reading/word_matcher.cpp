@@ -64,15 +64,6 @@ std::size_t char_count(std::string_view text) {
 
 bool is_kanji(std::string_view ch) { return sjis_char_class(ch) == kClassKanji; }
 
-// ch is one of the two-byte characters of set.
-bool one_of(std::string_view ch, std::string_view set) {
-    if (ch.size() != 2) return false;
-    for (std::size_t i = 0; i + 1 < set.size(); i += 2) {
-        if (set.substr(i, 2) == ch) return true;
-    }
-    return false;
-}
-
 bool continues_compound(int preceding_class) {
     return preceding_class == kClassKanji || preceding_class == kClassKatakana ||
            preceding_class == kClassFullwidthAlnum;
@@ -351,7 +342,7 @@ Matcher::Result Matcher::particle_rules(std::string_view word, const WordChars& 
         return hit(v + sep + std::string(word.substr(cut)), 1);
     };
     if (length >= 4 && chars.boundary(length - 2) &&
-        one_of(word.substr(length - 2), "かねやよ") &&
+        is_char_of(word.substr(length - 2), "かねやよ") &&
         !(length == 6 && starts_with_kono_sono(word))) {
         if (auto h = with_particle(2)) return h;
     }
@@ -436,7 +427,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     const std::size_t length = word.size();
     if (length >= 6 && chars.ends_with("し")) {
         const std::string_view before = chars.char_before(length - 2);
-        if (sjis_char_class(before) == kClassHiragana && one_of(before, "いうくだむるん")) {
+        if (sjis_char_class(before) == kClassHiragana && is_char_of(before, "いうくだむるん")) {
             const WordReading r = inner(word.substr(0, length - 2), kSearchWord);
             if (r.found()) {
                 if (auto h = hit(r.reading + "し", r.tail_count + 1)) return h;
@@ -444,7 +435,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
         }
     }
     if (length >= 6 && chars.ends_with("もの")) {
-        const bool after_unit = one_of(chars.char_before(length - 4), "年月日分秒人個回") ||
+        const bool after_unit = is_char_of(chars.char_before(length - 4), "年月日分秒人個回") ||
                                 (length >= 8 && chars.boundary(length - 8) &&
                                  word.substr(length - 8, 4) == "時間");
         if (after_unit) {
@@ -487,7 +478,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
             return hit(r.reading + (sep ? "_" : "") + std::string(word.substr(length - 2)),
                        r.tail_count + 1);
         };
-        if (length >= 8 && chars.boundary(length - 2) && one_of(word.substr(length - 2), "かねなやよら")) {
+        if (length >= 8 && chars.boundary(length - 2) && is_char_of(word.substr(length - 2), "かねなやよら")) {
             if (!word.substr(length - 8).starts_with("くもの")) return with_final();
         } else if (length >= 6 && chars.ends_with("たり")) {
             return with_final();
