@@ -90,7 +90,10 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     for (auto& r : records) {
         if (r.reading.empty() && sjis_char_class(r.surface) == 2) r.reading = r.surface;
     }
-    while (!records.empty() && is_blank_record(records, records.size() - 1)) {
+    // Trailing word boundaries and blanks go; a character of the text never does, not even one whose
+    // reading is empty because its neighbour carries the reading of both (今日 きょう_).
+    while (!records.empty() && is_blank_record(records, records.size() - 1) &&
+           (records.back().surface.empty() || records.back().surface == " ")) {
         records.pop_back();
     }
 

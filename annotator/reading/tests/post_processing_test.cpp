@@ -76,6 +76,8 @@ TEST(PostProcessing, WordSpaces) {
         {"final し after two kanji", "勉/べん 強/きょう し/し", "勉/べん 強/きょう _ し/し!"},
         {"final し after one kanji", "あ/あ 愛/あい し/し", "あ/あ 愛/あい し/し"},
         {"trailing blanks", "本/ほん _ _", "本/ほん"},
+        {"a kanji read with the one before it ends the run", "今/きょう 日/", "今/きょう 日/!"},
+        {"and stays before trailing blanks", "部/へや 屋/ _", "部/へや 屋/!"},
         {"only blanks", "_ _", ""},
         {"empty", "", ""},
     };
