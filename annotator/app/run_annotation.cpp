@@ -41,6 +41,11 @@ bool lengthens_u(std::string_view kana) {
 
 bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
 
+// The prolonged-sound mark and the small kana never begin a word (ちょっと, すごーい, わーわー).
+bool cannot_begin_word(std::string_view text) {
+    return is_char_of(text.substr(0, std::min<std::size_t>(text.size(), 2)), "ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+}
+
 int kana_count(std::string_view reading) {
     int count = 0;
     for (std::size_t p = 0; p + 1 < reading.size(); p += 2) {
@@ -276,7 +281,11 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
-    adjust_readings(out, n, morphemes, mecab_count);
+    // Digits, letters, a formula or a closing bracket before the segment end a word; the start of
+    // the text, punctuation or an opening bracket do not.
+    const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
+                              is_char_of(previous, "）」』］】〉》〕”’");
+    adjust_readings(out, n, morphemes, mecab_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
@@ -441,7 +450,19 @@ struct Morpheme {
     int chars = 0;
     bool kanji = false;     // holds a kanji
     bool katakana = true;   // only katakana and ー
+    bool prolonged = true;  // only ー: MeCab cut the lengthening of a kana word off it (にゃ|ー)
+    bool kana = true;       // only kana and ー
+    std::string text;
 };
+
+// The kana of record i cannot be the particle は or へ: a small kana or ー follows it (へへっ,
+// へー, はっと), which no word begins with.
+bool particle_cannot_stand(const YomiArray& out, int n, int i) {
+    for (int k = i + 1; k < n; ++k) {
+        if (!out[k].surface.empty()) return cannot_begin_word(out[k].surface);
+    }
+    return false;
+}
 
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
@@ -456,13 +477,16 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true});
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
         }
         Morpheme& m = morphemes.back();
         ++m.chars;
         const int cls = sjis_char_class(mecab[j].surface);
         m.kanji = m.kanji || cls == kClassKanji;
         m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
+        m.prolonged = m.prolonged && cls == kClassProlonged;
+        m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
     YomiArray result;
@@ -491,7 +515,17 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
-            if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
+            const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
+                                    morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
+            if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+                (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
+                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
+                want = -1;
+            } else if (lengthened && !k.kanji && !p.prolonged) {
+                // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
+                // or word before it, however MeCab cut it.
+                want = 1;
+            } else if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
                 want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
             } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください); after a
@@ -539,11 +573,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     return static_cast<int>(out.size());
 }
 
-void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word) {
     int j = 0;
     int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
+    bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
+        const bool particle_place = word_before && !particle_cannot_stand(out, n, i);
+        if (!r.surface.empty()) word_before = true;
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
             if (m.kind != kContinuationKind) morpheme_kind = m.kind;
@@ -552,7 +589,7 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle)) {
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle) && particle_place) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }

@@ -44,7 +44,8 @@ void merge_numeral_rubies(std::string& text);
 // o-row kana becomes ー.
 // Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading.
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
-void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+// follows_word: a word ends just before the segment (else は or へ opening it is no particle).
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word = true);
 // Word breaks as a transcriber writes them, from MeCab's morphemes: a break before a word after a
 // particle, an inflected word or an adverb, before a dependent verb after て, between the parts of a
 // compound noun; none inside a noun with する or a compound verb. Gives the new record count.

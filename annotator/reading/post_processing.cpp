@@ -30,6 +30,18 @@ bool is_numeral(std::string_view s) {
     return is_char_of(s, kNumerals);
 }
 
+// Characters that never begin a word: the prolonged-sound mark and the small kana (ちょっと,
+// すごーい, わーわー are one word each).
+bool cannot_begin_word(std::string_view s) {
+    static const CharSet kInsideWord("ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    return is_char_of(s.substr(0, std::min<std::size_t>(s.size(), 2)), kInsideWord);
+}
+
+bool is_letter(std::string_view s) {
+    const int cls = sjis_char_class(s);
+    return cls == kClassKanji || cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged;
+}
+
 // Counters whose first kana turns to the p-sound after 〇, １, ３ and ６ (いっぽん, ろっぷん).
 bool is_p_counter(std::string_view s) {
     static const CharSet kPCounters("派杯敗泊拍箱発分片辺遍篇歩本");
@@ -139,6 +151,11 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                 R.insert_current(boundary_record());
                 R.advance();
                 remembered_class = 0;
+                continue;
+            }
+            // A word space before a prolonged-sound mark or a small kana tears a word apart.
+            if (i > 0 && is_boundary(R[i]) && cannot_begin_word(R[i + 1].surface) && is_letter(R[i - 1].surface)) {
+                R.erase(i);
                 continue;
             }
             // A lone hiragana (a particle) joins the word before it.
