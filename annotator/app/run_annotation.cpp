@@ -417,6 +417,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
         }
+        // A reading that the user's corrections or a rule over the neighbours settled stays.
+        if (r.origin != ReadingOrigin::DICTIONARIES) continue;
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
         const bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
                                 morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
@@ -511,7 +513,11 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
             ++j;
         }
-        if (opens && previous_morpheme >= 0) {
+        // The word spaces inside a word of the user's corrections are the user's.
+        const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
+                                   (out[i - 1].origin == ReadingOrigin::CORRECTION ||
+                                    (out[i - 1].surface.empty() && i > 1 && out[i - 2].origin == ReadingOrigin::CORRECTION));
+        if (opens && previous_morpheme >= 0 && !in_correction) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
@@ -589,7 +595,8 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle) && particle_place) {
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle) && particle_place &&
+                r.origin != ReadingOrigin::CORRECTION) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/numeral_words.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
 
@@ -20,6 +21,14 @@ bool is_one_of(std::string_view s, std::initializer_list<std::string_view> list)
 bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "; }
 
 bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
+
+bool is_correction(const YomiData& d) { return d.origin == ReadingOrigin::CORRECTION; }
+
+// A reading that a rule settled from the neighbours.
+void settle(YomiData& d, std::string reading) {
+    d.reading = std::move(reading);
+    d.origin = ReadingOrigin::RULE;
+}
 
 // s is exactly one of the two-byte characters of set (every record is tested).
 bool is_char_of(std::string_view s, const CharSet& set) { return s.size() == 2 && set.has_first(s); }
@@ -55,8 +64,7 @@ constexpr SoundChange kPSound[] = {{"は", "ぱ"}, {"ふ", "ぷ"}, {"へ", "ぺ"
 // After ３ these two counters are voiced, not p-sounded: さんぼん, さんばい.
 constexpr SoundChange kVoicedAfterThree[] = {{"ほ", "ぼ"}, {"は", "ば"}};
 
-void change_counter_sound(const YomiData& previous, YomiData& counter) {
-    if (counter.reading.size() < 2) return;
+void change_first_kana(const YomiData& previous, YomiData& counter) {
     const std::string_view first = std::string_view(counter.reading).substr(0, 2);
     if (previous.surface == "３" && (counter.surface == "本" || counter.surface == "杯")) {
         for (const auto& change : kVoicedAfterThree) {
@@ -72,6 +80,13 @@ void change_counter_sound(const YomiData& previous, YomiData& counter) {
     }
 }
 
+void change_counter_sound(const YomiData& previous, YomiData& counter) {
+    if (counter.reading.size() < 2) return;
+    const std::string before = counter.reading;
+    change_first_kana(previous, counter);
+    if (counter.reading != before) counter.origin = ReadingOrigin::RULE;
+}
+
 // The full-width number before index i ends in one or two zeros after another digit (１０, ２００):
 // read じゅっ or ひゃっ, so the counter after it takes the p-sound too (１０本 じゅっぽん). After
 // three zeros it does not (１０００本 せんぼん).
@@ -79,6 +94,54 @@ bool ends_tens_or_hundreds(RecordWalk& R, std::size_t i) {
     std::size_t zeros = 0;
     while (zeros < i && R[i - 1 - zeros].surface == "０") ++zeros;
     return zeros >= 1 && zeros <= 2 && zeros < i && is_fullwidth_digit(R[i - 1 - zeros].surface);
+}
+
+// The fixed words of the numeral-word table take their own reading over the numeral rules (二十歳
+// はたち), with word spaces where the reading has blanks (百人一首 ひゃくにん いっしゅ).
+void read_fixed_numeral_words(YomiArray& records) {
+    YomiArray result;
+    result.reserve(records.size() + 4);
+    for (std::size_t a = 0; a < records.size();) {
+        bool matched = false;
+        for (const NumeralWord& row : numeral_words()) {
+            if (!row.fixed || records[a].surface.empty() || !std::string_view(row.word).starts_with(records[a].surface)) {
+                continue;
+            }
+            std::vector<std::size_t> chars;  // the word's records, word spaces left out
+            std::string surfaces;
+            std::size_t k = a;
+            for (; k < records.size() && surfaces.size() < row.word.size(); ++k) {
+                if (is_boundary(records[k])) continue;
+                surfaces += records[k].surface;
+                chars.push_back(k);
+            }
+            if (surfaces != row.word) continue;
+            bool corrected = false;
+            for (std::size_t c : chars) corrected = corrected || is_correction(records[c]);
+            if (corrected) continue;
+            // One reading segment per character; a blank before a segment starts a new word.
+            std::size_t p = 0;
+            for (std::size_t c = 0; c < chars.size(); ++c) {
+                bool new_word = false;
+                if (c > 0 && p < row.reading.size()) {
+                    new_word = row.reading[p] == ' ';
+                    ++p;
+                }
+                const std::size_t end = std::min(row.reading.find_first_of("_ ", p), row.reading.size());
+                if (new_word) result.push_back(boundary_record());
+                YomiData d = records[chars[c]];
+                settle(d, std::string(row.reading.substr(p, end - p)));
+                d.reading_source = 1;
+                result.push_back(std::move(d));
+                p = end;
+            }
+            a = k;
+            matched = true;
+            break;
+        }
+        if (!matched) result.push_back(std::move(records[a++]));
+    }
+    records = std::move(result);
 }
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
@@ -109,6 +172,8 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         records.pop_back();
     }
 
+    read_fixed_numeral_words(records);
+
     RecordWalk R(records);
     int remembered_class = 0;
     while (!R.at_end()) {
@@ -117,12 +182,12 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
         // ごふんご, written without a space.
-        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") &&
+        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") && !is_correction(R[i]) &&
             (i + 1 == count || !is_kanji(R[i + 1].surface))) {
             const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
             if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
                           (j > 1 && R[j - 1].surface == "時" && R[j].surface == "間"))) {
-                R[i].reading = R[i].surface == "前" ? "まえ" : "ご";
+                settle(R[i], R[i].surface == "前" ? "まえ" : "ご");
                 R[i].reading_source = 1;
                 if (j + 1 < i && is_boundary(R[i - 1])) {
                     R.erase(i - 1);
@@ -133,13 +198,13 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         }
 
         // The repetition mark joins the kanji before it and, unread, repeats its reading.
-        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2) {
+        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2 && !is_correction(R[i])) {
             if (is_boundary(R[i - 1])) {
                 R.erase(i - 1);
                 --i;
                 --count;
             }
-            if (i > 0 && is_kanji(R[i - 1].surface)) R[i].reading = R[i - 1].reading;
+            if (i > 0 && is_kanji(R[i - 1].surface)) settle(R[i], R[i - 1].reading);
         }
 
         if (i + 1 < count) {
@@ -176,7 +241,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             --count;
         }
 
-        if (i > 0 && is_p_counter(R[i].surface) &&
+        if (i > 0 && is_p_counter(R[i].surface) && !is_correction(R[i]) &&
             (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
             change_counter_sound(R[i - 1], R[i]);
         }
@@ -186,10 +251,10 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             std::size_t j = i + 1;
             while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー")) ++j;
             if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑" &&
-                R[j + 1].reading == "はたけ") {
+                R[j + 1].reading == "はたけ" && !is_correction(R[j + 1])) {
                 while (R.index() < j) R.advance();
                 R.erase(j);
-                R[j].reading = "ばたけ";
+                settle(R[j], "ばたけ");
                 R.advance();
                 remembered_class = 1;
                 continue;
@@ -198,9 +263,9 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
         if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１" || R[i].surface == "２") &&
-            R[i + 1].surface == "人" && R[i + 1].reading == "にん") {
-            R[i].reading = R[i].surface == "１" ? "ひと" : "ふた";
-            R[i + 1].reading = "り";
+            R[i + 1].surface == "人" && R[i + 1].reading == "にん" && !is_correction(R[i + 1])) {
+            settle(R[i], R[i].surface == "１" ? "ひと" : "ふた");
+            settle(R[i + 1], "り");
             R[i].reading_source = 1;
             R[i + 1].reading_source = 1;
             if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分") R.erase(i + 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/post_processing.h"
 #include "annotator/reading/record_walk.h"
@@ -61,6 +62,7 @@ void copy_reading_fields(const YomiData& from, YomiData& to) {
     to.reading = from.reading;
     to.reading_source = from.reading_source;
     to.is_tail = from.is_tail;
+    to.origin = from.origin;
 }
 
 // The word search needs these five. An index that was never loaded holds no entries; a missing one
@@ -92,6 +94,7 @@ private:
     void push_boundary() { rev_.push_back(boundary_record()); }
 
     void read_word(int m);
+    void mark_correction(int r);
     void read_single_char(std::string_view c);
 
     const std::string& text_;
@@ -165,6 +168,7 @@ YomiArray BackwardPass::run() {
 
 void BackwardPass::read_word(int m) {
     const int r = split_word_reading(word_, reading_, work_, replaceable_, tail_count_);
+    if (correction_entry_count() > 0) mark_correction(r);
     const int length = static_cast<int>(text_.size());
     const YomiData* next = following();
     if (next != nullptr && !is_blank_char(next->reading) && r > 0 && work_[r - 1].surface != " " &&
@@ -184,6 +188,25 @@ void BackwardPass::read_word(int m) {
     if (i_ > 0 && !is_blank_at(i_ - 1) && !is_trailing_punctuation(reading_) && r != tail_count_ &&
         !alnum_pair(char_at(i_ - 1), word_)) {
         push_boundary();
+    }
+}
+
+// A word of the user's correction dictionary (also one that the matcher found with its particle or
+// ending, 明日は) read as the user wrote it is settled: no later step replaces its readings.
+void BackwardPass::mark_correction(int r) {
+    for (std::size_t end = word_.size(); end > 0; end = end >= 2 ? end - 2 : 0) {
+        const std::string_view key = std::string_view(word_).substr(0, end);
+        const auto corrected = dicts_.correction.find(key);
+        if (!corrected || !reading_.starts_with(*corrected)) continue;
+        const std::size_t after = corrected->size();
+        if (after < reading_.size() && reading_[after] != '_' && reading_[after] != ' ') continue;
+        std::string covered;
+        for (int k = 0; k < r && covered.size() < key.size(); ++k) {
+            covered += work_[k].surface == " " ? "" : work_[k].surface;
+            work_[k].origin = ReadingOrigin::CORRECTION;
+            work_[k].reading_source = 1;
+        }
+        return;
     }
 }
 
@@ -303,7 +326,7 @@ void rejoin_decimals(YomiArray& records) {
         const std::size_t count = R.count();
         if ((k == 0 || is_space_reading(R[k - 1])) && is_space_reading(R[k + 1]) &&
             is_one_char(R[k].reading) && k + 2 < count && sjis_char_class(R[k].surface) == 1 &&
-            sjis_char_class(R[k + 2].surface) == 1) {
+            sjis_char_class(R[k + 2].surface) == 1 && R[k].origin != ReadingOrigin::CORRECTION) {
             R[k].reading_source = 0;
         }
         if (k > 0 && R[k].reading == "." && punctuation_class(R[k - 1].reading) == 5 && k + 3 < count &&
