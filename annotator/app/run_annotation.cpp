@@ -41,9 +41,10 @@ bool lengthens_u(std::string_view kana) {
 
 bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
 
-// The prolonged-sound mark and the small kana never begin a word (ちょっと, すごーい, わーわー).
+// The prolonged-sound mark, the repetition mark and the small kana never begin a word (ちょっと,
+// すごーい, わーわー, 来々週).
 bool cannot_begin_word(std::string_view text) {
-    return is_char_of(text.substr(0, std::min<std::size_t>(text.size(), 2)), "ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    return is_char_of(text.substr(0, std::min<std::size_t>(text.size(), 2)), "ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
 }
 
 int kana_count(std::string_view reading) {
@@ -417,8 +418,13 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
         }
-        // A reading that the user's corrections or a rule over the neighbours settled stays.
-        if (r.origin != ReadingOrigin::DICTIONARIES) continue;
+        // A reading that the user's corrections or a rule over the neighbours settled stays, and so
+        // do a kanji repeated by 々 and the 々 itself, which read as one word (来々週, 先々週), and
+        // a word read whole by its first kanji (代々木公園 よよぎこうえん, its other kanji silent).
+        if (r.origin != ReadingOrigin::DICTIONARIES || r.surface == "々" || r.reading.empty() ||
+            (i + 1 < n && (out[i + 1].surface == "々" || silent_kanji(out[i + 1])))) {
+            continue;
+        }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
         const bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
                                 morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/numeral_words.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
@@ -144,6 +145,29 @@ void read_fixed_numeral_words(YomiArray& records) {
     records = std::move(result);
 }
 
+// The kanji X before 々 at i and the kanji Y after it (a word space between allowed) read as in the
+// word XY when the dictionary knows XY as two readings but neither X々 nor X々Y (去々年 read as 去年
+// きょ_ねん: きょきょねん; 先々週 and 度々 the dictionary knows whole).
+void repeat_as_in_word(RecordWalk& R, std::size_t i, const DictIndex& dictionary) {
+    std::size_t j = i + 1;
+    if (j < R.count() && is_boundary(R[j])) ++j;
+    if (j >= R.count() || !is_kanji(R[j].surface) || R[j].surface == "々" || is_correction(R[j])) return;
+    const std::string x = R[i - 1].surface;
+    if (dictionary.find(x + "々") || dictionary.find(x + "々" + R[j].surface)) return;
+    const auto word = dictionary.find(x + R[j].surface);
+    if (!word) return;
+    const std::size_t cut = word->find('_');
+    if (cut == std::string_view::npos || cut == 0 || word->find_first_of("_ ", cut + 1) != std::string_view::npos ||
+        cut + 1 == word->size()) {
+        return;
+    }
+    const std::string first(word->substr(0, cut));
+    settle(R[i - 1], first);
+    settle(R[i], first);
+    settle(R[j], std::string(word->substr(cut + 1)));
+    if (j == i + 2) R.erase(i + 1);
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -161,7 +185,8 @@ void append_log(std::string_view text, const YomiArray& records, std::string_vie
 
 }  // namespace
 
-void post_processing(std::string_view text, YomiArray& records, std::string_view log_path) {
+void post_processing(std::string_view text, YomiArray& records, std::string_view log_path,
+                     const DictIndex* dictionary) {
     for (auto& r : records) {
         if (r.reading.empty() && sjis_char_class(r.surface) == 2) r.reading = r.surface;
     }
@@ -197,14 +222,24 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             }
         }
 
-        // The repetition mark joins the kanji before it and, unread, repeats its reading.
-        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2 && !is_correction(R[i])) {
+        // The repetition mark joins the kanji before it and, unread, repeats its reading. An empty
+        // reading is no unread mark: the kanji before it carries the reading of a whole word
+        // (代々木公園 よよぎこうえん).
+        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2 && !R[i].reading.empty() &&
+            !is_correction(R[i])) {
             if (is_boundary(R[i - 1])) {
                 R.erase(i - 1);
                 --i;
                 --count;
             }
-            if (i > 0 && is_kanji(R[i - 1].surface)) settle(R[i], R[i - 1].reading);
+            if (i > 0 && is_kanji(R[i - 1].surface) && !is_correction(R[i - 1])) {
+                settle(R[i], R[i - 1].reading);
+                R[i - 1].origin = ReadingOrigin::RULE;
+                if (dictionary != nullptr) {
+                    repeat_as_in_word(R, i, *dictionary);
+                    count = R.count();
+                }
+            }
         }
 
         if (i + 1 < count) {

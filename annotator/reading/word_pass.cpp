@@ -362,7 +362,7 @@ int trans_string(std::string& text, YomiArray& out, YomiArray& mecab, const Dict
     } catch (...) {
         throw MatchingError(reinterpret_cast<const char*>(u8"Error in 孤立助詞チェック"));
     }
-    post_processing(text, records, log_path);
+    post_processing(text, records, log_path, &dictionary_index);
     out = std::move(records);
     return static_cast<int>(out.size());
 }
