@@ -41,6 +41,37 @@ bool lengthens_u(std::string_view kana) {
 
 bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
 
+// Kanji whose one reading is made of two words, the second beginning with う: that う begins a
+// word and lengthens nothing (湖 みず|うみ), as in the words written with two kanji (子牛 こ_うし).
+struct TwoPartReading {
+    std::string_view kanji;
+    std::string_view first;
+    std::string_view second;
+};
+constexpr TwoPartReading kTwoPartReadings[] = {
+    {"湖", "みず", "うみ"},
+    {"犢", "こ", "うし"},
+    {"鯢", "さんしょう", "うお"},
+};
+
+// The byte offset in r's reading where its second word begins, or npos.
+std::size_t second_part_start(const YomiData& r) {
+    for (const TwoPartReading& t : kTwoPartReadings) {
+        if (r.surface == t.kanji && r.reading.size() == t.first.size() + t.second.size() &&
+            r.reading.starts_with(t.first) && r.reading.ends_with(t.second)) {
+            return t.first.size();
+        }
+    }
+    return std::string::npos;
+}
+
+// う is a reading of the kanji itself (売 う, 雨 う), so that a reading of its own begins there.
+bool reads_u_itself(std::string_view kanji) {
+    const auto& d = dictionaries();
+    return d.kunyomi_index.has_pair(kanji, "う") || d.onyomi_index.has_pair(kanji, "う") ||
+           d.unit_table_index.has_pair(kanji, "う");
+}
+
 // The prolonged-sound mark, the repetition mark and the small kana never begin a word (ちょっと,
 // すごーい, わーわー, 来々週).
 bool cannot_begin_word(std::string_view text) {
@@ -610,12 +641,20 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         for (std::size_t p = 0; p + 1 < r.reading.size(); p += 2) {
             if (r.reading.compare(p, 2, "う") != 0) continue;
             if (p > 0) {
-                if (lengthens_u(std::string_view(r.reading).substr(p - 2, 2))) r.reading.replace(p, 2, "ー");
+                if (p != second_part_start(r) && lengthens_u(std::string_view(r.reading).substr(p - 2, 2))) {
+                    r.reading.replace(p, 2, "ー");
+                }
                 continue;
             }
             // A う of its own continues the previous record's vowel (とう in ありがとう), but not
-            // a verb's ending after a reading of several kana (思う おもう, 通う かよう).
+            // a verb's ending after a reading of several kana (思う おもう, 通う かよう), nor a う
+            // that begins a character's own reading: the ending after a kanji (食う くう, 問う とう)
+            // or a kanji read う (小売り こうり); a kanji whose share of a word read whole is う
+            // (今日 きょ_う) still lengthens.
             if (i == 0 || r.reading.size() != 2) continue;
+            const int own_class = sjis_char_class(r.surface);
+            if (own_class == kClassHiragana && sjis_char_class(out[i - 1].surface) == kClassKanji) continue;
+            if (own_class == kClassKanji && reads_u_itself(r.surface)) continue;
             const std::string& before = out[i - 1].reading;
             const int kana = kana_count(before);
             if (kana < 1 || before.size() < 2) continue;

@@ -155,6 +155,15 @@ TEST(KanaNumerals, HiraganaParticlesAndLongVowels) {
     // The particle は after a noun, paired with MeCab's particle (kind 23).
     EXPECT_EQ(kana_text("私/わたし | は | 東/とう 京/きょう", {2, 23, 3, 25}), "わたし わ とーきょー");
     EXPECT_EQ(kana_text("思/おも う", {13, 25}), "おもう");
+    // A う that begins a character's reading lengthens nothing: the ending after a kanji, the
+    // second word of a kanji's reading; a う inside one character's reading does.
+    EXPECT_EQ(kana_text("食/く う", {13, 25}), "くう");
+    EXPECT_EQ(kana_text("問/と う", {13, 25}), "とう");
+    EXPECT_EQ(kana_text("湖/みずうみ"), "みずうみ");
+    EXPECT_EQ(kana_text("子/こ 牛/うし"), "こうし");
+    EXPECT_EQ(kana_text("妹/いもうと"), "いもーと");
+    EXPECT_EQ(kana_text("学/がっ 校/こう"), "がっこー");
+    EXPECT_EQ(kana_text("そ う"), "そー");
 }
 
 TEST(KanaNumerals, StepRules) {
