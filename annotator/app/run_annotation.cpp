@@ -407,6 +407,22 @@ void merge_numeral_rubies(std::string& text) {
 
 namespace {
 
+// True when reading is word with its first kana voiced (ばたけ for はたけ, ぱち for はち).
+bool is_voiced_form(std::string_view reading, std::string_view word) {
+    static constexpr std::string_view kVoicing[][3] = {
+        {"か", "が", ""}, {"き", "ぎ", ""}, {"く", "ぐ", ""}, {"け", "げ", ""}, {"こ", "ご", ""},
+        {"さ", "ざ", ""}, {"し", "じ", ""}, {"す", "ず", ""}, {"せ", "ぜ", ""}, {"そ", "ぞ", ""},
+        {"た", "だ", ""}, {"ち", "ぢ", ""}, {"つ", "づ", ""}, {"て", "で", ""}, {"と", "ど", ""},
+        {"は", "ば", "ぱ"}, {"ひ", "び", "ぴ"}, {"ふ", "ぶ", "ぷ"}, {"へ", "べ", "ぺ"}, {"ほ", "ぼ", "ぽ"},
+    };
+    if (reading.size() < 2 || reading.size() != word.size() || reading.substr(2) != word.substr(2)) return false;
+    for (const auto& row : kVoicing) {
+        if (word.substr(0, 2) != row[0]) continue;
+        return reading.substr(0, 2) == row[1] || (!row[2].empty() && reading.substr(0, 2) == row[2]);
+    }
+    return false;
+}
+
 // MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
 // word with that same reading (問題 もんだい): the matcher then only missed the word.
 bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
@@ -466,7 +482,9 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                          m.kind != kContinuationKind;
         if (lone_noun) {
             const auto own = dictionaries().dictionary_index.find(r.surface);
-            lone_noun = !own || *own != r.reading;
+            // The voiced form of MeCab's reading is the sound change of a compound that MeCab
+            // cut apart (ブドウ|畑 ばたけ, ミカン|箱 ばこ): the matcher's reading stays.
+            lone_noun = (!own || *own != r.reading) && !is_voiced_form(r.reading, m.reading);
         }
         if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }
