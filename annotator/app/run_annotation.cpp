@@ -521,6 +521,26 @@ bool particle_cannot_stand(const YomiArray& out, int n, int i) {
     return false;
 }
 
+// MeCab record j is a は or へ that MeCab glued to a kana word lengthened by ー (弟|はぎゃ|ー, 車|はぶ|ー)
+// after a noun: it is the particle, and the kana word begins after it.
+bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiArray& out, int i) {
+    int b = i - 1;
+    while (b >= 0 && out[b].surface.empty()) --b;
+    if (b < 0) return false;
+    const YomiData& before = out[b];
+    if (j >= mecab_count || mecab[j].kind == kContinuationKind || mecab[j].kind == kParticleKind) return false;
+    if (mecab[j].surface != "は" && mecab[j].surface != "へ") return false;
+    const int cls = sjis_char_class(before.surface);
+    if (cls != kClassKanji && cls != kClassKatakana) return false;
+    int k = j + 1;
+    while (k < mecab_count && mecab[k].kind == kContinuationKind) {
+        if (!is_hiragana_char(mecab[k].surface)) return false;
+        ++k;
+    }
+    return k - j >= 2 && k < mecab_count && mecab[k].surface == "ー" &&
+           (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
+}
+
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
 bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
@@ -559,14 +579,25 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         }
         int morpheme = -1;
         bool opens = false;
+        bool glued = false;
         // Records pair with MeCab's in order, as for the particles; one whose surface differs
         // takes no part.
         if (j < mecab_count) {
             if (mecab[j].surface == r.surface) {
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
+                glued = glued_particle(mecab, mecab_count, j, out, i);
             }
             ++j;
+        }
+        if (glued) {
+            // The particle joins the noun before it; the kana word after it stands apart.
+            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+            result.push_back(r);
+            result.push_back(boundary_record());
+            previous_morpheme = morpheme;
+            previous_surface = r.surface;
+            continue;
         }
         // The word spaces inside a word of the user's corrections are the user's.
         const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
@@ -650,7 +681,8 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle) && particle_place &&
+            const bool glued = r.surface == m.surface && glued_particle(mecab, mecab_count, j - 1, out, i);
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle || glued) && particle_place &&
                 r.origin != ReadingOrigin::CORRECTION) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
