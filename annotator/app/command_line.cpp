@@ -44,10 +44,11 @@ bool dictionaries_loaded(AnnotationRun& run) {
     return false;
 }
 
-// Writes text through a temporary file; false, after a message, when it cannot.
+// Writes a word list of the run through a temporary file, never through a link at its name (a
+// dangling link counts as a missing list); false, after a message, when it cannot.
 bool write_whole(const std::string& path, const std::string& text) {
     try {
-        platform::writeFileAtomic(path, text);
+        platform::writeFileAtomic(path, text, platform::AtLink::Refuse);
         return true;
     } catch (const platform::FileError& e) {
         error_message(e.what());
