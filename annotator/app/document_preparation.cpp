@@ -168,8 +168,10 @@ platform::XmlDocPtr check_document(const std::string& path) {
         if (bad != std::string_view::npos) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-            return refuse(line_of(bad) + u8c(u8" 行目に ") + (shift_jis ? "Shift_JIS" : "UTF-8") +
-                          u8c(u8" の文字として読めないバイト ") + byte + u8c(u8" があります。"));
+            std::string reason = line_of(bad) + u8c(u8" 行目に ") + (shift_jis ? "Shift_JIS" : "UTF-8") +
+                                 u8c(u8" の文字として読めないバイト ") + byte + u8c(u8" があります。");
+            if (encoding.empty()) reason += u8c(u8"（文字コードの宣言がないため UTF-8 として読みました）");
+            return refuse(reason);
         }
     }
     platform::XmlDocPtr doc;

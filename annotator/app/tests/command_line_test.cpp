@@ -175,7 +175,7 @@ TEST_F(YomikitProcess, WhatIsNotADocumentIsRefused) {
         {"lone lead byte", decl + "<NolixDocument>\n<body>\n<p>\x82\xA0\x82\n\x8E\x9A</p>\n</body>\n</NolixDocument>\n",
          u8s(u8"4 行目に Shift_JIS の文字として読めないバイト 0x82 があります。")},
         {"CP932 read as UTF-8", "<NolixDocument>\n<p>\x8E\x9A</p>\n</NolixDocument>\n",
-         u8s(u8"2 行目に UTF-8 の文字として読めないバイト 0x8E があります。")},
+         u8s(u8"2 行目に UTF-8 の文字として読めないバイト 0x8E があります。（文字コードの宣言がないため UTF-8 として読みました）")},
     };
     setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
     for (const auto& c : cases) {
