@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "annotator/app/bse_to_kana.h"
 #include "annotator/app/cleanup_passes.h"
@@ -115,7 +116,7 @@ bool reference_files_allowed(const std::string& input) {
 }
 
 // The annotation road of a markup document (checked and parsed) into output.
-int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, xmlDoc* document) {
+int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, platform::XmlDocPtr document) {
     const std::string& input = options.input_path;
     std::error_code ec;
     if (!dictionaries_loaded(run)) return kFailure;
@@ -132,7 +133,8 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, xmlDoc*
     // The prepared form of the document goes to a work file beside it; the input stays as it is.
     const std::string prepared = prepared_document_path(input);
     RemoveOnExit remove_prepared(prepared);
-    const std::string read_path = read_paragraphs_xml(document, prepared) ? prepared : input;
+    const std::string read_path = read_paragraphs_xml(document.get(), prepared) ? prepared : input;
+    document.reset();  // the passes read the text
 
     // Both walks run in the mode that the settings file makes effective.
     apply_settings_file(run);
@@ -353,7 +355,7 @@ int run_annotator(AnnotatorOptions options) {
         return kFailure;
     }
     // What is not a document is refused before anything is written.
-    const platform::XmlDocPtr document = check_document(input);
+    platform::XmlDocPtr document = check_document(input);
     if (!document) return kFailure;
     if (!side_file_allowed(platform::replaceExtension(input, u8c(u8"_UTF8文字リスト.txt")), input,
                            u8c(u8"置き換えた文字のリスト"))) {
@@ -370,7 +372,7 @@ int run_annotator(AnnotatorOptions options) {
         case platform::YomikitPass::AddSilent: return status(add_silent_flag_pass(input, options.output_path));
         case platform::YomikitPass::Annotate: break;
     }
-    return annotation_road(options, run, document.get());
+    return annotation_road(options, run, std::move(document));
 }
 
 int yomikit_main(const std::vector<std::string>& args) {
