@@ -28,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -174,8 +175,9 @@ def peer_text(morphemes):
             words.append("".join(chr(ord(c) - 0xFEE0) if "０" <= c <= "９" else c for c in m.surface))
         elif m.surface in ("を", "ヲ"):
             words.append("を")  # pronounced お; kana writes を
-        elif m.lemma in ("言う", "いう") and m.pron in ("ユウ", "ユー"):
-            words.append("いう")  # the pronunciation ゆー of 言う; braille kana writes いう
+        elif m.surface.endswith(("言う", "いう")) and m.pron.endswith(("ユウ", "ユー")):
+            # 言う (also in IPAdic's word という) is pronounced ゆー; braille kana writes いう
+            words.append(to_hiragana(m.pron[:-2]) + "いう")
         else:
             words.append(to_hiragana(m.pron))
         i += 1
@@ -343,21 +345,25 @@ def main():
     yomikit_right = measures[0][1]
     peers = [(name, right) for name, right in measures[4:]]
 
+    def shown_width(text):
+        return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
     def table(title, groups):
-        width = max(len(name) for name, _ in measures)
+        width = max(shown_width(name) for name, _ in measures)
+        column = max([11] + [len(g) for g, _ in groups])
         print(f"\n{title}")
-        print(" " * width + "".join(f"  {g:>14}" for g, _ in groups))
-        print(" " * width + "".join(f"  {f'({len(ix)})':>14}" for _, ix in groups))
+        print(" " * width + "".join(f"  {g:>{column}}" for g, _ in groups))
+        print(" " * width + "".join(f"  {f'({len(ix)})':>{column}}" for _, ix in groups))
         for name, right in measures:
             cells = []
             for _, ix in groups:
                 k = sum(right[i] for i in ix)
-                cells.append(f"{k}={100.0 * k / len(ix):.1f}%")
-            print(name.ljust(width) + "".join(f"  {c:>14}" for c in cells))
+                cells.append(f"{k} {100.0 * k / len(ix):5.1f}%")
+            print(name + " " * (width - shown_width(name)) + "".join(f"  {c:>{column}}" for c in cells))
 
     everything = list(range(len(rows)))
     genres = [(g, [i for i, r in enumerate(rows) if r.genre == g]) for g in GENRES]
-    table(f"sentences: {len(rows)} from {len(files)} files (right sentences per column)",
+    table(f"sentences: {len(rows)} from {len(files)} file(s); right sentences and their share per column",
           [("all", everything)] + [(g, ix) for g, ix in genres if ix])
     faults = sorted({r.fault for r in rows if r.fault})
     if faults:

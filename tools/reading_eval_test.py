@@ -73,6 +73,7 @@ class PeerText(unittest.TestCase):
             ([M("猫", False, "ネコ", "猫"), M("は", False, "ワ", "は"), M("魚", False, "サカナ", "魚"),
               M("を", False, "オ", "を")], "ねこわさかなを"),
             ([M("と", False, "ト", "と"), M("言う", False, "ユー", "言う")], "という"),
+            ([M("という", False, "トユウ", "という")], "という"),
             # katakana words, digits and Latin letters as written; a morpheme without pronunciation too
             ([M("USB", False, "", ""), M("メモリー", False, "メモリー", "メモリー"), M("１", True, "イチ", "一")],
              "USBメモリー1"),
