@@ -184,46 +184,48 @@ def peer_text(morphemes):
     return "".join(words)
 
 
-def mecab_ipadic(mecab, dicdir, sentences, work):
-    """IPAdic's fields: part of speech, sub-class, ..., base form (6), reading (7), pronunciation (8)."""
-    src = os.path.join(work, "ipadic_in.txt")
+def mecab_texts(name, command, encoding, morpheme_of, sentences, work):
+    """One MeCab run over all sentences (one a line, in the dictionary's encoding); each line of its
+    output becomes a Morpheme through morpheme_of, each sentence the peer's text."""
+    src = os.path.join(work, f"{name}_in.txt")
     with open(src, "wb") as f:
-        f.write("".join(s + "\n" for s in sentences).encode("cp932"))
-    run = subprocess.run([mecab, "-d", dicdir, src], capture_output=True)
+        f.write("".join(s + "\n" for s in sentences).encode(encoding))
+    run = subprocess.run(command + [src], capture_output=True)
     if run.returncode != 0:
-        sys.exit("MeCab (IPAdic) failed: " + run.stderr.decode("utf-8", "replace"))
+        sys.exit(f"MeCab ({name}) failed: " + run.stderr.decode("utf-8", "replace"))
     texts, morphemes = [], []
-    for line in run.stdout.decode("cp932", "replace").splitlines():
+    for line in run.stdout.decode(encoding, "replace").splitlines():
         if line == "EOS":
             texts.append(peer_text(morphemes))
             morphemes = []
-            continue
-        surface, _, features = line.partition("\t")
-        f = features.split(",")
-        pron = f[8] if len(f) > 8 and f[8] not in ("", "*") else (f[7] if len(f) > 7 else "")
-        morphemes.append(Morpheme(surface, f[:2] == ["名詞", "数"], pron, f[6] if len(f) > 6 else ""))
+        else:
+            morphemes.append(morpheme_of(line))
     return texts
+
+
+def ipadic_morpheme(line):
+    """IPAdic's fields: part of speech, sub-class, ..., base form (6), reading (7), pronunciation (8)."""
+    surface, _, features = line.partition("\t")
+    f = features.split(",")
+    pron = f[8] if len(f) > 8 and f[8] not in ("", "*") else (f[7] if len(f) > 7 else "")
+    return Morpheme(surface, f[:2] == ["名詞", "数"], pron, f[6] if len(f) > 6 else "")
+
+
+def unidic_morpheme(line):
+    """The node format below: surface, part of speech f[0], sub-class f[1], pron f[9], lemma f[7]."""
+    surface, pos, sub, pron, lemma = (line.split("\t") + [""] * 5)[:5]
+    return Morpheme(surface, (pos, sub) == ("名詞", "数詞"), pron, lemma)
+
+
+def mecab_ipadic(mecab, dicdir, sentences, work):
+    return mecab_texts("IPAdic", [mecab, "-d", dicdir], "cp932", ipadic_morpheme, sentences, work)
 
 
 def mecab_unidic(mecab, dicdir, sentences, work):
-    """UniDic (UTF-8): part of speech f[0], sub-class f[1], lemma f[7], pronunciation f[9]."""
-    src = os.path.join(work, "unidic_in.txt")
-    with open(src, "w", encoding="utf-8") as f:
-        f.write("".join(s + "\n" for s in sentences))
-    # The dictionary's own output format (dicrc) wins over a node format unless it is cleared.
-    run = subprocess.run([mecab, "-d", dicdir, "-O", "", "--node-format=%m\\t%f[0]\\t%f[1]\\t%f[9]\\t%f[7]\\n",
-                          "--unk-format=%m\\t\\t\\t\\t\\n", "--eos-format=EOS\\n", src], capture_output=True)
-    if run.returncode != 0:
-        sys.exit("MeCab (UniDic) failed: " + run.stderr.decode("utf-8", "replace"))
-    texts, morphemes = [], []
-    for line in run.stdout.decode("utf-8", "replace").splitlines():
-        if line == "EOS":
-            texts.append(peer_text(morphemes))
-            morphemes = []
-            continue
-        surface, pos, sub, pron, lemma = (line.split("\t") + [""] * 5)[:5]
-        morphemes.append(Morpheme(surface, (pos, sub) == ("名詞", "数詞"), pron, lemma))
-    return texts
+    # UniDic is UTF-8; its own output format (dicrc) wins over a node format unless it is cleared.
+    command = [mecab, "-d", dicdir, "-O", "", "--node-format=%m\\t%f[0]\\t%f[1]\\t%f[9]\\t%f[7]\\n",
+               "--unk-format=%m\\t\\t\\t\\t\\n", "--eos-format=EOS\\n"]
+    return mecab_texts("UniDic", command, "utf-8", unidic_morpheme, sentences, work)
 
 
 # ---- Comparisons ----
@@ -312,7 +314,10 @@ def main():
     try:
         for path in files:
             rows += read_set(path)
-    except (OSError, ValueError) as error:
+    except OSError as error:
+        print(f"cannot read the set file {error.filename}: {error.strerror}", file=sys.stderr)
+        return 1
+    except (ValueError, UnicodeDecodeError) as error:
         print(error, file=sys.stderr)
         return 1
     if not rows:
