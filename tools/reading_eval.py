@@ -46,21 +46,25 @@ class Row:
 def read_set(path):
     rows = []
     name = os.path.relpath(path, ROOT) if os.path.abspath(path).startswith(ROOT) else path
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            where = f"{name}:{number}"
-            if len(fields) not in (3, 4) or not all(fields):
-                raise ValueError(f"{where}: expected sentence, reading and genre (and a fault class) "
-                                 "separated by TABs")
-            if fields[2] not in GENRES:
-                raise ValueError(f"{where}: unknown genre {fields[2]!r} (one of {', '.join(GENRES)})")
-            if len(fields) == 4 and not re.fullmatch(r"[a-z][a-z-]*", fields[3]):
-                raise ValueError(f"{where}: a fault class is a lower-case word such as suffix or numeral")
-            rows.append(Row(where, fields[0], fields[1], fields[2], fields[3] if len(fields) == 4 else None))
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except UnicodeDecodeError as error:
+        raise ValueError(f"{name}: not UTF-8 text (byte {error.start})") from None
+    for number, line in enumerate(lines, 1):
+        line = line.rstrip("\r")
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        where = f"{name}:{number}"
+        if len(fields) not in (3, 4) or not all(fields):
+            raise ValueError(f"{where}: expected sentence, reading and genre (and a fault class) "
+                             "separated by TABs")
+        if fields[2] not in GENRES:
+            raise ValueError(f"{where}: unknown genre {fields[2]!r} (one of {', '.join(GENRES)})")
+        if len(fields) == 4 and not re.fullmatch(r"[a-z][a-z-]*", fields[3]):
+            raise ValueError(f"{where}: a fault class is a lower-case word such as suffix or numeral")
+        rows.append(Row(where, fields[0], fields[1], fields[2], fields[3] if len(fields) == 4 else None))
     return rows
 
 
@@ -317,7 +321,7 @@ def main():
     except OSError as error:
         print(f"cannot read the set file {error.filename}: {error.strerror}", file=sys.stderr)
         return 1
-    except (ValueError, UnicodeDecodeError) as error:
+    except ValueError as error:
         print(error, file=sys.stderr)
         return 1
     if not rows:
