@@ -453,23 +453,47 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int morpheme_kind = 0;
     bool single = false;
     bool agreed = false;
-    for (int i = 0; i < n && j < mecab_count; ++i) {
-        YomiData& r = out[i];
-        if (r.surface.empty()) continue;
+    const auto next_morpheme_record = [&]() -> const YomiData& {
         const YomiData& m = mecab[j++];
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
+        return m;
+    };
+    for (int i = 0; i < n && j < mecab_count; ++i) {
+        YomiData& r = out[i];
+        if (r.surface.empty()) continue;
+        int g = i + 1;
+        while (g < n && silent_kanji(out[g])) ++g;
+        if (g > i + 1) {
+            // A word read whole by its first kanji, its other kanji silent (行方不明 ゆくえふめい,
+            // 代々木公園 よよぎこうえん), takes MeCab's readings only where they spell that same
+            // reading, split as MeCab splits it; else it stays whole.
+            std::string joined;
+            bool same = r.origin == ReadingOrigin::DICTIONARIES && j + (g - i) <= mecab_count;
+            for (int k = i; same && k < g; ++k) {
+                const YomiData& mk = mecab[j + (k - i)];
+                same = mk.surface == out[k].surface && (mk.reading.empty() || is_hiragana_char(mk.reading));
+                joined += mk.reading;
+            }
+            same = same && joined == r.reading;
+            for (int k = i; k < g && j < mecab_count; ++k) {
+                const YomiData& mk = next_morpheme_record();
+                if (same) out[k].reading = mk.reading;
+            }
+            i = g - 1;
+            continue;
+        }
+        const YomiData& m = next_morpheme_record();
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
         }
         // A reading that the user's corrections or a rule over the neighbours settled stays, and so
-        // do a kanji repeated by 々 and the 々 itself, which read as one word (来々週, 先々週), and
-        // a word read whole by its first kanji (代々木公園 よよぎこうえん, its other kanji silent).
+        // do a kanji repeated by 々 and the 々 itself, which read as one word (来々週, 先々週).
         if (r.origin != ReadingOrigin::DICTIONARIES || r.surface == "々" || r.reading.empty() ||
-            (i + 1 < n && (out[i + 1].surface == "々" || silent_kanji(out[i + 1])))) {
+            (i + 1 < n && out[i + 1].surface == "々")) {
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
