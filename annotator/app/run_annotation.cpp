@@ -72,11 +72,6 @@ bool reads_u_itself(std::string_view kanji) {
            d.unit_table_index.has_pair(kanji, "う");
 }
 
-// The prolonged-sound mark, the repetition mark and the small kana never begin a word (ちょっと,
-// すごーい, わーわー, 来々週).
-bool cannot_begin_word(std::string_view text) {
-    return is_char_of(text.substr(0, std::min<std::size_t>(text.size(), 2)), "ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
-}
 
 int kana_count(std::string_view reading) {
     int count = 0;

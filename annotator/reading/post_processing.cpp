@@ -40,13 +40,6 @@ bool is_numeral(std::string_view s) {
     return is_char_of(s, kNumerals);
 }
 
-// Characters that never begin a word: the prolonged-sound mark and the small kana (ちょっと,
-// すごーい, わーわー are one word each).
-bool cannot_begin_word(std::string_view s) {
-    static const CharSet kInsideWord("ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
-    return is_char_of(s.substr(0, std::min<std::size_t>(s.size(), 2)), kInsideWord);
-}
-
 bool is_letter(std::string_view s) {
     const int cls = sjis_char_class(s);
     return cls == kClassKanji || cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged;
