@@ -7,6 +7,7 @@
 #include <string>
 
 #include "annotator/app/aitalk_driver.h"
+#include "annotator/app/kept_kanji_report.h"
 #include "annotator/app/markup_line.h"
 #include "annotator/app/side_modes.h"
 #include "annotator/app/text_helpers.h"
@@ -131,6 +132,20 @@ char last_ascii_char(std::string_view text) {
 }
 
 bool is_ascii_graphic(char c) { return c > 0x20 && c < 0x7F; }
+
+// Runs too long to be analysed keep their text as it stood: the user is told how many there were.
+void report_long_runs(const AnnotationRun& run) {
+    if (run.oversized_segments <= 0) return;
+    const std::string count = std::to_string(run.oversized_segments);
+    std::fprintf(stderr, "%s%s%s\n", u8c(u8"長すぎて解析しなかった文 ("), count.c_str(),
+                 u8c(u8" 個、5900 バイトを超える文は読みを付けずに残します)"));
+    std::fflush(stderr);
+    if (run.log_path.empty()) return;
+    try {
+        platform::appendFile(run.log_path, "\n長すぎて解析しなかった文: " + count + " 個\n");
+    } catch (const platform::FileError&) {
+    }
+}
 
 }  // namespace
 
@@ -542,6 +557,8 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         release_dictionaries();
         return false;
     }
+    report_long_runs(run);
+    if (run.mode == AnnotationMode::HIRAGANA) report_kept_kanji(out.text, run.log_path, stderr);
     release_dictionaries();
     return true;
 }
