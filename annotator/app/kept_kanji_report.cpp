@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/markup_line.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/yomi_data.h"
 #include "platform/encoding.h"
@@ -22,29 +23,6 @@ constexpr std::size_t kContextCharacters = 6;  // text characters shown on each 
 bool is_kept_kanji(std::string_view character) {
     return character.size() == 2 && sjis_char_class(character) == kClassKanji && character != "ゝ" &&
            character != "ゞ";
-}
-
-// The CP932 character that a numeric character reference at pos stands for ("" when none), and
-// the reference's length.
-std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length) {
-    if (!text.substr(pos).starts_with("&#")) return {};
-    std::size_t p = pos + 2;
-    const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
-    if (hex) ++p;
-    char32_t value = 0;
-    const std::size_t first = p;
-    for (; p < text.size() && p - first < 8; ++p) {
-        const char ch = text[p];
-        int digit = -1;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else if (hex && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        if (digit < 0) break;
-        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-    }
-    if (p == first || p >= text.size() || text[p] != ';' || value > 0x10FFFF) return {};
-    length = p + 1 - pos;
-    return platform::utf8ToCp932(platform::codePointToUtf8(value));
 }
 
 // The name of the tag that starts at pos ("p", "/p", "ruby", ...).

@@ -130,31 +130,15 @@ std::size_t tag_end(std::string_view text, std::size_t pos) {
     return std::string_view::npos;
 }
 
-// A numeric character reference (&#28450; or &#x6F22;) to a kanji or kana at pos is replaced by
-// that character in CP932, so that it is read with the text around it. True when it was.
+// A numeric character reference to a kanji or kana at pos is replaced by that character in CP932,
+// so that it is read with the text around it. True when it was.
 bool decode_character_reference(std::string& text, std::size_t pos) {
-    if (!starts_at(text, pos, "&#")) return false;
-    std::size_t p = pos + 2;
-    const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
-    if (hex) ++p;
-    char32_t value = 0;
-    const std::size_t digits_begin = p;
-    while (p < text.size() && p - digits_begin < 8) {
-        const char ch = text[p];
-        int digit = -1;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else if (hex && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        if (digit < 0) break;
-        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-        ++p;
-    }
-    if (p == digits_begin || p >= text.size() || text[p] != ';' || value > 0x10FFFF) return false;
-    const std::string character = platform::utf8ToCp932(platform::codePointToUtf8(value));
+    std::size_t length = 0;
+    const std::string character = referenced_character(text, pos, length);
     if (character.size() != 2 || sjis_char_len(character, 0) != 2) return false;
     const int cls = sjis_char_class(character);
     if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana && cls != kClassProlonged) return false;
-    text.replace(pos, p + 1 - pos, character);
+    text.replace(pos, length, character);
     return true;
 }
 
@@ -415,6 +399,27 @@ void annotate_english_words(std::string& seg) {
 }
 
 }  // namespace
+
+std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length) {
+    if (!starts_at(text, pos, "&#")) return {};
+    std::size_t p = pos + 2;
+    const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
+    if (hex) ++p;
+    char32_t value = 0;
+    const std::size_t first = p;
+    for (; p < text.size() && p - first < 8; ++p) {
+        const char ch = text[p];
+        int digit = -1;
+        if (ch >= '0' && ch <= '9') digit = ch - '0';
+        else if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        else if (hex && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    if (p == first || p >= text.size() || text[p] != ';' || value > 0x10FFFF) return {};
+    length = p + 1 - pos;
+    return platform::utf8ToCp932(platform::codePointToUtf8(value));
+}
 
 std::size_t ruby_element_end(std::string_view text, std::size_t pos) {
     if (!ruby_starts_at(text, pos)) return std::string_view::npos;

@@ -62,6 +62,10 @@ std::size_t ruby_element_end(std::string_view text, std::size_t pos);
 // that the kana document gets each base's reading. Rubies not understood stay as they are.
 void plain_existing_rubies(std::string& segment);
 
+// The CP932 character that the numeric character reference at pos (&#28450; or &#x6F22;) stands
+// for ("?" when CP932 cannot hold it), with the reference's length; "" when there is none at pos.
+std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length);
+
 // Annotates the segment in place. `phrases` is the phrases pass's output (each analysed segment is
 // appended as a line and the segment stays unchanged), or null in the ruby pass.
 void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mode, bool level0,

@@ -84,6 +84,14 @@ TEST(ParagraphWalk, PhrasesPassCutsTheSameSegmentsAndWritesNothing) {
     EXPECT_EQ(ruby.segments, (std::vector<std::string>{"一", "二", "三", "四五"}));
     EXPECT_EQ(phrases.segments, ruby.segments);
     EXPECT_EQ(phrases.out.text, "");
+
+    // Pretty-printed layouts are cut alike too.
+    const std::string pretty =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<section>\n  <contents>\n    <p>\n      一\n    </p>\n"
+        "    <p style=\"本文\">\n二</p><p>\n三\n</p>\n  </contents>\n</section>\n";
+    const Walk pretty_ruby = walk(pretty, WalkKind::RUBY_PASS);
+    EXPECT_EQ(pretty_ruby.segments, (std::vector<std::string>{"      一    ", "二", "三"}));
+    EXPECT_EQ(walk(pretty, WalkKind::PHRASES_PASS).segments, pretty_ruby.segments);
 }
 
 class Utf8Document : public ::testing::Test {
