@@ -210,7 +210,6 @@ TEST_F(MarkupDocuments, EncodingComesFromTheDeclaration) {
                      "\r\n</body>\r\n</NolixDocument>\r\n"},
         {"UTF-8 and a comment naming it", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- utf-8 -->\r\n<NolixDocument>\r\n<body>\r\n" +
                                               body + "\r\n</body>\r\n</NolixDocument>\r\n"},
-        {"Shift_JIS without declaration", cp932_document(body, "")},
         {"sjis", cp932_document(body, "<?xml version=\"1.0\" encoding=\"SJIS\"?>\r\n")},
     };
     int i = 0;
@@ -224,12 +223,15 @@ TEST_F(MarkupDocuments, EncodingComesFromTheDeclaration) {
         EXPECT_TRUE(expect_sound_kana_document(run(name, c.document, true), c.document).empty());
     }
 
-    // Another encoding is refused, and nothing is written.
-    const std::string euc = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\r\n<NolixDocument/>\r\n";
-    const Result refused = run("encoding_euc", euc, true);
-    EXPECT_NE(refused.status, 0);
-    EXPECT_TRUE(refused.output.empty());
-    EXPECT_EQ(refused.input, euc);
+    // Another encoding, and Shift_JIS bytes without a declaration (UTF-8 by XML's rule), are refused,
+    // and nothing is written.
+    for (const std::string& refused_document :
+         {std::string("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\r\n<NolixDocument/>\r\n"), cp932_document(body, "")}) {
+        const Result refused = run("encoding_refused", refused_document, true);
+        EXPECT_NE(refused.status, 0);
+        EXPECT_TRUE(refused.output.empty());
+        EXPECT_EQ(refused.input, refused_document);
+    }
 }
 
 TEST_F(MarkupDocuments, ExistingRubiesOfEveryForm) {
