@@ -139,19 +139,8 @@ private:
         } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
             end = past(rest.starts_with("<?") ? "?>" : ">", p + 2);
         } else {
-            char quote = 0;
-            end = text_.size();
-            for (std::size_t q = p + 1; q < text_.size(); q += sjis_char_len(text_, q)) {
-                const char ch = text_[q];
-                if (quote != 0) {
-                    if (ch == quote) quote = 0;
-                } else if (ch == '"' || ch == '\'') {
-                    quote = ch;
-                } else if (ch == '>') {
-                    end = q + 1;
-                    break;
-                }
-            }
+            end = tag_end(text_, p);
+            if (end == std::string_view::npos) end = p + 1;  // a stray "<"
             const std::string_view name = tag_name(text_, p);
             const bool empty = end >= 2 && text_[end - 2] == '/';
             if (!empty) {

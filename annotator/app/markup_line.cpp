@@ -107,29 +107,6 @@ std::size_t opaque_section_end(std::string_view text, std::size_t pos) {
     return std::string_view::npos;
 }
 
-// The end of the start or end tag at pos ("<" and a letter, or "</"), after its ">" and outside
-// quoted attribute values; npos when there is no tag there or it does not close.
-std::size_t tag_end(std::string_view text, std::size_t pos) {
-    if (pos + 1 >= text.size() || text[pos] != '<') return std::string_view::npos;
-    const char first = text[pos + 1];
-    if (!is_ascii_letter(first) && first != '/') return std::string_view::npos;
-    char quote = 0;
-    for (std::size_t p = pos + 1; p < text.size();) {
-        const char ch = text[p];
-        if (quote != 0) {
-            if (ch == quote) quote = 0;
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-        } else if (ch == '>') {
-            return p + 1;
-        } else if (ch == '<') {
-            return std::string_view::npos;
-        }
-        p += sjis_char_len(text, p);
-    }
-    return std::string_view::npos;
-}
-
 // A numeric character reference to a kanji or kana at pos is replaced by that character in CP932,
 // so that it is read with the text around it. True when it was.
 bool decode_character_reference(std::string& text, std::size_t pos) {
@@ -399,6 +376,27 @@ void annotate_english_words(std::string& seg) {
 }
 
 }  // namespace
+
+std::size_t tag_end(std::string_view text, std::size_t pos) {
+    if (pos + 1 >= text.size() || text[pos] != '<') return std::string_view::npos;
+    const char first = text[pos + 1];
+    if (!is_ascii_letter(first) && first != '/') return std::string_view::npos;
+    char quote = 0;
+    for (std::size_t p = pos + 1; p < text.size();) {
+        const char ch = text[p];
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            return p + 1;
+        } else if (ch == '<') {
+            return std::string_view::npos;
+        }
+        p += sjis_char_len(text, p);
+    }
+    return std::string_view::npos;
+}
 
 std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length) {
     if (!starts_at(text, pos, "&#")) return {};

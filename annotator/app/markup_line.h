@@ -62,6 +62,10 @@ std::size_t ruby_element_end(std::string_view text, std::size_t pos);
 // that the kana document gets each base's reading. Rubies not understood stay as they are.
 void plain_existing_rubies(std::string& segment);
 
+// The end of the start or end tag at pos ("<" and a letter, or "</"), after its ">" and outside
+// quoted attribute values; npos when there is no tag there or it does not close.
+std::size_t tag_end(std::string_view text, std::size_t pos);
+
 // The CP932 character that the numeric character reference at pos (&#28450; or &#x6F22;) stands
 // for ("?" when CP932 cannot hold it), with the reference's length; "" when there is none at pos.
 std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length);
