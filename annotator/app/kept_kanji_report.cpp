@@ -68,12 +68,7 @@ public:
                 p = markup(p);
                 continue;
             }
-            const KeptKanjiCause cause = ruby_depth_ > 0            ? KeptKanjiCause::RUBY_FORM
-                                         : line_has_layer_          ? KeptKanjiCause::LAYER
-                                         : paragraph_depth_ <= 0    ? KeptKanjiCause::OUTSIDE_TEXT
-                                         : stretch_length(p) > kMaxAnalysedBytes ? KeptKanjiCause::LONG_RUN
-                                                                    : KeptKanjiCause::NOT_READ;
-            p = take_character(p, cause);
+            p = take_character(p, cause_at(p));
         }
         end_line(text_.size());
         return std::move(places_);
@@ -85,6 +80,15 @@ private:
         bool kanji = false;
         KeptKanjiCause cause = KeptKanjiCause::NOT_READ;
     };
+
+    // Why a kanji of the text at p would have stayed.
+    KeptKanjiCause cause_at(std::size_t p) {
+        if (ruby_depth_ > 0) return KeptKanjiCause::RUBY_FORM;
+        if (line_has_layer_) return KeptKanjiCause::LAYER;
+        if (paragraph_depth_ <= 0) return KeptKanjiCause::OUTSIDE_TEXT;
+        if (stretch_length(p) > kMaxAnalysedBytes) return KeptKanjiCause::LONG_RUN;
+        return KeptKanjiCause::NOT_READ;
+    }
 
     bool line_holds_layer(std::size_t from) const {
         const std::size_t e = text_.find('\n', from);
@@ -188,7 +192,7 @@ std::string_view cause_text(KeptKanjiCause cause) {
         case KeptKanjiCause::NOT_READ: return "読みが見つかりません";
         case KeptKanjiCause::CDATA: return "CDATA の中はそのまま残します";
         case KeptKanjiCause::LAYER: return "layer の行はそのまま残します";
-        case KeptKanjiCause::RUBY_FORM: return "形の読み取れないルビの中です";
+        case KeptKanjiCause::RUBY_FORM: return "そのまま残したルビの中です";
         case KeptKanjiCause::LONG_RUN: return "5900 バイトを超える文は解析しません";
         case KeptKanjiCause::OUTSIDE_TEXT: return "段落の外の文字列です";
     }

@@ -15,7 +15,7 @@ enum class KeptKanjiCause {
     NOT_READ,        // in paragraph text that was read, but no reading was found
     CDATA,           // inside a CDATA section, which is kept as it is
     LAYER,           // on a line holding "<layer", which is passed on unchanged
-    RUBY_FORM,       // inside a ruby element whose form could not be understood
+    RUBY_FORM,       // inside a ruby element kept as it is (a class attribute, or a form not understood)
     LONG_RUN,        // in a text of more bytes than a run may have to be analysed
     OUTSIDE_TEXT,    // in text outside the paragraphs (headings of sections, sheets, ...)
 };
