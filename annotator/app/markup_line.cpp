@@ -148,7 +148,12 @@ bool read_text_part(std::string_view body, std::size_t& pos, std::string_view op
 }
 
 // The base of an "<rb>" part at pos: its text, nested rubies giving their bases.
-bool read_base_part(std::string_view body, std::size_t& pos, std::string& base) {
+bool read_ruby_element_nested(std::string_view text, std::size_t pos, RubyElement& ruby, int depth);
+
+// Rubies nested deeper than this inside a base are not understood (the reading goes no deeper).
+constexpr int kMaxRubyNesting = 4;
+
+bool read_base_part(std::string_view body, std::size_t& pos, std::string& base, int depth) {
     std::size_t p = pos + 4;  // after "<rb>"
     while (p < body.size()) {
         if (starts_at(body, p, "</rb>")) {
@@ -159,7 +164,9 @@ bool read_base_part(std::string_view body, std::size_t& pos, std::string& base) 
         }
         if (ruby_starts_at(body, p)) {
             RubyElement inner;
-            if (!read_ruby_element(body, p, inner) || !inner.understood) return false;
+            if (depth >= kMaxRubyNesting || !read_ruby_element_nested(body, p, inner, depth + 1) || !inner.understood) {
+                return false;
+            }
             for (const RubyElement::Pair& pair : inner.pairs) base += pair.base;
             p = inner.end;
             continue;
@@ -173,7 +180,7 @@ bool read_base_part(std::string_view body, std::size_t& pos, std::string& base) 
 }
 
 // The parts between a ruby's start tag and its end tag.
-bool read_ruby_body(std::string_view body, std::vector<RubyElement::Pair>& pairs) {
+bool read_ruby_body(std::string_view body, std::vector<RubyElement::Pair>& pairs, int depth) {
     bool bare_open = false;  // the last pair is bare text still being read
     std::size_t p = 0;
     std::string text;
@@ -187,7 +194,7 @@ bool read_ruby_body(std::string_view body, std::vector<RubyElement::Pair>& pairs
             bare_open = false;
         } else if (starts_at(body, p, "<rb>")) {
             std::string base;
-            if (!read_base_part(body, p, base)) return false;
+            if (!read_base_part(body, p, base, depth)) return false;
             pairs.push_back({base, ""});
             bare_open = false;
         } else if (starts_at(body, p, "<rt>")) {
@@ -437,6 +444,12 @@ std::size_t ruby_element_end(std::string_view text, std::size_t pos) {
 }
 
 bool read_ruby_element(std::string_view text, std::size_t pos, RubyElement& ruby) {
+    return read_ruby_element_nested(text, pos, ruby, 0);
+}
+
+namespace {
+
+bool read_ruby_element_nested(std::string_view text, std::size_t pos, RubyElement& ruby, int depth) {
     ruby = RubyElement{};
     const std::size_t end = ruby_element_end(text, pos);
     if (end == std::string_view::npos) return false;
@@ -447,7 +460,7 @@ bool read_ruby_element(std::string_view text, std::size_t pos, RubyElement& ruby
     const std::size_t body_begin = gt + 1;
     const std::size_t body_end = end - 7;  // before "</ruby>"
     if (body_begin > body_end || text[gt - 1] == '/') return true;
-    ruby.understood = read_ruby_body(text.substr(body_begin, body_end - body_begin), ruby.pairs);
+    ruby.understood = read_ruby_body(text.substr(body_begin, body_end - body_begin), ruby.pairs, depth);
     if (ruby.understood && ruby.pairs.size() == 1) {
         const RubyElement::Pair& pair = ruby.pairs.front();
         const std::size_t size = kRubyOpen.size() + pair.base.size() + kRubyMiddle.size() + pair.reading.size() +
@@ -459,6 +472,8 @@ bool read_ruby_element(std::string_view text, std::size_t pos, RubyElement& ruby
     }
     return true;
 }
+
+}  // namespace
 
 void plain_existing_rubies(std::string& segment) {
     std::size_t p = 0;

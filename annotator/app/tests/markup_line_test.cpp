@@ -139,6 +139,14 @@ TEST(RubyElement, FormsAndWhatIsTakenFromThem) {
     }
     RubyElement r;
     EXPECT_FALSE(read_ruby_element("<ruby><rb>字</rb>", 0, r));
+    // Deep nesting is not followed (the stack stays small); the element still ends where it does.
+    std::string deep;
+    for (int k = 0; k < 20000; ++k) deep += "<ruby><rb>";
+    deep += "字";
+    for (int k = 0; k < 20000; ++k) deep += "</rb><rt>じ</rt></ruby>";
+    ASSERT_TRUE(read_ruby_element(deep, 0, r));
+    EXPECT_FALSE(r.understood);
+    EXPECT_EQ(r.end, deep.size());
     EXPECT_EQ(ruby_element_end("<ruby><ruby>a</ruby>b</ruby>c", 0), 28u);
 }
 
