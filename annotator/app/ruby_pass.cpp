@@ -14,6 +14,7 @@
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/yomi_data.h"
+#include "platform/ascii_case.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -28,50 +29,6 @@ bool holds(std::string_view s, std::string_view pattern) { return s.find(pattern
 constexpr std::string_view kOutputEncodingName = "shift-jis";
 
 bool is_xml_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string lower_ascii(std::string_view s) {
-    std::string lower(s);
-    for (char& ch : lower) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return lower;
-}
-
-// Whole UTF-8 sequences only: no stray continuation byte, no cut or overlong sequence.
-bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (s.size() - i < len) return false;
-        char32_t c = b & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 bool is_ascii_only(std::string_view s) {
     for (const char ch : s) {
@@ -299,16 +256,17 @@ EncodingDeclaration read_encoding_declaration(std::string_view document) {
         }
     }
     if (d.names_encoding) {
-        const std::string name = lower_ascii(d.name);
-        if (name == "utf-8" || name == "utf8") {
+        if (platform::equalsIgnoreAsciiCase(d.name, "utf-8") || platform::equalsIgnoreAsciiCase(d.name, "utf8")) {
             d.encoding = DocumentEncoding::UTF8;
-        } else if (platform::isShiftJisName(name)) {
+        } else if (platform::isShiftJisName(d.name)) {
             d.encoding = DocumentEncoding::CP932;
         } else {
             d.encoding = DocumentEncoding::UNSUPPORTED;
         }
     } else {
-        d.encoding = !is_ascii_only(text) && is_valid_utf8(text) ? DocumentEncoding::UTF8 : DocumentEncoding::CP932;
+        d.encoding = !is_ascii_only(text) && platform::firstInvalidUtf8(text) == std::string_view::npos
+                         ? DocumentEncoding::UTF8
+                         : DocumentEncoding::CP932;
     }
     return d;
 }
