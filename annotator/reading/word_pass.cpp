@@ -341,6 +341,57 @@ void rejoin_decimals(YomiArray& records) {
     records = R.finish();
 }
 
+// The longest key of the user's corrections, in characters, that a span of records is tried for.
+constexpr std::size_t kMaxCorrectionChars = 20;
+
+bool is_kanji_record(const YomiData& d) { return sjis_char_class(d.surface) == kClassKanji; }
+
+// The user's corrections win also where the matcher read the word inside a longer one (雪が,
+// その方が, 一人で): every span of records that spells a key of the correction dictionary as a word
+// of its own (no kanji goes on before or after it) takes the key's reading and word spaces.
+void apply_corrections(YomiArray& records, const DictIndex& correction) {
+    if (correction_entry_count() <= 0) return;
+    YomiArray result;
+    result.reserve(records.size() + 4);
+    YomiArray work;
+    std::size_t a = 0;
+    while (a < records.size()) {
+        const bool opens = !records[a].surface.empty() && records[a].origin != ReadingOrigin::CORRECTION &&
+                           (result.empty() || !is_kanji_record(result.back()) || !is_kanji_record(records[a]));
+        std::size_t best_end = 0;
+        std::string best_key;
+        if (opens) {
+            std::string key;
+            std::size_t chars = 0;
+            for (std::size_t k = a; k < records.size() && chars < kMaxCorrectionChars; ++k) {
+                if (is_boundary(records[k])) continue;
+                if (records[k].surface.size() != 2) break;
+                key += records[k].surface;
+                ++chars;
+                const bool closes = k + 1 >= records.size() || !is_kanji_record(records[k]) ||
+                                    !is_kanji_record(records[k + 1]);
+                if (closes && correction.find(key)) {
+                    best_end = k + 1;
+                    best_key = key;
+                }
+            }
+        }
+        if (best_end == 0) {
+            result.push_back(std::move(records[a++]));
+            continue;
+        }
+        const auto value = correction.find(best_key);
+        const int r = split_word_reading(best_key, *value, work, 0, 0);
+        for (int k = 0; k < r; ++k) {
+            work[k].origin = work[k].surface.empty() ? ReadingOrigin::DICTIONARIES : ReadingOrigin::CORRECTION;
+            work[k].reading_source = 1;
+            result.push_back(work[k]);
+        }
+        a = best_end;
+    }
+    records = std::move(result);
+}
+
 }  // namespace
 
 int trans_string(std::string& text, YomiArray& out, YomiArray& mecab, const DictIndex& dictionary_index,
@@ -357,6 +408,7 @@ int trans_string(std::string& text, YomiArray& out, YomiArray& mecab, const Dict
     try {
         reread_isolated_endings(records, gobi_index);
         rejoin_decimals(records);
+        apply_corrections(records, temp_dictionary_index);
     } catch (const MatchingError&) {
         throw;
     } catch (...) {

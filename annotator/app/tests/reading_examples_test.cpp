@@ -212,9 +212,17 @@ TEST_F(ReadingExamples, CorrectionsWinInKanaAndRubyDocuments) {
          u8s(u8"<ruby><rb>東</rb><rt>とう</rt></ruby><ruby><rb>京</rb><rt>きょう</rt></ruby>へ<ruby><rb>行</rb><rt>い</rt></ruby>く。")},
         {u8s(u8"一日に会う。"), u8s(u8"ついたちに あう。"),
          u8s(u8"<ruby><rb>一</rb><rt>つい</rt></ruby><ruby><rb>日</rb><rt>たち</rt></ruby>に<ruby><rb>会</rb><rt>あ</rt></ruby>う。")},
+        // A word of its own inside what the matcher read as a longer word; not inside a longer
+        // kanji word (主人).
+        {u8s(u8"雪が降る。"), u8s(u8"せつが ふる。"),
+         u8s(u8"<ruby><rb>雪</rb><rt>せつ</rt></ruby>が<ruby><rb>降</rb><rt>ふ</rt></ruby>る。")},
+        {u8s(u8"その方がいい。"), u8s(u8"その ほーが いい。"), u8s(u8"その<ruby><rb>方</rb><rt>ほう</rt></ruby>がいい。")},
+        {u8s(u8"湖の主と主人"), u8s(u8"みずうみの ぬしと しゅじん"),
+         u8s(u8"<ruby><rb>湖</rb><rt>みずうみ</rt></ruby>の<ruby><rb>主</rb><rt>ぬし</rt></ruby>と<ruby><rb>主</rb><rt>しゅ</rt></ruby>"
+             u8"<ruby><rb>人</rb><rt>じん</rt></ruby>")},
     };
     const std::string corrections = platform::utf8ToCp932(
-        u8s(u8"明日\tあす\n今日\tこんにち\n東京\t\"とう  きょう\"\n一日\tついたち\n名古屋\tnagoya\n"));
+        u8s(u8"明日\tあす\n今日\tこんにち\n東京\t\"とう  きょう\"\n一日\tついたち\n名古屋\tnagoya\n雪\tせつ\n方\tほう\n主\tぬし\n"));
     platform::writeFileAtomic(work_ / u8s(u8"Yomikit補正辞書.txt"), corrections);
     std::string body;
     for (const Row& row : rows) body += "<p>" + row.sentence + "</p>\r\n";
