@@ -205,7 +205,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--size", type=float, default=1.0, help="megabytes of the whole document")
     ap.add_argument("--repeats", type=int, default=3)
-    ap.add_argument("--shape-bytes", type=int, default=10000, help="n of the shapes")
+    ap.add_argument("--shape-bytes", type=int, default=20000, help="n of the shapes")
     ap.add_argument("--only", default="whole,paragraph,shapes")
     ap.add_argument("--quick", action="store_true", help="a smoke run: small sizes, one repeat")
     ap.add_argument("--yomikit", default=os.path.join(PLUGIN, "Yomikit"))
