@@ -80,28 +80,45 @@ struct AnchorScan {
     std::string_view id;
 };
 
-AnchorScan scan_anchor(std::string_view line, std::size_t from) {
+// The patterns the anchor search looks for.
+enum class AnchorPattern { ANCHOR_START, TAG_END, SPAN_START, NESTED_LINK, ANCHOR_CLOSE };
+
+constexpr std::string_view pattern_text(AnchorPattern p) {
+    switch (p) {
+    case AnchorPattern::ANCHOR_START: return kAnchorStart;
+    case AnchorPattern::TAG_END: return kTagEnd;
+    case AnchorPattern::SPAN_START: return kSpanStart;
+    case AnchorPattern::NESTED_LINK: return kNestedLink;
+    case AnchorPattern::ANCHOR_CLOSE: return kAnchorClose;
+    }
+    return {};
+}
+
+// One step of the anchor search from a position; find (pattern, from) gives the pattern's next place
+// at or after from, or npos.
+template <typename Find>
+AnchorScan scan_anchor(std::string_view line, std::size_t from, Find find) {
     AnchorScan scan;
-    const std::size_t a = line.find(kAnchorStart, from);
+    const std::size_t a = find(AnchorPattern::ANCHOR_START, from);
     if (a == std::string_view::npos) return scan;
     const std::size_t name_begin = a + kAnchorStart.size();
-    const std::size_t q = line.find(kTagEnd, name_begin);
+    const std::size_t q = find(AnchorPattern::TAG_END, name_begin);
     if (q == std::string_view::npos) return scan;
-    std::size_t e = line.find(kAnchorClose, name_begin);
+    std::size_t e = find(AnchorPattern::ANCHOR_CLOSE, name_begin);
     if (e != std::string_view::npos) {
         // A link nested in the anchor closes first: the anchor's own "</a>" is the next one.
-        const std::size_t nested = line.find(kNestedLink, name_begin);
-        if (nested < e) e = line.find(kAnchorClose, e + kAnchorClose.size());
+        const std::size_t nested = find(AnchorPattern::NESTED_LINK, name_begin);
+        if (nested < e) e = find(AnchorPattern::ANCHOR_CLOSE, e + kAnchorClose.size());
     }
     if (e == std::string_view::npos) return scan;
-    const std::size_t s = line.find(kSpanStart, name_begin);
+    const std::size_t s = find(AnchorPattern::SPAN_START, name_begin);
     if (s == std::string_view::npos || s >= e || e < q + kTagEnd.size()) {
         scan.kind = AnchorScan::SKIP;
         scan.resume = q;
         return scan;
     }
     const std::size_t id_begin = s + kSpanStart.size();
-    const std::size_t r = line.find(kTagEnd, id_begin);
+    const std::size_t r = find(AnchorPattern::TAG_END, id_begin);
     if (r == std::string_view::npos) {
         scan.kind = AnchorScan::SKIP;
         scan.resume = s;
@@ -115,6 +132,11 @@ AnchorScan scan_anchor(std::string_view line, std::size_t from) {
     scan.name = line.substr(name_begin, q - name_begin);
     scan.id = line.substr(id_begin, r - id_begin);
     return scan;
+}
+
+// The search on the line as it stands.
+AnchorScan scan_anchor(std::string_view line, std::size_t from) {
+    return scan_anchor(line, from, [line](AnchorPattern p, std::size_t at) { return line.find(pattern_text(p), at); });
 }
 
 // The ".xhtml" files of the folder, sorted by name; symbolic links are not followed into other
@@ -236,55 +258,26 @@ private:
     std::vector<std::size_t> next_kept_;
 };
 
-// The anchor search of scan_anchor over a line's pattern places: the same steps, without rescanning
-// the line for every anchor.
+// The anchor search over a line's pattern places, found once: no rescanning of the line for every
+// anchor.
 class AnchorScanner {
 public:
     explicit AnchorScanner(std::string_view line)
-        : line_(line), anchors_(line, kAnchorStart), tag_ends_(line, kTagEnd), spans_(line, kSpanStart),
-          nested_(line, kNestedLink), closes_(line, kAnchorClose) {}
+        : line_(line),
+          places_{PatternPlaces(line, kAnchorStart), PatternPlaces(line, kTagEnd), PatternPlaces(line, kSpanStart),
+                  PatternPlaces(line, kNestedLink), PatternPlaces(line, kAnchorClose)} {}
 
     AnchorScan scan(std::size_t from) {
-        AnchorScan scan;
-        const std::size_t a = anchors_.find(from);
-        if (a == std::string_view::npos) return scan;
-        const std::size_t name_begin = a + kAnchorStart.size();
-        const std::size_t q = tag_ends_.find(name_begin);
-        if (q == std::string_view::npos) return scan;
-        std::size_t e = closes_.find(name_begin);
-        if (e != std::string_view::npos) {
-            const std::size_t nested = nested_.find(name_begin);
-            if (nested < e) e = closes_.find(e + kAnchorClose.size());
-        }
-        if (e == std::string_view::npos) return scan;
-        const std::size_t s = spans_.find(name_begin);
-        if (s == std::string_view::npos || s >= e || e < q + kTagEnd.size()) {
-            scan.kind = AnchorScan::SKIP;
-            scan.resume = q;
-            return scan;
-        }
-        const std::size_t id_begin = s + kSpanStart.size();
-        const std::size_t r = tag_ends_.find(id_begin);
-        if (r == std::string_view::npos) {
-            scan.kind = AnchorScan::SKIP;
-            scan.resume = s;
-            return scan;
-        }
-        scan.kind = AnchorScan::FOUND;
-        scan.start = a;
-        scan.tag_end = q;
-        scan.close = e;
-        scan.id_end = r;
-        scan.name = line_.substr(name_begin, q - name_begin);
-        scan.id = line_.substr(id_begin, r - id_begin);
-        return scan;
+        return scan_anchor(line_, from, [this](AnchorPattern p, std::size_t at) { return places(p).find(at); });
     }
 
-    void drop_close(std::size_t close) { closes_.drop(close); }
+    void drop_close(std::size_t close) { places(AnchorPattern::ANCHOR_CLOSE).drop(close); }
 
 private:
+    PatternPlaces& places(AnchorPattern p) { return places_[static_cast<std::size_t>(p)]; }
+
     std::string_view line_;
-    PatternPlaces anchors_, tag_ends_, spans_, nested_, closes_;
+    PatternPlaces places_[5];
 };
 
 // Bytes that a pattern holds before its last byte, and after its first: a removed "</a>" can join
