@@ -547,6 +547,15 @@ bool particle_cannot_stand(const YomiArray& out, int n, int i) {
     return false;
 }
 
+// The record before i (word breaks skipped) is the particle は, read わ: no は or へ follows it as a
+// particle of its own (彼は|へへっと).
+bool after_particle_wa(const YomiArray& out, int i) {
+    for (int k = i - 1; k >= 0; --k) {
+        if (!out[k].surface.empty()) return out[k].surface == "は" && out[k].reading == "わ";
+    }
+    return false;
+}
+
 // MeCab record j is a は or へ that MeCab glued to a kana word lengthened by ー (弟|はぎゃ|ー, 車|はぶ|ー)
 // after a noun: it is the particle, and the kana word begins after it.
 bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiArray& out, int i) {
@@ -635,7 +644,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
             const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
                                     morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
-            if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+            if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
+                after_particle_wa(out, i)) {
+                want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
+            } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
                 (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
                 want = -1;
@@ -697,7 +709,7 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
-        const bool particle_place = word_before && !particle_cannot_stand(out, n, i);
+        const bool particle_place = word_before && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
         if (!r.surface.empty()) word_before = true;
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
