@@ -58,6 +58,13 @@ constexpr std::array kNumeralWords{
     NumeralWord{"三々五々", "さん_さん_ご_ご", false},
     NumeralWord{"八方美人", "はっ_ぽう_び_じん", false},
     NumeralWord{"一部始終", "いち_ぶ_し_じゅう", false},
+    // Words with つ that count nothing.
+    NumeralWord{"四つ角", "よ_つ_かど", false},
+    NumeralWord{"四つ葉", "よ_つ_ば", false},
+    NumeralWord{"三つ子", "み_つ_ご", false},
+    NumeralWord{"三つ編み", "み_つ_あ_み", false},
+    NumeralWord{"三つ指", "み_つ_ゆび", false},
+    NumeralWord{"八つ当たり", "や_つ_あ_た_り", false},
 };
 
 }  // namespace
