@@ -576,6 +576,13 @@ bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiAr
            (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
 }
 
+// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり): the
+// two are one noun-like word, which ください stands apart from and する joins.
+bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
+    return m > 0 && morphemes[static_cast<std::size_t>(m)].kind == kKindVerb &&
+           morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
+}
+
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
 bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
@@ -655,13 +662,18 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
                 // or word before it, however MeCab cut it.
                 want = 1;
-            } else if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
-                want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
+            } else if (k.kind == kKindSuruVerb &&
+                       (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(morphemes, previous_morpheme))) {
+                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして.
+                want = -1;
+            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle)) {
+                want = 1;  // する after a particle is a word: てに する, たいせつに する, と させて
             } else if (k.kind == kKindDependentVerb) {
-                // A dependent verb after て stands apart (よんで いる, して ください); after a
-                // verb's stem it joins it (もとめなさい).
-                if (previous_surface == "て" || previous_surface == "で") want = 1;
-                else if (p.kind == kKindVerb) want = -1;
+                // A dependent verb after て stands apart (よんで いる, して ください), and after
+                // お with a verb's stem (およみ ください); after a verb's stem it joins it
+                // (もとめなさい, させなさい).
+                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme)) want = 1;
+                else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) want = -1;
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
             } else if (k.kind == kKindCompoundParticle && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {

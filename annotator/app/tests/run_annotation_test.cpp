@@ -133,6 +133,12 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"読み", 13}, {"終え", 13}, {"た", 22}}, {2}), "読み終えた");
     EXPECT_EQ(breaks_of({{"求め", 13}, {"なさい", 15}}, {2}), "求めなさい");
     EXPECT_EQ(breaks_of({{"し", 14}, {"なけれ", 13}, {"ば", 23}}, {1}), "しなければ");
+    EXPECT_EQ(breaks_of({{"水洗い", 1}, {"し", 14}, {"た", 22}}, {3}), "水洗いした");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"預かり", 13}, {"し", 14}, {"て", 23}}, {4}), "お預かりして");
+    EXPECT_EQ(breaks_of({{"さ", 14}, {"せ", 24}, {"なさい", 15}}, {2}), "させなさい");
+    // する after a particle and ください after お with a verb's stem stand apart.
+    EXPECT_EQ(breaks_of({{"手", 1}, {"に", 23}, {"する", 14}}), "手に|する");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"読み", 13}, {"ください", 15}}), "お読み|ください");
     EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
     EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
     // A break the matcher made stays single; without MeCab nothing changes.
