@@ -583,6 +583,12 @@ bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
 
+// Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
+// を通して), written as two words.
+bool particle_with_verb(const Morpheme& m, std::string_view first) {
+    return m.kind == kKindCompoundParticle && m.chars >= 3 && (first == "に" || first == "と" || first == "を");
+}
+
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
 bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
@@ -645,6 +651,16 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
                                    (out[i - 1].origin == ReadingOrigin::CORRECTION ||
                                     (out[i - 1].surface.empty() && i > 1 && out[i - 2].origin == ReadingOrigin::CORRECTION));
+        if (opens && !in_correction && particle_with_verb(morphemes[static_cast<std::size_t>(morpheme)], r.surface)) {
+            // に, と or を with a verb form, one particle for MeCab, is a particle joined to the word
+            // before and a word: に ついて, と いう, を とおして (also at a segment's start: 」と いう).
+            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+            result.push_back(r);
+            result.push_back(boundary_record());
+            previous_morpheme = morpheme;
+            previous_surface = r.surface;
+            continue;
+        }
         if (opens && previous_morpheme >= 0 && !in_correction) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
@@ -676,14 +692,6 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) want = -1;
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
-            } else if (k.kind == kKindCompoundParticle && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
-                // に or と with a verb form, one particle for MeCab, is a particle and a word:
-                // に ついて, に よって, と して.
-                result.push_back(r);
-                result.push_back(boundary_record());
-                previous_morpheme = morpheme;
-                previous_surface = r.surface;
-                continue;
             } else if (k.kind == kKindParticle &&
                        (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == kKindAdjective ||
                         p.kind == kKindAuxiliary) &&

@@ -128,6 +128,9 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"夜", 1}, {"遅く", 16}}), "夜|遅く");
     EXPECT_EQ(breaks_of({{"将来", 1}, {"について", 26}, {"考え", 13}}), "将来に|ついて|考え");
     EXPECT_EQ(breaks_of({{"書ける", 13}, {"よう", 23}, {"に", 23}}), "書ける|ように");
+    EXPECT_EQ(breaks_of({{"」", 1}, {"という", 26}, {"字", 1}}), "」と|いう|字");
+    EXPECT_EQ(breaks_of({{"年", 1}, {"を通して", 26}, {"雨", 1}}, {1}), "年を|通して|雨");
+    EXPECT_EQ(breaks_of({{"という", 26}, {"字", 1}}), "と|いう|字");
     // No break inside a noun with する, a compound verb, a stem with なさい, or a one-kanji part.
     EXPECT_EQ(breaks_of({{"勉強", 5}, {"し", 14}, {"て", 23}}, {2}), "勉強して");
     EXPECT_EQ(breaks_of({{"読み", 13}, {"終え", 13}, {"た", 22}}, {2}), "読み終えた");
