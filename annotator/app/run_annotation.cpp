@@ -599,12 +599,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     if (mecab_count <= 0) return n;
     // The morpheme of each MeCab record: its first record's kind, its length in characters.
     std::vector<int> start(static_cast<std::size_t>(mecab_count));
+    std::vector<int> offset(static_cast<std::size_t>(mecab_count));  // characters of its morpheme before it
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
         }
         Morpheme& m = morphemes.back();
+        offset[static_cast<std::size_t>(j)] = m.chars;
         ++m.chars;
         const int cls = sjis_char_class(mecab[j].surface);
         m.kanji = m.kanji || cls == kClassKanji;
@@ -618,6 +620,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     result.reserve(static_cast<std::size_t>(n) + 8);
     int j = 0;
     int previous_morpheme = -1;      // morpheme of the last record with a surface
+    bool own_break = false;          // the last break is one this step put inside a morpheme
     std::string previous_surface;
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
@@ -635,6 +638,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
                 glued = glued_particle(mecab, mecab_count, j, out, i);
+                // A break inside one of MeCab's words that leaves a part of one character is no
+                // word break (しゅーまつ, おーふく, のうさぎ): a part of a compound has two or more.
+                const int before = offset[static_cast<std::size_t>(j)];
+                const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
+                if (!opens && (before == 1 || chars - before == 1) && r.origin != ReadingOrigin::CORRECTION &&
+                    !own_break) {
+                    while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+                }
             }
             ++j;
         }
@@ -643,6 +654,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
             result.push_back(r);
             result.push_back(boundary_record());
+            own_break = true;
             previous_morpheme = morpheme;
             previous_surface = r.surface;
             continue;
@@ -657,6 +669,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
             result.push_back(r);
             result.push_back(boundary_record());
+            own_break = true;
             previous_morpheme = morpheme;
             previous_surface = r.surface;
             continue;
@@ -716,6 +729,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
         }
         result.push_back(r);
+        own_break = false;
         if (morpheme >= 0) previous_morpheme = morpheme;
         previous_surface = r.surface;
     }
