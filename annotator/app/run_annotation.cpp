@@ -583,6 +583,12 @@ bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
 
+// Prefixes of an amount that stand apart from the numeral after them.
+constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
+bool is_amount_prefix(std::string_view text) {
+    return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
+}
+
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
 // を通して), written as two words.
 bool particle_with_verb(const Morpheme& m, std::string_view first) {
@@ -687,6 +693,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
                 want = -1;
+            } else if (p.kind == kKindPrefix) {
+                // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
+                // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
+                want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
             } else if (lengthened && !k.kanji && !p.prolonged) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
                 // or word before it, however MeCab cut it.
@@ -718,6 +728,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
+            } else if ((is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
+                       is_noun_kind(p.kind)) {
+                want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
+                            // time word: らいねん はる)
             }
             const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
             if (want == 1 && !has_break) {

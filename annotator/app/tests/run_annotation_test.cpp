@@ -142,6 +142,10 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     // する after a particle and ください after お with a verb's stem stand apart.
     EXPECT_EQ(breaks_of({{"手", 1}, {"に", 23}, {"する", 14}}), "手に|する");
     EXPECT_EQ(breaks_of({{"お", 21}, {"読み", 13}, {"ください", 15}}), "お読み|ください");
+    EXPECT_EQ(breaks_of({{"試合", 5}, {"前", 10}, {"に", 23}}, {2}), "試合前に");
+    EXPECT_EQ(breaks_of({{"来年", 10}, {"春", 1}}, {2}), "来年|春");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"ばあちゃん", 1}}, {1}), "おばあちゃん");
+    EXPECT_EQ(breaks_of({{"約", 21}, {"一", 7}}), "約|一");
     EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
     EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
     // A break the matcher made inside one of MeCab's words goes where it leaves one character.
