@@ -246,9 +246,12 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         annotated = true;
         std::string result;
-        if (prev == "・") result += kSilentSeparator;
+        // The kana document writes words joined by "・" without blanks (とき・ばしょ), as braille does.
+        const bool kana = mode == AnnotationMode::HIRAGANA;
+        if (prev == "・" && !kana) result += kSilentSeparator;
         result += segment;
-        if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e)) {
+        if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
+            !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
             const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;

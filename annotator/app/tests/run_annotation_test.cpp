@@ -307,6 +307,8 @@ TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
     // Mode 0 writes no separators; the kana document turns them into blanks.
     EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::RUBY), "かな<b>カナ</b>");
     EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::HIRAGANA), "かな <b>カナ</b>");
+    // The kana document joins the words beside "・" without blanks, as braille writes them.
+    EXPECT_EQ(line("あ・いう", AnnotationMode::HIRAGANA), "あ・いう");
 }
 
 TEST_F(AnnotateWithDictionaries, FixedRubiesAndKanaDocument) {
