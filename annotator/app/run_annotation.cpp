@@ -727,7 +727,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
-            } else if (is_noun_kind(k.kind) &&
+            } else if ((is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
