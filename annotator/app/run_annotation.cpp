@@ -731,7 +731,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
-            } else if ((is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
+            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
                             // time word: らいねん はる)
