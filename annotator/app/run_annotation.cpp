@@ -592,6 +592,69 @@ bool is_amount_prefix(std::string_view text) {
     return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
 }
 
+// Compounds that MeCab holds as one word and that stay one word although their parts are words of
+// the dictionary.
+constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
+
+// The character offsets where one of MeCab's compound nouns (生年月日, 二酸化炭素, 取扱説明書)
+// divides into words of the dictionary of two characters or more each, the middle tried first.
+// Voiced kana with their plain forms: the second part of a compound may begin voiced (かぶしき
+// がいしゃ for 会社 かいしゃ).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kVoicedKana{{
+    {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"}, {"ざ", "さ"}, {"じ", "し"},
+    {"ず", "す"}, {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"},
+    {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
+    {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}}};
+
+// The reading begins with kana, or with its voiced form.
+bool begins_with_kana(std::string_view reading, std::string_view kana) {
+    if (kana.empty() || reading.size() < kana.size()) return false;
+    const std::string_view first = reading.substr(0, sjis_char_len(reading, 0));
+    if (first == kana) return true;
+    for (const auto& [voiced, plain] : kVoicedKana) {
+        if (first == voiced) return plain == kana;
+    }
+    return false;
+}
+
+struct CompoundBreak {
+    int record = 0;           // MeCab record that begins the right part
+    std::string first_kana;   // the first kana of the right part's dictionary reading
+};
+
+void compound_splits(const std::vector<std::string>& chars, int from, int to, int base,
+                     std::vector<CompoundBreak>& splits) {
+    if (to - from < 4) return;
+    std::string whole;
+    for (int c = from; c < to; ++c) whole += chars[static_cast<std::size_t>(c)];
+    if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+    const auto& index = dictionaries().dictionary_index;
+    const int middle = (from + to) / 2;
+    for (int step = 0; step <= (to - from) / 2; ++step) {
+        for (int at : {middle - step, middle + step}) {
+            if (at - from < 2 || to - at < 2) continue;
+            std::string left;
+            std::string right;
+            bool numeral = true;  // a numeral is no part of its own (50おんず)
+            for (int c = from; c < at; ++c) {
+                left += chars[static_cast<std::size_t>(c)];
+                numeral = numeral && is_kanji_numeral(chars[static_cast<std::size_t>(c)]);
+            }
+            if (numeral) continue;
+            for (int c = at; c < to; ++c) right += chars[static_cast<std::size_t>(c)];
+            const auto right_reading = index.find(right);
+            if (!index.find(left) || !right_reading) continue;
+            std::string_view kana = *right_reading;
+            while (!kana.empty() && kana.front() == '_') kana.remove_prefix(1);
+            if (kana.empty()) continue;
+            compound_splits(chars, from, at, base, splits);
+            splits.push_back({base + at, std::string(kana.substr(0, sjis_char_len(kana, 0)))});
+            compound_splits(chars, at, to, base, splits);
+            return;
+        }
+    }
+}
+
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
 // を通して), written as two words.
 bool particle_with_verb(const Morpheme& m, std::string_view first) {
@@ -625,6 +688,22 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
+    // The places where a compound noun MeCab holds as one word divides, as MeCab record indexes.
+    std::vector<CompoundBreak> compound_breaks;
+    for (int j0 = 0; j0 < mecab_count;) {
+        const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])];
+        const bool noun = m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+                          m.kind == kKindAdverbialNoun;
+        bool kanji_only = noun && m.chars >= 4;
+        std::vector<std::string> chars;
+        for (int c = 0; kanji_only && c < m.chars; ++c) {
+            const std::string& surface = mecab[j0 + c].surface;
+            kanji_only = sjis_char_class(surface) == kClassKanji;
+            chars.push_back(surface);
+        }
+        if (kanji_only) compound_splits(chars, 0, m.chars, j0, compound_breaks);
+        j0 += m.chars;
+    }
     YomiArray result;
     result.reserve(static_cast<std::size_t>(n) + 8);
     int j = 0;
@@ -654,6 +733,15 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 if (!opens && (before == 1 || chars - before == 1) && r.origin != ReadingOrigin::CORRECTION &&
                     !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+                }
+                // A compound's parts stand apart where each part has its own reading (かわせ そーば,
+                // not a reading the matcher gave the whole word on its first kanji).
+                const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+                const auto split = std::find_if(compound_breaks.begin(), compound_breaks.end(),
+                                                [&](const CompoundBreak& b) { return b.record == j; });
+                if (!opens && !has_break && r.origin != ReadingOrigin::CORRECTION && split != compound_breaks.end() &&
+                    begins_with_kana(r.reading, split->first_kana)) {
+                    result.push_back(boundary_record());
                 }
             }
             ++j;
