@@ -187,10 +187,12 @@ def read_nanori(path):
 
 
 def read_edict(path):
-    """(headword -> reading, headword -> common readings), readings in hiragana, for headwords with
-    a kanji and a reading. A common (P) entry gives the reading of its headword."""
+    """(headword -> reading, headword -> common readings, headword -> all its readings), readings in
+    hiragana, for headwords with a kanji and a reading. A common (P) entry gives the reading of its
+    headword."""
     best = {}
     common = {}
+    known = {}
     with open(path, "rb") as f:
         data = f.read().decode("euc_jp", errors="replace")
     for line in data.splitlines()[1:]:
@@ -201,12 +203,13 @@ def read_edict(path):
         if not kana_reading(reading) or not dictionary_word(head):
             continue
         reading = to_hiragana(reading)
+        known.setdefault(head, set()).add(reading)
         is_common = "(P)" in rest
         if is_common:
             common.setdefault(head, []).append(reading)
         if head not in best or (is_common and not best[head][1]):
             best[head] = (reading, is_common)
-    return {h: r for h, (r, _) in best.items()}, common
+    return {h: r for h, (r, _) in best.items()}, common, known
 
 
 def gobi_entries(ipadic):
@@ -242,19 +245,183 @@ def gobi_entries(ipadic):
     return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
 
 
-def choose_readings(ipadic, common):
-    """surface -> (cost, reading): its lowest-cost entry, but an inflected fragment (a verb or
-    adjective form written without its okurigana), a person's name or a dependent or affix entry
-    only when nothing else reads it; for words of two or more characters, a reading that edict marks
-    common wins over one it does not know."""
+def base_readings(ipadic):
+    """(base form, conjugation type) -> the readings of its dictionary form (基本形), in hiragana."""
+    bases = {}
+    for surface, _cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
+        if pos1 in ("動詞", "形容詞") and cform == "基本形" and surface == base and kana_reading(reading):
+            bases.setdefault((base, ctype), []).append(to_hiragana(reading))
+    return bases
+
+
+def base_reading_of(entry, bases):
+    """The reading of the dictionary form that an inflected entry belongs to: of its verb's
+    dictionary-form readings, the one that shares the longest start with the entry's reading
+    (降 くだ belongs to 降る くだる, not ふる)."""
+    reading = to_hiragana(entry[5])
+    best, shared = None, -1
+    for b in bases.get((entry[4], entry[7]), ()):
+        n = 0
+        while n < min(len(b), len(reading)) and b[n] == reading[n]:
+            n += 1
+        if n > shared:
+            best, shared = b, n
+    return best
+
+
+def is_inflected(entry):
+    return entry[2] in ("動詞", "形容詞") and entry[0] != entry[4]
+
+
+def uncommon_entry(entry, common, bases):
+    """True when edict knows the word's common readings and this entry's is not one of them; an
+    inflected form that edict does not list itself is judged by its dictionary form, which must be
+    common (降 くだ of 降る くだる, 被っ おおっ of 被う: uncommon)."""
+    surface, reading = entry[0], to_hiragana(entry[5])
+    if len(surface) > 1 and surface in common:
+        return reading not in common[surface]
+    if is_inflected(entry):
+        return base_reading_of(entry, bases) not in common.get(entry[4], ())
+    return False
+
+
+def stem_entries(ipadic, data_dir):
+    """Entries for a verb stem that has no okurigana of its own (見 of 見る, 来 of 来る) together
+    with the first kana of what follows it, read as the form that kana begins (来た き_た, 来な
+    こ_な): the okurigana rule then finds the stem with its own reading, never a noun's or an
+    affix's reading of the lone kanji."""
+    path = os.path.join(data_dir, "stem_okurigana.tsv")
+    if not os.path.exists(path):
+        return []
+    forms_of = {kana: forms.split() for kana, forms, _n in read_table(path)}
+    bare = {}
+    for entry in ipadic:
+        surface, cost, pos1, pos2, base, reading, _pos3, ctype, cform = entry
+        if pos1 == "動詞" and pos2 == "自立" and surface != base and all(is_kanji(c) for c in surface) \
+                and kana_reading(reading):
+            bare.setdefault((surface, base, ctype), {}).setdefault(cform, (cost, reading))
+    out = []
+    for (surface, base, ctype), forms in sorted(bare.items()):
+        for kana, wanted in forms_of.items():
+            for cform in wanted:
+                if cform in forms:
+                    cost, reading = forms[cform]
+                    out.append((surface + kana, cost, "動詞", "自立", base, reading + to_katakana(kana), "*",
+                                ctype, cform))
+                    break
+    return out
+
+
+def particles_of(ipadic):
+    """(particles that join words into a phrase, conjunctive particles), as ipadic writes them in
+    hiragana. The first are the case, binding, adverbial and coordinating particles and の;
+    sentence-final particles are not among them (さ of 速さ is a suffix). A conjunctive particle (て
+    of 降って) joins a phrase only after a verb form with okurigana: after a bare stem it is part of
+    a compound (二階建て)."""
+    kinds = ("格助詞", "係助詞", "副助詞", "並立助詞", "連体化")
+    phrase, conjunctive = set(), set()
+    for e in ipadic:
+        if e[2] == "助詞" and all(is_hiragana(c) for c in e[0]):
+            if e[3] in kinds and e[6] != "連語":  # not the compound particles (て of 〜って)
+                phrase.add(e[0])
+            elif e[3] == "接続助詞":
+                conjunctive.add(e[0])
+    return phrase, conjunctive
+
+
+def without_noun_particle_forms(ipadic, common, particles):
+    """ipadic without the inflected forms of verbs that edict does not count as common where the
+    form is also a noun and a particle (雪が, a form of 雪ぐ, is 雪 + が): matched whole, such a
+    form would read the noun's sentence wrong."""
+    nouns = {e[0] for e in ipadic if e[2] == "名詞" and e[3] not in ("接尾", "非自立", "固有名詞")}
+    particles = particles[0]
+
+    def noun_and_particle(surface):
+        return any(surface[:k] in nouns and surface[k:] in particles for k in range(1, len(surface)))
+
+    return [e for e in ipadic
+            if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
+
+
+VOICED = dict(zip("かきくけこさしすせそたちつてとはひふへほ", "がぎぐげござじずぜぞだぢづでどばびぶべぼ"))
+
+
+def phrase_read_otherwise(word, reading, lowest, particles):
+    """True when word is a sequence of ipadic words joined by a particle (外に, 木の下, 降って) and
+    no such sequence, each word read as the dictionary reads it (its first kana may be voiced), spells
+    reading: matched whole, the phrase's own reading would win over its words' (外に ほかに over 外
+    + に). A particle joins what stands before it when that holds a kanji (外 + に) or is a verb form
+    with okurigana (降っ + て), or it opens the word (を回って); a word with a kanji or the end of the
+    phrase follows it."""
+    phrase, conjunctive = particles
+    n = len(word)
+    through_particle = spelled = False
+    # A state: position in word, position in reading (-1 once it no longer matches), whether a
+    # particle was passed, and the piece before: "start", "kana", "kanji", "okurigana" or "particle".
+    seen = set()
+    stack = [(0, 0, False, "start")]
+    while stack:
+        state = stack.pop()
+        if state in seen:
+            continue
+        seen.add(state)
+        i, r, passed, before = state
+        if i == n:
+            through_particle = through_particle or passed
+            spelled = spelled or (passed and r == len(reading))
+            continue
+        for j in range(i + 1, n + 1):
+            piece = word[i:j]
+            if (i, j) == (0, n):
+                continue
+            joins = (piece in phrase and before != "kana") or (before == "okurigana" and piece in conjunctive)
+            has_kanji = any(is_kanji(c) for c in piece)
+            if before == "particle" and not has_kanji and not joins:
+                continue
+            if not joins and piece not in lowest:
+                continue
+            own = piece if joins else lowest[piece][1]
+            nr = -1
+            if r >= 0:
+                voiced = VOICED.get(own[0], own[0]) + own[1:]
+                if reading.startswith(own, r) or reading.startswith(voiced, r):
+                    nr = r + len(own)
+            if joins:
+                kind = "particle"
+            elif not has_kanji:
+                kind = "kana"
+            else:
+                kind = "okurigana" if is_hiragana(piece[-1]) else "kanji"
+            stack.append((j, nr, passed or joins, kind))
+    return through_particle and not spelled
+
+
+def to_katakana(text):
+    return "".join(chr(ord(c) + 0x60) if is_hiragana(c) else c for c in text)
+
+
+def choose_readings(ipadic, common, bases=None, known=None):
+    """surface -> (cost, reading): its lowest-cost entry, but ranked after the others, in this order:
+    a lone kanji's name reading (見 ミル is a place), a verb or adjective stem without its okurigana
+    (見 of 見る: a word of its own only when nothing else reads it), a reading edict does not count
+    among the word's common ones, a person's name, a dependent or affix entry (書き がき of
+    箇条書き), and a noun spelt
+    like a verb form with its okurigana in a reading that edict does not know (着い つい, not the
+    noun ちゃくい)."""
+    bases = bases if bases is not None else base_readings(ipadic)
+    known = known or {}
+    verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
 
     def rank(entry):
-        surface, cost, pos1, pos2, base, reading, pos3 = entry[:7]
-        fragment = pos1 in ("動詞", "形容詞") and surface != base
+        surface, cost, pos1, pos2, _base, _reading, pos3 = entry[:7]
+        inflected = is_inflected(entry)
+        bare = inflected and not is_hiragana(surface[-1])
         person = pos3 == "人名"
+        proper = pos2 == "固有名詞" and len(surface) == 1
         affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
-        uncommon = len(surface) > 1 and surface in common and to_hiragana(reading) not in common[surface]
-        return (fragment, uncommon, person, affix, cost)
+        noun_over_form = (pos1 == "名詞" and surface in verb_forms
+                          and to_hiragana(entry[5]) not in known.get(surface, ()))
+        return (proper, bare, uncommon_entry(entry, common, bases), person, affix, noun_over_form, cost)
 
     lowest = {}
     for entry in ipadic:
@@ -379,11 +546,15 @@ def generate(args, out, start):
     dictionary.txt and every index file there."""
     ipadic = read_ipadic(args.ipadic)
     kanjidic = read_kanjidic(args.kanjidic)
-    edict, common = read_edict(args.edict)
+    edict, common, known = read_edict(args.edict)
     if not ipadic or not kanjidic:
         sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
 
-    lowest = choose_readings(ipadic, common)
+    particles = particles_of(ipadic)
+    surfaces = {e[0] for e in ipadic}
+    words_ipadic = without_noun_particle_forms(ipadic, common, particles)
+    lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
+                             known)
 
     onyomi = Output(out, "onyomi.txt")
     kunyomi = Output(out, "kunyomi.txt")
@@ -420,7 +591,12 @@ def generate(args, out, start):
             words[surface] = reading
     from_edict = 0
     for head, reading in edict.items():
-        if head not in words:
+        # A phrase that ipadic reads word by word stays out unless edict counts it common (実は,
+        # 既に): its own reading would win over the words' (外に ほかに over 外 + に, 降って くだって
+        # over 降っ + て).
+        if head not in words and head not in surfaces and not (
+                head not in common and any(is_hiragana(c) for c in head)
+                and phrase_read_otherwise(head, reading, lowest, particles)):
             words[head] = reading
             from_edict += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
