@@ -246,11 +246,14 @@ def gobi_entries(ipadic):
 
 
 def base_readings(ipadic):
-    """(base form, conjugation type) -> the readings of its dictionary form (基本形), in hiragana."""
+    """(base form, conjugation type) -> {reading of its dictionary form (基本形), in hiragana: the
+    lowest cost of that dictionary form}."""
     bases = {}
-    for surface, _cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
+    for surface, cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
         if pos1 in ("動詞", "形容詞") and cform == "基本形" and surface == base and kana_reading(reading):
-            bases.setdefault((base, ctype), []).append(to_hiragana(reading))
+            readings = bases.setdefault((base, ctype), {})
+            r = to_hiragana(reading)
+            readings[r] = min(cost, readings.get(r, cost))
     return bases
 
 
@@ -285,11 +288,16 @@ def uncommon_entry(entry, common, bases):
     return False
 
 
+# The mark of a stem entry in the place of ipadic's third part of speech.
+STEM_ENTRY = "stem"
+
+
 def stem_entries(ipadic, data_dir):
     """Entries for a verb stem that has no okurigana of its own (見 of 見る, 来 of 来る) together
     with the first kana of what follows it, read as the form that kana begins (来た き_た, 来な
     こ_な): the okurigana rule then finds the stem with its own reading, never a noun's or an
-    affix's reading of the lone kanji."""
+    affix's reading of the lone kanji. Where ipadic spells the same word it wins unless its reading
+    is uncommon (出さ だ_さ of 出す stays; 来ら きたら gives way to こ_ら)."""
     path = os.path.join(data_dir, "stem_okurigana.tsv")
     if not os.path.exists(path):
         return []
@@ -306,8 +314,8 @@ def stem_entries(ipadic, data_dir):
             for cform in wanted:
                 if cform in forms:
                     cost, reading = forms[cform]
-                    out.append((surface + kana, cost, "動詞", "自立", base, reading + to_katakana(kana), "*",
-                                ctype, cform))
+                    out.append((surface + kana, cost, "動詞", "自立", base, reading + to_katakana(kana),
+                                STEM_ENTRY, ctype, cform))
                     break
     return out
 
@@ -404,10 +412,9 @@ def choose_readings(ipadic, common, bases=None, known=None):
     """surface -> (cost, reading): its lowest-cost entry, but ranked after the others, in this order:
     a lone kanji's name reading (見 ミル is a place), a verb or adjective stem without its okurigana
     (見 of 見る: a word of its own only when nothing else reads it), a reading edict does not count
-    among the word's common ones, a person's name, a dependent or affix entry (書き がき of
-    箇条書き), and a noun spelt
-    like a verb form with its okurigana in a reading that edict does not know (着い つい, not the
-    noun ちゃくい)."""
+    among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
+    がき of 箇条書き), and a noun spelt like a verb form with its okurigana in a reading that edict
+    does not know (着い つい, not the noun ちゃくい)."""
     bases = bases if bases is not None else base_readings(ipadic)
     known = known or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
@@ -421,7 +428,9 @@ def choose_readings(ipadic, common, bases=None, known=None):
         affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
         noun_over_form = (pos1 == "名詞" and surface in verb_forms
                           and to_hiragana(entry[5]) not in known.get(surface, ()))
-        return (proper, bare, uncommon_entry(entry, common, bases), person, affix, noun_over_form, cost)
+        synthetic = entry[6] == STEM_ENTRY
+        return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, noun_over_form,
+                cost)
 
     lowest = {}
     for entry in ipadic:
