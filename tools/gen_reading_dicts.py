@@ -242,6 +242,10 @@ def gobi_entries(ipadic):
                 endings.add(surface)
         elif pos1 in ("助詞", "助動詞") and all(is_hiragana(c) for c in surface):
             endings.add(surface)
+    # て and で with a binding particle after them, also two-kana endings that ipadic keeps as two
+    # morphemes (教えても, 読んでは).
+    for te in ("て", "で"):
+        endings.update(te + b for b in ("は", "も"))
     return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
 
 
