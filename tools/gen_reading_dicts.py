@@ -334,7 +334,8 @@ def particles_of(ipadic):
     phrase, conjunctive = set(), set()
     for e in ipadic:
         if e[2] == "助詞" and all(is_hiragana(c) for c in e[0]):
-            if e[3] in kinds and e[6] != "連語":  # not the compound particles (て of 〜って)
+            # Not the compound particles (て of 〜って), nor ん, which is mostly a verb's ending.
+            if e[3] in kinds and e[6] != "連語" and e[0] != "ん":
                 phrase.add(e[0])
             elif e[3] == "接続助詞":
                 conjunctive.add(e[0])
@@ -355,16 +356,35 @@ def without_noun_particle_forms(ipadic, common, particles):
             if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
 
 
+def prefer_phrase_readings(lowest, ipadic, particles):
+    """An ipadic word that is a phrase of its words (木の下) takes, of its own readings, one that its
+    words spell (きのした, not このした), so that it reads as the words would."""
+    readings = {}
+    for e in ipadic:
+        if any(is_hiragana(c) for c in e[0]) and any(is_kanji(c) for c in e[0]) and kana_reading(e[5]):
+            readings.setdefault(e[0], set()).add(to_hiragana(e[5]))
+    for surface, own in readings.items():
+        if len(own) < 2 or surface not in lowest:
+            continue
+        cost, chosen = lowest[surface]
+        splits, spelled = phrase_split(surface, chosen, lowest, particles)
+        if not splits or spelled:
+            continue
+        for r in sorted(own):
+            if phrase_split(surface, r, lowest, particles)[1]:
+                lowest[surface] = (cost, r)
+                break
+
+
 VOICED = dict(zip("かきくけこさしすせそたちつてとはひふへほ", "がぎぐげござじずぜぞだぢづでどばびぶべぼ"))
 
 
-def phrase_read_otherwise(word, reading, lowest, particles):
-    """True when word is a sequence of ipadic words joined by a particle (外に, 木の下, 降って) and
-    no such sequence, each word read as the dictionary reads it (its first kana may be voiced), spells
-    reading: matched whole, the phrase's own reading would win over its words' (外に ほかに over 外
-    + に). A particle joins what stands before it when that holds a kanji (外 + に) or is a verb form
-    with okurigana (降っ + て), or it opens the word (を回って); a word with a kanji or the end of the
-    phrase follows it."""
+def phrase_split(word, reading, lowest, particles):
+    """(splits, spelled): whether word is a sequence of ipadic words joined by a particle (外に,
+    木の下, 降って), and whether such a sequence, each word read as the dictionary reads it (its first
+    kana may be voiced), spells reading. A particle joins what stands before it when that holds a
+    kanji (外 + に) or is a verb form with okurigana (降っ + て), or it opens the word (を回って); a
+    word with a kanji or the end of the phrase follows it."""
     phrase, conjunctive = particles
     n = len(word)
     through_particle = spelled = False
@@ -405,7 +425,7 @@ def phrase_read_otherwise(word, reading, lowest, particles):
             else:
                 kind = "okurigana" if is_hiragana(piece[-1]) else "kanji"
             stack.append((j, nr, passed or joins, kind))
-    return through_particle and not spelled
+    return through_particle, spelled
 
 
 def to_katakana(text):
@@ -568,6 +588,7 @@ def generate(args, out, start):
     words_ipadic = without_noun_particle_forms(ipadic, common, particles)
     lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
                              known)
+    prefer_phrase_readings(lowest, ipadic, particles)
 
     onyomi = Output(out, "onyomi.txt")
     kunyomi = Output(out, "kunyomi.txt")
@@ -606,10 +627,11 @@ def generate(args, out, start):
     for head, reading in edict.items():
         # A phrase that ipadic reads word by word stays out unless edict counts it common (実は,
         # 既に): its own reading would win over the words' (外に ほかに over 外 + に, 降って くだって
-        # over 降っ + て).
+        # over 降っ + て), and where it reads as its words it only takes their place in the cut
+        # (山の頂 + 上 over 山の + 頂上).
         if head not in words and head not in surfaces and not (
                 head not in common and any(is_hiragana(c) for c in head)
-                and phrase_read_otherwise(head, reading, lowest, particles)):
+                and phrase_split(head, reading, lowest, particles)[0]):
             words[head] = reading
             from_edict += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).

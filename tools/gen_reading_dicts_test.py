@@ -44,6 +44,12 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 が,1,1,10,助詞,格助詞,一般,*,*,*,が,ガ,ガ
 に,1,1,10,助詞,格助詞,一般,*,*,*,に,ニ,ニ
 は,1,1,10,助詞,係助詞,*,*,*,*,は,ハ,ワ
+の,1,1,10,助詞,格助詞,一般,*,*,*,の,ノ,ノ
+木,1,1,50,名詞,一般,*,*,*,*,木,キ,キ
+下,1,1,50,名詞,一般,*,*,*,*,下,シタ,シタ
+木の下,1,1,40,名詞,一般,*,*,*,*,木の下,コノシタ,コノシタ
+木の下,1,1,80,名詞,固有名詞,地域,一般,*,*,木の下,キノシタ,キノシタ
+頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -65,6 +71,7 @@ EDICT = """　？？？ /EDICT test/
 書く [かく] /(v5k) to write/(P)/
 外に [ほかに] /(adv) besides/
 実は [じつは] /(adv) as a matter of fact/(P)/
+木の頂 [きのいただき] /(n) treetop/
 """
 
 
@@ -148,6 +155,8 @@ class Generator(unittest.TestCase):
             ("雪が", None),        # a rare verb's form that is also 雪 + が
             ("外に", None),        # an edict phrase that reads otherwise than 外 + に
             ("実は", ["じつ_は"]),  # a phrase edict counts common stays
+            ("木の頂", None),      # a phrase its words read alike would only change the cut
+            ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)
