@@ -584,6 +584,7 @@ def generate(args, out, start):
         sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
 
     particles = particles_of(ipadic)
+    suru_nouns = {e[0] for e in ipadic if e[2] == "名詞" and e[3] == "サ変接続"}
     surfaces = {e[0] for e in ipadic}
     words_ipadic = without_noun_particle_forms(ipadic, common, particles)
     lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
@@ -629,9 +630,13 @@ def generate(args, out, start):
         # 既に): its own reading would win over the words' (外に ほかに over 外 + に, 降って くだって
         # over 降っ + て), and where it reads as its words it only takes their place in the cut
         # (山の頂 + 上 over 山の + 頂上).
+        # So does a サ変 noun with a form of する that edict reads otherwise (説明し ときあかし
+        # over 説明 + し).
         if head not in words and head not in surfaces and not (
                 head not in common and any(is_hiragana(c) for c in head)
-                and phrase_split(head, reading, lowest, particles)[0]):
+                and phrase_split(head, reading, lowest, particles)[0]) and not (
+                head[:-1] in suru_nouns and head[-1] in "さしすせ"
+                and reading != lowest[head[:-1]][1] + head[-1]):
             words[head] = reading
             from_edict += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).

@@ -50,6 +50,7 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 木の下,1,1,40,名詞,一般,*,*,*,*,木の下,コノシタ,コノシタ
 木の下,1,1,80,名詞,固有名詞,地域,一般,*,*,木の下,キノシタ,キノシタ
 頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
+説明,1,1,50,名詞,サ変接続,*,*,*,*,説明,セツメイ,セツメイ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -72,6 +73,7 @@ EDICT = """　？？？ /EDICT test/
 外に [ほかに] /(adv) besides/
 実は [じつは] /(adv) as a matter of fact/(P)/
 木の頂 [きのいただき] /(n) treetop/
+説明し [ときあかし] /(n,vs) explanation/
 """
 
 
@@ -157,6 +159,7 @@ class Generator(unittest.TestCase):
             ("実は", ["じつ_は"]),  # a phrase edict counts common stays
             ("木の頂", None),      # a phrase its words read alike would only change the cut
             ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
+            ("説明し", None),      # a サ変 noun with し read otherwise than 説明 + し
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)
