@@ -356,6 +356,15 @@ def without_noun_particle_forms(ipadic, common, particles):
             if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
 
 
+def phrase_reads_as_its_words_or_otherwise(word, reading, lowest, particles):
+    """A phrase that the dictionaries read as well word by word: one that its words read otherwise
+    (外に ほかに), or one with a word after its particle (山の頂 + 上 would take the place of 山の +
+    頂上); a word and the particle that ends it (大切に) stays, as it marks where the next word
+    starts."""
+    splits, spelled, inside = phrase_split(word, reading, lowest, particles)
+    return splits and (not spelled or inside)
+
+
 def prefer_phrase_readings(lowest, ipadic, particles):
     """An ipadic word that is a phrase of its words (木の下) takes, of its own readings, one that its
     words spell (きのした, not このした), so that it reads as the words would."""
@@ -367,7 +376,7 @@ def prefer_phrase_readings(lowest, ipadic, particles):
         if len(own) < 2 or surface not in lowest:
             continue
         cost, chosen = lowest[surface]
-        splits, spelled = phrase_split(surface, chosen, lowest, particles)
+        splits, spelled, _inside = phrase_split(surface, chosen, lowest, particles)
         if not splits or spelled:
             continue
         for r in sorted(own):
@@ -380,14 +389,15 @@ VOICED = dict(zip("かきくけこさしすせそたちつてとはひふへほ"
 
 
 def phrase_split(word, reading, lowest, particles):
-    """(splits, spelled): whether word is a sequence of ipadic words joined by a particle (外に,
-    木の下, 降って), and whether such a sequence, each word read as the dictionary reads it (its first
-    kana may be voiced), spells reading. A particle joins what stands before it when that holds a
-    kanji (外 + に) or is a verb form with okurigana (降っ + て), or it opens the word (を回って); a
-    word with a kanji or the end of the phrase follows it."""
+    """(splits, spelled, inside): whether word is a sequence of ipadic words joined by a particle
+    (外に, 木の下, 降って), whether such a sequence, each word read as the dictionary reads it (its
+    first kana may be voiced), spells reading, and whether a word follows the particle (木の下, not
+    大切に). A particle joins what stands before it when that holds a kanji (外 + に) or is a verb
+    form with okurigana (降っ + て), or it opens the word (を回って); a word with a kanji or the end
+    of the phrase follows it."""
     phrase, conjunctive = particles
     n = len(word)
-    through_particle = spelled = False
+    through_particle = spelled = inside = False
     # A state: position in word, position in reading (-1 once it no longer matches), whether a
     # particle was passed, and the piece before: "start", "kana", "kanji", "okurigana" or "particle".
     seen = set()
@@ -412,6 +422,7 @@ def phrase_split(word, reading, lowest, particles):
                 continue
             if not joins and piece not in lowest:
                 continue
+            inside = inside or (before == "particle" and has_kanji)
             own = piece if joins else lowest[piece][1]
             nr = -1
             if r >= 0:
@@ -425,7 +436,7 @@ def phrase_split(word, reading, lowest, particles):
             else:
                 kind = "okurigana" if is_hiragana(piece[-1]) else "kanji"
             stack.append((j, nr, passed or joins, kind))
-    return through_particle, spelled
+    return through_particle, spelled, inside
 
 
 def to_katakana(text):
@@ -634,7 +645,7 @@ def generate(args, out, start):
         # over 説明 + し).
         if head not in words and head not in surfaces and not (
                 head not in common and any(is_hiragana(c) for c in head)
-                and phrase_split(head, reading, lowest, particles)[0]) and not (
+                and phrase_reads_as_its_words_or_otherwise(head, reading, lowest, particles)) and not (
                 head[:-1] in suru_nouns and head[-1] in "さしすせ"
                 and reading != lowest[head[:-1]][1] + head[-1]):
             words[head] = reading

@@ -521,12 +521,17 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
     if (chars.boundary(last2)) {
         const std::string_view suffix = word.substr(last2);
         const int before = sjis_char_class(chars.char_before(last2));
-        // A two-character suffix is a kanji word (主義) or 向け; a suffix kanji with okurigana is a
-        // verb form (表さ of 発表された), not a suffix.
-        const bool suffix_word =
-            is_kanji(suffix.substr(2)) || suffix.starts_with("向け") || suffix.starts_with("むけ");
-        if ((before == kClassKanji || before == kClassKatakana) && suffix_word &&
-            is_suffix_kanji_start(suffix)) {
+        // A suffix kanji with okurigana is a suffix only in its suffix reading (化し か_し of 老朽化
+        // した), not as another verb (表さ あらわ_さ of 発表された).
+        const auto keeps_suffix_reading = [&] {
+            if (is_kanji(suffix.substr(2)) || suffix.starts_with("向け") || suffix.starts_with("むけ")) {
+                return true;
+            }
+            const std::string alone = value(dictionary_, suffix.substr(0, 2));
+            return !alone.empty() && value(dictionary_, suffix).starts_with(alone + "_");
+        };
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix) &&
+            keeps_suffix_reading()) {
             const std::string v = value(dictionary_, word.substr(0, last2));
             const std::string w = v.empty() ? std::string() : value(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
