@@ -448,11 +448,22 @@ def choose_readings(ipadic, common, bases=None, known=None):
     a lone kanji's name reading (見 ミル is a place), a verb or adjective stem without its okurigana
     (見 of 見る: a word of its own only when nothing else reads it), a reading edict does not count
     among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
-    がき of 箇条書き), and a noun spelt like a verb form with its okurigana in a reading that edict
-    does not know (着い つい, not the noun ちゃくい)."""
+    がき of 箇条書き), a verb form read otherwise than a noun of the same spelling that edict knows
+    (降り おり after the noun ふり), and a noun spelt like a verb form with its okurigana in a reading
+    that edict does not know (着い つい, not the noun ちゃくい)."""
     bases = bases if bases is not None else base_readings(ipadic)
     known = known or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
+    # Readings of nouns with okurigana that edict knows (降り ふり): a verb form of the same spelling
+    # in another reading (降り おり of 降りる) comes after them. A voiced reading is the noun as the
+    # end of a compound (立て だて of 二本立て), not the word itself.
+    voiced_kana = set(VOICED.values())
+    noun_readings = {}
+    for e in ipadic:
+        r = to_hiragana(e[5])
+        if e[2] == "名詞" and e[3] not in ("接尾", "非自立", "固有名詞") and e[0] in verb_forms \
+                and r in known.get(e[0], ()) and r[:1] not in voiced_kana:
+            noun_readings.setdefault(e[0], set()).add(r)
 
     def rank(entry):
         surface, cost, pos1, pos2, _base, _reading, pos3 = entry[:7]
@@ -463,9 +474,11 @@ def choose_readings(ipadic, common, bases=None, known=None):
         affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
         noun_over_form = (pos1 == "名詞" and surface in verb_forms
                           and to_hiragana(entry[5]) not in known.get(surface, ()))
+        form_against_noun = (inflected and surface in noun_readings
+                             and to_hiragana(entry[5]) not in noun_readings[surface])
         synthetic = entry[6] == STEM_ENTRY
-        return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, noun_over_form,
-                cost)
+        return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, form_against_noun,
+                noun_over_form, cost)
 
     lowest = {}
     for entry in ipadic:
