@@ -496,6 +496,21 @@ def choose_readings(ipadic, common, bases=None, known=None):
     return lowest
 
 
+def single_kanji_words(ipadic):
+    """kanji -> what ipadic reads it as a word of its own, for the unit table's default: its
+    lowest-cost entry, an inflected form, a person's name or an affix only when nothing else reads
+    it."""
+    best = {}
+    for entry in ipadic:
+        surface, cost, pos1, pos2, _base, reading, pos3 = entry[:7]
+        if len(surface) != 1 or not is_kanji(surface) or not kana_reading(reading):
+            continue
+        rank = (is_inflected(entry), pos3 == "人名", pos1 == "接頭詞" or pos2 in ("接尾", "非自立"), cost)
+        if surface not in best or rank < best[surface][0]:
+            best[surface] = (rank, to_hiragana(reading))
+    return {s: r for s, (_rank, r) in best.items()}
+
+
 def separators_after_kanji_only(word, reading):
     """A hand-segmented reading with "_" only after the readings of kanji: the engine gives a kana
     of the word its own kana and skips a "_" only before it, so 二か月 に_か_げつ would leave 月
@@ -627,7 +642,7 @@ def generate(args, out, start):
             context.add(kanji, r)
 
     units = Output(out, "unit_table.txt")
-    ipadic_single = {s: r for s, (_c, r) in lowest.items() if len(s) == 1 and is_kanji(s)}
+    ipadic_single = single_kanji_words(ipadic)
     for key, value in unit_rows(kanjidic, ipadic_single, args.data):
         units.add(key, value)
 

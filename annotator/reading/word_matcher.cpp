@@ -545,7 +545,10 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
 // A prefix kanji before a known word, 次 after a number, single kanji, and the ending dictionary.
 Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode) const {
     const std::size_t length = word.size();
-    if (length >= 3 && is_prefix_kanji_start(word) && sjis_char_len(word, 0) == 2) {
+    // A prefix joins a noun: a rest that ends in hiragana is a verb form with its ending (表明した is
+    // 表明 + した, not 表 + 明した), which the ending rules read after the whole stem.
+    const bool ends_in_hiragana = length >= 2 && sjis_char_class(WordChars(word).char_before(length)) == kClassHiragana;
+    if (length >= 3 && is_prefix_kanji_start(word) && sjis_char_len(word, 0) == 2 && !ends_in_hiragana) {
         const std::string_view rest = word.substr(2);
         const int cls = sjis_char_class(rest);
         if (cls == kClassKanji || cls == kClassKatakana || punctuation_class(rest) == 5) {
