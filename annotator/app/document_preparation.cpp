@@ -106,19 +106,6 @@ std::size_t line_number(std::string_view text, std::size_t offset) {
     return line;
 }
 
-// The encoding that the XML declaration at the start names; empty when there is none.
-std::string declared_encoding(std::string_view text) {
-    if (!text.starts_with("<?xml")) return {};
-    const std::string_view declaration = text.substr(0, text.find("?>"));
-    const std::size_t key = declaration.find("encoding");
-    if (key == std::string_view::npos) return {};
-    std::size_t p = declaration.find_first_not_of(" \t\r\n=", key + 8);
-    if (p == std::string_view::npos || (declaration[p] != '"' && declaration[p] != '\'')) return {};
-    const std::size_t end = declaration.find(declaration[p], p + 1);
-    if (end == std::string_view::npos) return {};
-    return std::string(declaration.substr(p + 1, end - p - 1));
-}
-
 // An element without children would be written "<p/>"; an empty text child keeps "<p></p>".
 void keep_empty_elements_open(xmlDoc* doc, xmlNode* node) {
     for (xmlNode* c = node; c != nullptr; c = c->next) {
@@ -159,7 +146,7 @@ platform::XmlDocPtr check_document(const std::string& path) {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
         return refuse(line_of(nul) + u8c(u8" 行目に NUL バイトがあります（バイナリファイルか UTF-16 のファイルです）。"));
     }
-    const std::string encoding = declared_encoding(text);
+    const std::string encoding = read_encoding_declaration(text).name;
     const bool shift_jis = platform::isShiftJisName(encoding);
     const bool utf8 = encoding.empty() || platform::equalsIgnoreAsciiCase(encoding, "UTF-8") ||
                       platform::equalsIgnoreAsciiCase(encoding, "UTF8");
