@@ -455,6 +455,12 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     WordReading storage;
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i) || (i == 4 && starts_with_kono_sono(word))) continue;
+        // A lone kanji whose next kana is the okurigana of a word of the dictionary (高い, 帰っ) is
+        // that word's stem: the tail after the whole word was tried above, and the kanji alone would
+        // take the reading it has without okurigana (高いため is not 高 こう + いため).
+        if (i == 2 && is_kanji(word.substr(0, 2)) && !value(dictionary_, word.substr(0, 4)).empty()) {
+            continue;
+        }
         const std::string* tail_reading = &checked_reading;
         if (tails != nullptr) {
             tail_reading = memo_->tail_accepted(*tails, (length - i) / 2 - 1);
