@@ -140,7 +140,7 @@ class Generator(unittest.TestCase):
         self.assertEqual(units["．"], ["."])
         self.assertEqual(units["ア"], ["ア"])
         gobi = read_dict(os.path.join(self.out, "gobi.txt"))
-        for ending in ("る", "ら", "た"):
+        for ending in ("る", "ら", "た", "ても", "では"):  # て and で with は or も, too
             self.assertEqual(gobi[ending], [ending])
 
     def test_stems_before_okurigana_and_phrases(self):
