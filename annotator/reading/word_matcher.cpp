@@ -178,6 +178,13 @@ private:
         return value_of(index, key);
     }
     std::string main_lookup(std::string_view word) const;
+    // Some start of word longer than its first character is a word of the main dictionary.
+    bool begins_dictionary_word(std::string_view word, const WordChars& chars) const {
+        for (std::size_t end = 4; end <= word.size(); end += 2) {
+            if (chars.boundary(end) && !value(dictionary_, word.substr(0, end)).empty()) return true;
+        }
+        return false;
+    }
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
     Result particle_rules(std::string_view word, const WordChars& chars) const;
     Result verb_ending_rules(std::string_view word, const WordChars& chars) const;
@@ -455,12 +462,10 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     WordReading storage;
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i) || (i == 4 && starts_with_kono_sono(word))) continue;
-        // A lone kanji whose next kana is the okurigana of a word of the dictionary (高い, 帰っ) is
-        // that word's stem: the tail after the whole word was tried above, and the kanji alone would
-        // take the reading it has without okurigana (高いため is not 高 こう + いため).
-        if (i == 2 && is_kanji(word.substr(0, 2)) && !value(dictionary_, word.substr(0, 4)).empty()) {
-            continue;
-        }
+        // A lone kanji that begins a word of the dictionary with the kana after it (高い, 帰っ, 過ごす)
+        // is that word's stem: the tails after the whole word were tried above, and the kanji alone
+        // would take the reading it has without okurigana (高いため is not 高 こう + いため).
+        if (i == 2 && is_kanji(word.substr(0, 2)) && begins_dictionary_word(word, chars)) continue;
         const std::string* tail_reading = &checked_reading;
         if (tails != nullptr) {
             tail_reading = memo_->tail_accepted(*tails, (length - i) / 2 - 1);
