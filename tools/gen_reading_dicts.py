@@ -6,12 +6,16 @@
   unit_table.txt            one character TAB its reading: kana, punctuation, alphanumerics as
                             themselves, hand-written rows (data/reading), and a default per kanji
   gobi.txt                  endings, particles and auxiliaries in hiragana; value = key
-  dictionary.txt            every ipadic surface with a kanji, with the reading of its lowest-cost
-                            entry (names, affixes and inflected fragments last; edict's common
-                            reading first), the counters of data/reading/numerals and the preferred
-                            readings of data/reading/preferred_readings.tsv, plus edict headwords
-                            that ipadic lacks; the readings are segmented by segment_readings (the
-                            engine's own alignment), which also builds the index files of all six.
+  dictionary.txt            every ipadic surface with a kanji, with the reading of its best-ranked
+                            entry (see choose_readings; edict's common reading first), verb stems
+                            without okurigana with the kana after them (data/reading/
+                            stem_okurigana.tsv), the counters of data/reading/numerals and the
+                            preferred readings of data/reading/preferred_readings.tsv, plus edict
+                            headwords that ipadic lacks, less the words of data/reading/
+                            left_out_words.tsv, rare verb forms that are also a noun and a particle,
+                            and edict phrases that ipadic reads word by word; the readings are
+                            segmented by segment_readings (the engine's own alignment), which also
+                            builds the index files of all six.
 
 Usage: gen_reading_dicts.py --out DIR --segmenter PROGRAM [--ipadic DIR] [--kanjidic FILE]
                             [--edict FILE] [--data DIR] [--time-file FILE] [--report FILE]
@@ -242,22 +246,22 @@ def gobi_entries(ipadic):
                 endings.add(surface)
         elif pos1 in ("助詞", "助動詞") and all(is_hiragana(c) for c in surface):
             endings.add(surface)
-    # て and で with a binding particle after them, also two-kana endings that ipadic keeps as two
-    # morphemes (教えても, 読んでは).
+    # て and で with は or も: two-kana endings that ipadic keeps as two morphemes (教えても, 読んでは),
+    # and that the engine reads only when the ending dictionary holds them whole.
     for te in ("て", "で"):
         endings.update(te + b for b in ("は", "も"))
     return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
 
 
 def base_readings(ipadic):
-    """(base form, conjugation type) -> {reading of its dictionary form (基本形), in hiragana: the
-    lowest cost of that dictionary form}."""
+    """(base form, conjugation type) -> the readings of its dictionary form (基本形), in hiragana, in
+    ipadic's order."""
     bases = {}
-    for surface, cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
+    for surface, _cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
         if pos1 in ("動詞", "形容詞") and cform == "基本形" and surface == base and kana_reading(reading):
-            readings = bases.setdefault((base, ctype), {})
-            r = to_hiragana(reading)
-            readings[r] = min(cost, readings.get(r, cost))
+            readings = bases.setdefault((base, ctype), [])
+            if to_hiragana(reading) not in readings:
+                readings.append(to_hiragana(reading))
     return bases
 
 
