@@ -628,6 +628,9 @@ def generate(args, out, start):
 
     particles = particles_of(ipadic)
     suru_nouns = {e[0] for e in ipadic if e[2] == "名詞" and e[3] == "サ変接続"}
+    readings_of = {}
+    for e in ipadic:
+        readings_of.setdefault(e[0], set()).add(to_hiragana(e[5]))
     surfaces = {e[0] for e in ipadic}
     words_ipadic = without_noun_particle_forms(ipadic, common, particles)
     lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
@@ -675,11 +678,15 @@ def generate(args, out, start):
         # (山の頂 + 上 over 山の + 頂上).
         # So does a サ変 noun with a form of する that edict reads otherwise (説明し ときあかし
         # over 説明 + し).
+        # And so does a kana before a word that reads as the two (ら行 らぎょう would take the ら of
+        # から行われる).
         if head not in words and head not in surfaces and not (
                 head not in common and any(is_hiragana(c) for c in head)
                 and phrase_reads_as_its_words_or_otherwise(head, reading, lowest, particles)) and not (
                 head[:-1] in suru_nouns and head[-1] in "さしすせ"
-                and reading != lowest[head[:-1]][1] + head[-1]):
+                and reading != lowest[head[:-1]][1] + head[-1]) and not (
+                head not in common and is_hiragana(head[0])
+                and reading[1:] in readings_of.get(head[1:], ()) and reading[:1] == head[0]):
             words[head] = reading
             from_edict += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).

@@ -51,6 +51,7 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 木の下,1,1,80,名詞,固有名詞,地域,一般,*,*,木の下,キノシタ,キノシタ
 頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
 説明,1,1,50,名詞,サ変接続,*,*,*,*,説明,セツメイ,セツメイ
+行,1,1,50,名詞,一般,*,*,*,*,行,ギョウ,ギョウ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -74,6 +75,7 @@ EDICT = """　？？？ /EDICT test/
 実は [じつは] /(adv) as a matter of fact/(P)/
 木の頂 [きのいただき] /(n) treetop/
 説明し [ときあかし] /(n,vs) explanation/
+ら行 [らぎょう] /(n) the ra row/
 """
 
 
@@ -160,6 +162,7 @@ class Generator(unittest.TestCase):
             ("木の頂", None),      # a phrase its words read alike would only change the cut
             ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
             ("説明し", None),      # a サ変 noun with し read otherwise than 説明 + し
+            ("ら行", None),        # a kana before a word, read as the two (から行われる)
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)
