@@ -285,11 +285,12 @@ def is_inflected(entry):
 
 
 def uncommon_entry(entry, common, bases):
-    """True when edict knows the word's common readings and this entry's is not one of them; an
-    inflected form that edict does not list itself is judged by its dictionary form, which must be
-    common (降 くだ of 降る くだる, 被っ おおっ of 被う: uncommon)."""
+    """True when edict knows the word's common readings and this entry's is not one of them (a lone
+    kanji too: 都 と is the suffix of 東京都, みやこ the word); an inflected form that edict does
+    not list itself is judged by its dictionary form, which must be common (降 くだ of 降る くだる,
+    被っ おおっ of 被う: uncommon)."""
     surface, reading = entry[0], to_hiragana(entry[5])
-    if len(surface) > 1 and surface in common:
+    if surface in common and (len(surface) > 1 or not is_inflected(entry)):
         return reading not in common[surface]
     if is_inflected(entry):
         return base_reading_of(entry, bases) not in common.get(entry[4], ())
