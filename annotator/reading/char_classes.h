@@ -5,8 +5,10 @@
 
 #include <bitset>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotator/reading/yomi_data.h"
 
@@ -84,6 +86,9 @@ bool is_prefix_kanji_start(std::string_view text);
 // The first character is a kanji that ends compounds (化 的 性 ...), or the text starts with 向け or
 // むけ.
 bool is_suffix_kanji_start(std::string_view text);
+// The readings a suffix kanji (or two-character suffix) takes after a noun, the usual one first;
+// empty when suffix is not one of them.
+std::span<const std::string> suffix_readings(std::string_view suffix);
 // The record's surface or reading is empty or a single space. An index outside the array is not a
 // blank record.
 bool is_blank_record(const YomiArray& records, std::size_t index);

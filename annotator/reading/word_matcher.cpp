@@ -507,11 +507,11 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         }
         const int before = sjis_char_class(chars.char_before(last));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
-            // The suffix is looked up only after a known word before it.
+            // The suffix is read after a known word before it, by its reading as a suffix (中
+            // ちゅう, not the noun なか).
             const std::string v = value(dictionary_, word.substr(0, last));
-            const std::string w = v.empty()         ? std::string()
-                                  : suffix == "人" ? std::string("じん")
-                                                    : value(dictionary_, suffix);
+            const auto readings = suffix_readings(suffix);
+            const std::string w = v.empty() || readings.empty() ? std::string() : readings.front();
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
