@@ -309,7 +309,10 @@ private:
             throw MatchingError("Error in jword_search\ntemp_key=" + std::string(key) +
                                 "\tlen=" + std::to_string(key.size()));
         }
-        if (found.found() && trusted(I, found.tail_count)) return dictionary_candidate(I, len, found);
+        if (found.found() && trusted(I, found.tail_count)) {
+            take_suffix_reading_in_context(found);
+            return dictionary_candidate(I, len, found);
+        }
         if (I == 0) {
             const WordReading ending = v_.search_span(I, i_, kSearchEnding, true);
             if (ending.found()) {
@@ -368,6 +371,22 @@ private:
         int m = s;
         while (m > I && v_.record_kind(m) == kKindContinuation) --m;
         return v_.record_kind(m) == kKindParticle;
+    }
+
+    // A word that ends in a suffix kanji read by its usual suffix reading takes the suffix's other
+    // reading where MeCab reads the suffix so in context (世界中 じゅう, 管理人 にん).
+    void take_suffix_reading_in_context(WordReading& found) const {
+        if (found.tail_count != 0 || !v_.records_line_up()) return;
+        const YomiData* last = v_.record(i_ - 1);
+        if (last == nullptr || (last->kind != kKindContinuation && last->kind != kKindNounSuffix)) return;
+        const auto readings = suffix_readings(last->surface);
+        if (readings.size() < 2 || last->reading == readings.front() ||
+            std::find(readings.begin(), readings.end(), last->reading) == readings.end())
+            return;
+        const std::string usual = "_" + readings.front();
+        if (!found.reading.ends_with(usual)) return;
+        found.reading.replace(found.reading.size() - readings.front().size(), readings.front().size(),
+                              last->reading);
     }
 
     bool dictionary_candidate(int& I, int& len, WordReading found) {

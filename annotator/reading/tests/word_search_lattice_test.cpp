@@ -184,6 +184,21 @@ TEST(WordSearchLattice, MorphemeKindsSettleTies) {
     });
 }
 
+TEST(WordSearchLattice, SuffixReadInContext) {
+    const char* dict = "世界\tせ_かい\n管理\tかん_り\n会議\tかい_ぎ\n中\tなか\n人\tひと\n";
+    check_cuts({
+        {"MeCab's other suffix reading", dict, "世界中", {{"世界", "せ_かい", 1}, {"中", "じゅう", 8}},
+         "世界中", "せ_かい_じゅう"},
+        {"MeCab's other suffix reading of 人", dict, "管理人", {{"管理", "かん_り", 5}, {"人", "にん", 8}},
+         "管理人", "かん_り_にん"},
+        {"MeCab's usual suffix reading", dict, "会議中", {{"会議", "かい_ぎ", 5}, {"中", "ちゅう", 8}},
+         "会議中", "かい_ぎ_ちゅう"},
+        {"a reading that is not the suffix's stays out", dict, "会議中", {{"会議", "かい_ぎ", 5}, {"中", "なか", 8}},
+         "会議中", "かい_ぎ_ちゅう"},
+        {"without MeCab the usual suffix reading", dict, "世界中", {}, "世界中", "せ_かい_ちゅう"},
+    });
+}
+
 TEST(WordSearchLattice, StartsOfCandidates) {
     check_cuts({
         {"a katakana word is taken whole", "", "テレビゲーム", {}, "テレビゲーム"},
