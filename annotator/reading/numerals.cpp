@@ -100,6 +100,39 @@ constexpr NumeralReadings kNumeralReadings[] = {
     {"十", {"じゅう", "じゅー", "じっ", "じゅっ", "つ"}},
 };
 
+// How a counter row of the dictionary begins for each numeral character (一本 いっ_ぽん, 三つ
+// みっ_つ, 百人 ひゃく_にん). A row that begins otherwise is a word of its own (万人 ばん_にん,
+// 一に いつ_に), not the numeral with a counter.
+constexpr NumeralReadings kCountingStarts[] = {
+    {"一", {"いち", "いっ", "ひと", "つい"}},
+    {"二", {"に", "ふた", "ふつ"}},
+    {"三", {"さん", "み"}},
+    {"四", {"よん", "よ", "し"}},
+    {"五", {"ご", "いつ"}},
+    {"六", {"ろく", "ろっ", "む"}},
+    {"七", {"なな", "しち", "なの"}},
+    {"八", {"はち", "はっ", "や", "よう"}},
+    {"九", {"きゅう", "く", "ここの"}},
+    {"十", {"じゅう", "じゅっ", "じっ", "とお"}},
+    {"百", {"ひゃく", "ひゃっ", "びゃく", "ぴゃく", "びゃっ", "ぴゃっ"}},
+    {"千", {"せん", "ぜん"}},
+    {"万", {"まん"}},
+    {"億", {"おく"}},
+};
+
+// The counter row entry (reading of numeral character ch and a counter) begins with a counting
+// reading of ch.
+bool is_counting_row(std::string_view ch, std::string_view entry) {
+    const std::string_view first = entry.substr(0, entry.find('_'));
+    for (const auto& row : kCountingStarts) {
+        if (row.character != ch) continue;
+        for (const auto r : row.readings) {
+            if (!r.empty() && starts_with(first, r)) return true;
+        }
+    }
+    return false;
+}
+
 constexpr std::string_view kFullwidthDigitsOneToNine = "１２３４５６７８９";
 constexpr std::string_view kFullwidthDigits = "０１２３４５６７８９";
 
@@ -491,6 +524,13 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
     if (!entry) return 0;
     if (single) {
         return first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
+    }
+    if (!is_counting_row(last_char, *entry)) {
+        // A word of the dictionary stands where the counter row would (百万人 is not 百 and
+        // 万人 ばんにん): the counter is read as after 五, else the numeral has no counter here.
+        const auto five = lookup("五", counter);
+        if (!five || !is_counting_row("五", *five) || first_underscore_index(*five) < 1) return 0;
+        return finish(r + std::string(five->substr(static_cast<std::size_t>(first_underscore_index(*five)))));
     }
     const bool native = starts_with(*entry, "ひと") || starts_with(*entry, "ふた") || starts_with(*entry, "み") ||
                         (starts_with(*entry, "とお") && numeral != "一〇");

@@ -22,6 +22,8 @@ const DictIndex& counters() {
         }
         text += "次元\tじ_げん\n";
         text += "十分\tじゅう_ぶん\n";
+        text += "万人\tばん_にん\n";  // words of their own where a counter row would stand
+        text += "一に\tいつ_に\n";
         DictIndex d;
         d.load_text(text);
         return d;
@@ -219,6 +221,11 @@ TEST(Numerals, Counters) {
         {"三十分", "さん_じゅっ_ぷん"},  // but minutes after a longer numeral
         {"三〇分", "さんじゅっ__ぷん"},
         {"二十五分", "に_じゅう_ご_ふん"},
+        // A word of the dictionary that is not a counter row: the counter reads as after 五.
+        {"百万人", "ひゃく_まん_にん"},
+        {"千四百万人", "せん_よん_ひゃく_まん_にん"},
+        {"万人", "ばん_にん"},  // alone it is the word
+        {"万一に", ""},        // に is no counter
         {"次元", ""},             // no numeral
         {"〇本", ""},
         {"三月です", ""},
