@@ -36,27 +36,6 @@ struct SuffixRow {
     std::vector<std::string> readings;
 };
 
-// Lines of TAB-separated fields; "#" starts a comment line.
-std::vector<std::vector<std::string>> table_rows(std::string_view table) {
-    std::vector<std::vector<std::string>> rows;
-    while (!table.empty()) {
-        const std::size_t end = std::min(table.find('\n'), table.size());
-        std::string_view line = table.substr(0, end);
-        table.remove_prefix(std::min(end + 1, table.size()));
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        std::vector<std::string> fields;
-        while (true) {
-            const std::size_t tab = line.find('\t');
-            fields.emplace_back(line.substr(0, tab));
-            if (tab == std::string_view::npos) break;
-            line.remove_prefix(tab + 1);
-        }
-        rows.push_back(std::move(fields));
-    }
-    return rows;
-}
-
 const std::vector<SuffixRow>& suffix_rows() {
     static const std::vector<SuffixRow> rows = [] {
         std::vector<SuffixRow> out;
@@ -209,6 +188,27 @@ bool is_small_kana(std::string_view text) {
 bool is_prefix_kanji_start(std::string_view text) {
     static const CharSet prefix_kanji(kPrefixKanji);
     return prefix_kanji.has_first(text);
+}
+
+// Lines of TAB-separated fields; "#" starts a comment line.
+std::vector<std::vector<std::string>> table_rows(std::string_view table) {
+    std::vector<std::vector<std::string>> rows;
+    while (!table.empty()) {
+        const std::size_t end = std::min(table.find('\n'), table.size());
+        std::string_view line = table.substr(0, end);
+        table.remove_prefix(std::min(end + 1, table.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        std::vector<std::string> fields;
+        while (true) {
+            const std::size_t tab = line.find('\t');
+            fields.emplace_back(line.substr(0, tab));
+            if (tab == std::string_view::npos) break;
+            line.remove_prefix(tab + 1);
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
 }
 
 bool is_suffix_kanji_start(std::string_view text) {

@@ -86,6 +86,9 @@ bool is_prefix_kanji_start(std::string_view text);
 // The first character is a kanji that ends compounds (化 的 性 ...), or the text starts with 向け or
 // むけ.
 bool is_suffix_kanji_start(std::string_view text);
+// The rows of a table of TAB-separated fields compiled into the engine, one per line; "#" starts a
+// comment line, and empty lines are skipped.
+std::vector<std::vector<std::string>> table_rows(std::string_view table);
 // The readings a suffix kanji (or two-character suffix) takes after a noun, the usual one first;
 // empty when suffix is not one of them.
 std::span<const std::string> suffix_readings(std::string_view suffix);

@@ -257,6 +257,23 @@ TEST(Numerals, Counters) {
     }
 }
 
+TEST(Numerals, WholeWordsThatBeginWithANumeral) {
+    struct Case {
+        std::string text, reading;
+    };
+    const Case cases[] = {
+        {"二十歳", "はたち__"},
+        {"七五三", "しち_ご_さん"},
+        {"二十一歳", "に_じゅう_いっ_さい"},  // a number of years is counted
+        {"２０歳", "にじゅっ__さい"},
+    };
+    for (const auto& c : cases) {
+        std::string reading;
+        EXPECT_TRUE(numeral_word_reading(c.text, reading, counters())) << c.text;
+        EXPECT_EQ(reading, c.reading) << c.text;
+    }
+}
+
 TEST(Numerals, OverlongReadingsFailTheRule) {
     std::string numeral;
     for (int i = 0; i < 40; ++i) numeral += "十";
