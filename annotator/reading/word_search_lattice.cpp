@@ -408,6 +408,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
+        if (matching == max_matching_ && splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (!decide(len, matching)) return true;
         take(len, matching, found, true);
         // After a kanji or hiragana word, こと and まるで end a long enough match.
@@ -443,6 +444,31 @@ private:
         ++len;
         found.reading = v_.record(I)->surface + found.reading;
         return extended;
+    }
+
+    // The best word starts where MeCab starts a morpheme, and reads its first kanji as MeCab does;
+    // a longer candidate over that start that reads the same characters otherwise (その方 そのかた,
+    // where MeCab reads その and 方 ほう) goes against MeCab's reading in context.
+    bool splits_where_mecab_reads_best(int I, const std::string& reading) const {
+        if (!best_from_dictionary_ || !v_.records_line_up() || arg_max_j_ <= 0) return false;
+        const int b = i_ - arg_max_j_;
+        // Numerals and dates are read by the numeral rules (一月一日 ついたち), not by MeCab.
+        if (b <= I || v_.record_kind(I) == kKindNumeral || v_.record_kind(b) == kKindNumeral) return false;
+        const YomiData* r = v_.record(b);
+        if (r == nullptr || r->kind == kKindContinuation || v_.char_class(b) != kClassKanji) return false;
+        const std::string_view best = best_reading_;
+        if (best.substr(0, best.find_first_of("_ ")) != r->reading) return false;
+        // The candidate's reading of the characters from b on, were it to read them as the best does.
+        auto plain = [](std::string_view text) {
+            std::string out;
+            for (char c : text) {
+                if (c != '_' && c != ' ') out += c;
+            }
+            return out;
+        };
+        const std::string whole = plain(reading);
+        const std::string tail = plain(best);
+        return !(whole.size() >= tail.size() && whole.ends_with(tail));
     }
 
     void settle_ties(int I, int len, int& matching, std::string_view key,
@@ -504,7 +530,7 @@ private:
             katakana += cls == kClassKatakana;
         }
         bool accept = matching > max_matching_;
-        if (matching == max_matching_ && len > arg_max_j_) {
+        if (matching == max_matching_ && len > arg_max_j_ && !rereads_best_word_start()) {
             const int kind = v_.record_kind(I);
             accept = kind == kKindVerb || kind == kKindAdjective ||
                      (matching == len && hiragana <= 3 && kanji + katakana >= 2 &&
@@ -512,6 +538,20 @@ private:
         }
         if (accept) take(len, matching, WordReading{reading, 0, 0}, false);
         return true;
+    }
+
+    // The best word is a dictionary word that begins with a kanji, and MeCab has joined that
+    // kanji to the morpheme before it with another reading (一日中雨 with 雨 as the suffix う): a
+    // span over both would read the dictionary word by a part of a longer morpheme, so it does not
+    // win a tie against it.
+    bool rereads_best_word_start() const {
+        if (!best_from_dictionary_ || arg_max_j_ <= 0) return false;
+        const int b = i_ - arg_max_j_;
+        const YomiData* r = v_.record(b);
+        if (r == nullptr || r->kind != kKindContinuation || v_.char_class(b) != kClassKanji) return false;
+        const std::size_t cut = best_reading_.find_first_of("_ ");
+        const std::string_view own = std::string_view(best_reading_).substr(0, cut);
+        return !own.empty() && own != r->reading;
     }
 
     void ending_candidate(int I, int len) {
