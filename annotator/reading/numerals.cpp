@@ -593,4 +593,28 @@ int first_underscore_index(std::string_view text) {
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
 }
 
+bool take_counted_reading(std::string_view text, std::string& reading) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
+    for (const auto& row : rows) {
+        if (row.size() < 4 || !starts_with(text, row[0])) continue;
+        const std::string& ordinary = row[1];
+        if (!starts_with(reading, ordinary)) continue;
+        if (reading.size() > ordinary.size() && reading[ordinary.size()] != '_' && reading[ordinary.size()] != ' ')
+            continue;
+        const std::string_view after = text.substr(row[0].size());
+        std::string_view followers = row[3];
+        while (!followers.empty()) {
+            const std::size_t blank = followers.find(' ');
+            const std::string_view f = followers.substr(0, blank);
+            if (!f.empty() && starts_with(after, f)) {
+                reading.replace(0, ordinary.size(), row[2]);
+                return true;
+            }
+            if (blank == std::string_view::npos) break;
+            followers.remove_prefix(blank + 1);
+        }
+    }
+    return false;
+}
+
 }  // namespace yomi

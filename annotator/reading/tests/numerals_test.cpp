@@ -274,6 +274,27 @@ TEST(Numerals, WholeWordsThatBeginWithANumeral) {
     }
 }
 
+TEST(Numerals, OrdinaryWordsReadAsACountByTheTextAfterThem) {
+    struct Case {
+        std::string text, reading, expected;
+    };
+    const Case cases[] = {
+        {"十分おきに", "じゅう_ぶん", "じゅっ_ぷん"},
+        {"十分かかる", "じゅう_ぶん", "じゅっ_ぷん"},
+        {"十分後に", "じゅう_ぶん_ご", "じゅっ_ぷん_ご"},  // the word may hold the text after it
+        {"十分に", "じゅう_ぶん", "じゅう_ぶん"},
+        {"十分な", "じゅう_ぶん", "じゅう_ぶん"},
+        {"十分", "じゅう_ぶん", "じゅう_ぶん"},
+        {"三十分かかる", "さん_じゅっ_ぷん", "さん_じゅっ_ぷん"},
+        {"十分おき", "じゅうぶん", "じゅうぶん"},  // another segmentation is not touched
+    };
+    for (const auto& c : cases) {
+        std::string reading = c.reading;
+        EXPECT_EQ(take_counted_reading(c.text, reading), c.reading != c.expected) << c.text;
+        EXPECT_EQ(reading, c.expected) << c.text;
+    }
+}
+
 TEST(Numerals, OverlongReadingsFailTheRule) {
     std::string numeral;
     for (int i = 0; i < 40; ++i) numeral += "十";
