@@ -522,13 +522,13 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
     } else if (const auto found = lookup(last_char, counter)) {
         entry = std::string(*found);
     }
-    if (!entry) return 0;
     if (single) {
-        return first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
+        return entry && first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
     }
-    if (!is_counting_row(last_char, *entry)) {
-        // A word of the dictionary stands where the counter row would (百万人 is not 百 and
-        // 万人 ばんにん): the counter is read as after 五, else the numeral has no counter here.
+    if (!entry || !is_counting_row(last_char, *entry)) {
+        // No counter row for the last numeral character (一億人), or a word of the dictionary
+        // stands where it would (百万人 is not 百 and 万人 ばんにん): the counter is read as after
+        // 五, else the numeral has no counter here.
         const auto five = lookup("五", counter);
         if (!five || !is_counting_row("五", *five) || first_underscore_index(*five) < 1) return 0;
         return finish(r + std::string(five->substr(static_cast<std::size_t>(first_underscore_index(*five)))));
@@ -593,7 +593,24 @@ int first_underscore_index(std::string_view text) {
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
 }
 
-bool take_counted_reading(std::string_view text, std::string& reading) {
+namespace {
+
+// One of the blank-separated texts of list satisfies test.
+template <class Test>
+bool any_of_texts(std::string_view list, Test test) {
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        const std::string_view t = list.substr(0, blank);
+        if (!t.empty() && test(t)) return true;
+        if (blank == std::string_view::npos) break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
     for (const auto& row : rows) {
         if (row.size() < 4 || !starts_with(text, row[0])) continue;
@@ -602,16 +619,12 @@ bool take_counted_reading(std::string_view text, std::string& reading) {
         if (reading.size() > ordinary.size() && reading[ordinary.size()] != '_' && reading[ordinary.size()] != ' ')
             continue;
         const std::string_view after = text.substr(row[0].size());
-        std::string_view followers = row[3];
-        while (!followers.empty()) {
-            const std::size_t blank = followers.find(' ');
-            const std::string_view f = followers.substr(0, blank);
-            if (!f.empty() && starts_with(after, f)) {
-                reading.replace(0, ordinary.size(), row[2]);
-                return true;
-            }
-            if (blank == std::string_view::npos) break;
-            followers.remove_prefix(blank + 1);
+        const bool counted =
+            any_of_texts(row[3], [&](std::string_view f) { return starts_with(after, f); }) ||
+            (row.size() >= 5 && any_of_texts(row[4], [&](std::string_view p) { return before.ends_with(p); }));
+        if (counted) {
+            reading.replace(0, ordinary.size(), row[2]);
+            return true;
         }
     }
     return false;

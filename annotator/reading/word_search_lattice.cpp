@@ -650,7 +650,7 @@ int before_matching_word(const WordSearchRun& run, int i, std::string& word, std
     if (length > 0) {
         word = view.range(i - length, i);
         reading = search.best_reading();
-        take_counted_reading(view.range(i - length, view.n()), reading);
+        take_counted_reading(view.range(0, i - length), view.range(i - length, view.n()), reading);
         replaceable = search.best_replaceable();
         tail_count = search.best_tail_count();
     }

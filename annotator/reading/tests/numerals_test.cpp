@@ -226,6 +226,7 @@ TEST(Numerals, Counters) {
         {"千四百万人", "せん_よん_ひゃく_まん_にん"},
         {"万人", "ばん_にん"},  // alone it is the word
         {"万一に", ""},        // に is no counter
+        {"一億人", "いち_おく_にん"},  // no row 億人
         {"次元", ""},             // no numeral
         {"〇本", ""},
         {"三月です", ""},
@@ -276,9 +277,11 @@ TEST(Numerals, WholeWordsThatBeginWithANumeral) {
 
 TEST(Numerals, OrdinaryWordsReadAsACountByTheTextAfterThem) {
     struct Case {
-        std::string text, reading, expected;
+        std::string text, reading, expected, before = "";
     };
     const Case cases[] = {
+        {"十分に", "じゅう_ぶん", "じゅっ_ぷん", "三時"},  // a time before it
+        {"十分に", "じゅう_ぶん", "じゅう_ぶん", "時間が"},
         {"十分おきに", "じゅう_ぶん", "じゅっ_ぷん"},
         {"十分かかる", "じゅう_ぶん", "じゅっ_ぷん"},
         {"十分後に", "じゅう_ぶん_ご", "じゅっ_ぷん_ご"},  // the word may hold the text after it
@@ -290,7 +293,7 @@ TEST(Numerals, OrdinaryWordsReadAsACountByTheTextAfterThem) {
     };
     for (const auto& c : cases) {
         std::string reading = c.reading;
-        EXPECT_EQ(take_counted_reading(c.text, reading), c.reading != c.expected) << c.text;
+        EXPECT_EQ(take_counted_reading(c.before, c.text, reading), c.reading != c.expected) << c.text;
         EXPECT_EQ(reading, c.expected) << c.text;
     }
 }
