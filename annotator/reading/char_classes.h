@@ -55,6 +55,19 @@ inline bool is_char_of(std::string_view ch, std::string_view list) {
     return false;
 }
 
+// One of the blank-separated texts of list satisfies test (short lists of a table or a rule).
+template <class Test>
+bool any_of_texts(std::string_view list, Test test) {
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        const std::string_view t = list.substr(0, blank);
+        if (!t.empty() && test(t)) return true;
+        if (blank == std::string_view::npos) break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
 // ---- Classification ----
 
 // Class of the character at the start of text, decided from its first two bytes.

@@ -593,23 +593,6 @@ int first_underscore_index(std::string_view text) {
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
 }
 
-namespace {
-
-// One of the blank-separated texts of list satisfies test.
-template <class Test>
-bool any_of_texts(std::string_view list, Test test) {
-    while (!list.empty()) {
-        const std::size_t blank = list.find(' ');
-        const std::string_view t = list.substr(0, blank);
-        if (!t.empty() && test(t)) return true;
-        if (blank == std::string_view::npos) break;
-        list.remove_prefix(blank + 1);
-    }
-    return false;
-}
-
-}  // namespace
-
 bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
     for (const auto& row : rows) {

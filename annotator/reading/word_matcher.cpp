@@ -602,14 +602,7 @@ bool is_joining_noun_suffix(const YomiData& record) {
     for (const NounSuffix& s : kNounSuffixes) {
         if (record.surface != s.surface) continue;
         if (s.readings.empty()) return true;
-        std::string_view list = s.readings;
-        while (!list.empty()) {
-            const std::size_t blank = list.find(' ');
-            if (list.substr(0, blank) == record.reading) return true;
-            if (blank == std::string_view::npos) break;
-            list.remove_prefix(blank + 1);
-        }
-        return false;
+        return any_of_texts(s.readings, [&](std::string_view r) { return r == record.reading; });
     }
     return false;
 }
