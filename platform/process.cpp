@@ -5,6 +5,8 @@
 // exec back to the caller.
 #include "platform/process.h"
 
+#include "platform/signal_cleanup.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -98,6 +100,8 @@ int runAndWait(const std::filesystem::path& program, const std::vector<std::stri
     ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
 
+    // A signal that stops the caller stops the program too.
+    const SignalForwarding forwarding(pid);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;

@@ -25,7 +25,8 @@ void spawnDetached(const std::filesystem::path& program, const std::vector<std::
 // Starts `program` with the arguments (no shell, no quoting), standard input from /dev/null, in the
 // working folder `workDir` when it is not empty (set by the spawn action, so the caller's current
 // directory never changes), and waits for it to end. Returns its exit status, 128 + the signal number
-// when a signal ended it, or -1 when it could not be started.
+// when a signal ended it, or -1 when it could not be started. While it runs, a signal that the
+// caller's cleanup handler takes (signal_cleanup.h) is passed on to it.
 int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir = {});
 
