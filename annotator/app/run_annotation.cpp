@@ -3,6 +3,7 @@
 // is written back as ruby, silent separators and plain text (kana text in the kana mode).
 #include "annotator/app/run_annotation.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -393,6 +394,35 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
     // know only the word out of context.
+    // A word that the matcher read as a whole carries its reading on one kanji and leaves the others
+    // empty (為替相場 かわせそうば___). MeCab's readings of its characters are taken together, and only
+    // when they spell the same reading (かわせ_そう_ば), so that the word breaks find its parts; else
+    // they would repeat a part of it (源頼朝 みなもとのよりとも, MeCab みなもと より とも).
+    std::vector<bool> read_as_whole(static_cast<std::size_t>(std::max(n, 0)), false);
+    for (int a = 0, first_mecab = 0; a < n;) {
+        int b = a;
+        bool whole = false;
+        for (; b < n && !out[b].surface.empty(); ++b) {
+            whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
+        }
+        const int count = b - a;
+        if (whole) {
+            bool same = first_mecab + count <= mecab_count;
+            std::string ours;
+            std::string theirs;
+            for (int k = 0; same && k < count; ++k) {
+                same = out[a + k].surface == mecab[first_mecab + k].surface;
+                ours += out[a + k].reading;
+                theirs += mecab[first_mecab + k].reading;
+            }
+            if (same && ours == theirs) {
+                for (int k = 0; k < count; ++k) out[a + k].reading = mecab[first_mecab + k].reading;
+            }
+            for (int k = a; k < b; ++k) read_as_whole[k] = true;
+        }
+        first_mecab += count;
+        a = b + 1;
+    }
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
@@ -406,6 +436,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
+        if (read_as_whole[i]) continue;
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
         }
