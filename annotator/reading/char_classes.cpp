@@ -191,6 +191,31 @@ bool is_prefix_kanji_start(std::string_view text) {
 }
 
 // Lines of TAB-separated fields; "#" starts a comment line.
+std::string_view first_segment(std::string_view reading) {
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] == '_' || reading[p] == ' ') return reading.substr(0, p);
+    }
+    return reading;
+}
+
+std::string_view last_segment(std::string_view reading) {
+    std::size_t start = 0;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] == '_' || reading[p] == ' ') start = p + 1;
+    }
+    return reading.substr(start);
+}
+
+std::string without_separators(std::string_view reading) {
+    std::string out;
+    for (std::size_t p = 0; p < reading.size();) {
+        const std::size_t n = sjis_char_len(reading, p);
+        if (reading[p] != '_' && reading[p] != ' ') out.append(reading.substr(p, n));
+        p += n;
+    }
+    return out;
+}
+
 std::vector<std::vector<std::string>> table_rows(std::string_view table) {
     std::vector<std::vector<std::string>> rows;
     while (!table.empty()) {

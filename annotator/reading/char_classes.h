@@ -99,6 +99,14 @@ bool is_prefix_kanji_start(std::string_view text);
 // The first character is a kanji that ends compounds (化 的 性 ...), or the text starts with 向け or
 // むけ.
 bool is_suffix_kanji_start(std::string_view text);
+// The first and the last segment of a segmented reading: the text before its first "_" or blank,
+// and after its last one (the whole reading when it has none). Steps by whole characters, so a
+// trail byte 0x5F (ダ) is never taken for "_".
+std::string_view first_segment(std::string_view reading);
+std::string_view last_segment(std::string_view reading);
+// The reading without its "_" and blank separators.
+std::string without_separators(std::string_view reading);
+
 // The rows of a table of TAB-separated fields compiled into the engine, one per line; "#" starts a
 // comment line, and empty lines are skipped.
 std::vector<std::vector<std::string>> table_rows(std::string_view table);

@@ -511,7 +511,17 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
             // ちゅう, not the noun なか).
             const std::string v = value(dictionary_, word.substr(0, last));
             const auto readings = suffix_readings(suffix);
-            const std::string w = v.empty() || readings.empty() ? std::string() : readings.front();
+            std::string w = v.empty() || readings.empty() ? std::string() : readings.front();
+            // Where the end of the noun is a word of two or more characters that the dictionary
+            // knows with the suffix (総合案内 + 所, and 案内所 あん_ない_じょ), the suffix is read
+            // as in that word.
+            for (std::size_t k = 4; !w.empty() && k < last; k += 2) {
+                if (!chars.boundary(last - k)) continue;
+                const std::string known = value(dictionary_, word.substr(last - k));
+                if (known.empty()) continue;
+                w = last_segment(known) == std::string_view(known) ? std::string() : std::string(last_segment(known));
+                break;
+            }
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }

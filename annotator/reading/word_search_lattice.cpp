@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -456,19 +457,15 @@ private:
         if (b <= I || v_.record_kind(I) == kKindNumeral || v_.record_kind(b) == kKindNumeral) return false;
         const YomiData* r = v_.record(b);
         if (r == nullptr || r->kind == kKindContinuation || v_.char_class(b) != kClassKanji) return false;
-        const std::string_view best = best_reading_;
-        if (best.substr(0, best.find_first_of("_ ")) != r->reading) return false;
-        // The candidate's reading of the characters from b on, were it to read them as the best does.
-        auto plain = [](std::string_view text) {
-            std::string out;
-            for (char c : text) {
-                if (c != '_' && c != ' ') out += c;
-            }
-            return out;
-        };
-        const std::string whole = plain(reading);
-        const std::string tail = plain(best);
-        return !(whole.size() >= tail.size() && whole.ends_with(tail));
+        if (first_segment(best_reading_) != r->reading) return false;
+        // Only where MeCab's word at b is followed by the case particle が (その方が いい, a
+        // comparison); before は and elsewhere the longer word stands (あの方は かた), where MeCab
+        // reads both alike.
+        int after = b + 1;
+        while (after < i_ && v_.record_kind(after) == kKindContinuation) ++after;
+        if (!(v_.record_kind(after) == kKindParticle && v_.record_surface_is(after, "が"))) return false;
+        // The candidate reads the characters from b on otherwise than the best word does.
+        return !without_separators(reading).ends_with(without_separators(best_reading_));
     }
 
     void settle_ties(int I, int len, int& matching, std::string_view key,
@@ -541,16 +538,18 @@ private:
     }
 
     // The best word is a dictionary word that begins with a kanji, and MeCab has joined that
-    // kanji to the morpheme before it with another reading (一日中雨 with 雨 as the suffix う): a
-    // span over both would read the dictionary word by a part of a longer morpheme, so it does not
-    // win a tie against it.
+    // kanji to the morpheme before it with another reading that is not one of a suffix (一日中雨
+    // with 雨 as the suffix う): a span over both would read the dictionary word by a part of a
+    // longer morpheme, so it does not win a tie against it.
     bool rereads_best_word_start() const {
         if (!best_from_dictionary_ || arg_max_j_ <= 0) return false;
         const int b = i_ - arg_max_j_;
         const YomiData* r = v_.record(b);
         if (r == nullptr || r->kind != kKindContinuation || v_.char_class(b) != kClassKanji) return false;
-        const std::size_t cut = best_reading_.find_first_of("_ ");
-        const std::string_view own = std::string_view(best_reading_).substr(0, cut);
+        // A suffix that MeCab reads by one of its suffix readings is one (脱水時 じ).
+        const auto as_suffix = suffix_readings(r->surface);
+        if (std::find(as_suffix.begin(), as_suffix.end(), r->reading) != as_suffix.end()) return false;
+        const std::string_view own = first_segment(best_reading_);
         return !own.empty() && own != r->reading;
     }
 
@@ -562,6 +561,7 @@ private:
 
     // The candidate becomes the best; its own out values go with it.
     void take(int len, int matching, const WordReading& r, bool from_dictionary) {
+        if (std::getenv("YK_TRACE")) fprintf(stderr, "TAKE i=%d len=%d m=%d dict=%d %s\n", i_, len, matching, from_dictionary, r.reading.c_str());
         best_reading_ = r.reading;
         best_replaceable_ = r.context_flag;
         best_tail_count_ = r.tail_count;

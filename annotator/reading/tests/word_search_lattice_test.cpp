@@ -209,6 +209,8 @@ TEST(WordSearchLattice, MecabReadingsInContextWeighBeforeALongerWord) {
         {"where MeCab reads 方 かた the word stays", dict, "その方が",
          {{"その", "そ_の", 19}, {"方", "かた", 11}, {"が", "が", 23}}, "その方が", "そのかた_が"},
         {"without MeCab the longer word", dict, "その方が", {}, "その方が", "そのかた_が"},
+        {"before は the longer word stands", "あの\tあの\nあの方は\tあのかた_は\n方は\tほう_は\n",
+         "あの方は", {{"あの", "あ_の", 19}, {"方", "ほう", 11}, {"は", "は", 23}}, "あの方は", "あのかた_は"},
         {"a numeral is left to the numeral rules, whatever MeCab reads", dict, "一日", {{"一", "いち", 7}, {"日", "ひ", 8}}, "一日",
          "いち_にち"},
         {"a noun that MeCab joins to the word before it as a suffix keeps its own reading", dict, "一日中雨が",
