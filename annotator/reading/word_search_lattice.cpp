@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -409,7 +408,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
-        if (matching == max_matching_ && splits_where_mecab_reads_best(I, found.reading)) matching = 0;
+        if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (!decide(len, matching)) return true;
         take(len, matching, found, true);
         // After a kanji or hiragana word, こと and まるで end a long enough match.
@@ -449,7 +448,8 @@ private:
 
     // The best word starts where MeCab starts a morpheme, and reads its first kanji as MeCab does;
     // a longer candidate over that start that reads the same characters otherwise (その方 そのかた,
-    // where MeCab reads その and 方 ほう) goes against MeCab's reading in context.
+    // 行く方 ゆくかた, where MeCab reads 方 ほう) goes against MeCab's reading in context and loses,
+    // whatever its score.
     bool splits_where_mecab_reads_best(int I, const std::string& reading) const {
         if (!best_from_dictionary_ || !v_.records_line_up() || arg_max_j_ <= 0) return false;
         const int b = i_ - arg_max_j_;
@@ -561,7 +561,6 @@ private:
 
     // The candidate becomes the best; its own out values go with it.
     void take(int len, int matching, const WordReading& r, bool from_dictionary) {
-        if (std::getenv("YK_TRACE")) fprintf(stderr, "TAKE i=%d len=%d m=%d dict=%d %s\n", i_, len, matching, from_dictionary, r.reading.c_str());
         best_reading_ = r.reading;
         best_replaceable_ = r.context_flag;
         best_tail_count_ = r.tail_count;
