@@ -223,6 +223,14 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
             if (auto r = hit(reading)) return *r;
         }
     }
+    // A suffix kanji alone that continues a compound (色相環, ing形) is the suffix, not the noun
+    // or name the dictionary holds for it alone (環 たまき, 形 かたち); the stems that the other
+    // rules search (mode 0) keep the dictionary's reading.
+    if (length == 2 && mode != kSearchPlain && continues_compound(preceding_class_)) {
+        if (const auto readings = suffix_readings(word); !readings.empty()) {
+            if (auto r = hit(readings.front())) return *r;
+        }
+    }
     if (auto r = hit(main_lookup(word))) return *r;
     if (auto r = hit(masked_digit_lookup(dictionary_, word))) return *r;
 

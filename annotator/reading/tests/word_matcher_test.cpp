@@ -165,7 +165,12 @@ TEST_F(WordMatcherTest, SuffixKanjiAfterANounTakeTheirReadingAsASuffix) {
                  {"テスト中", "テスト_ちゅう"},
                  {"営業中", "えい_ぎょう_ちゅう"},
                  {"中", "なか"},
-                 {"京都中", ""});
+                 {"京都中", ""},
+                 // Alone after a kanji, katakana or alphanumeric the suffix kanji is the suffix.
+                 {"中", "ちゅう", 0, 0, kSearchWord, false, 1},
+                 {"的", "てき", 0, 0, kSearchWord, false, 3},
+                 {"下", "か", 0, 0, kSearchWord, false, 6},
+                 {"下", "した", 0, 0, kSearchWord, false, 2});
 }
 
 TEST_F(WordMatcherTest, CandidatesLongerThan99BytesAreNotWords) {
