@@ -68,6 +68,12 @@ bool any_of_texts(std::string_view list, Test test) {
     return false;
 }
 
+// The first character of text is one that never begins a word: the prolonged-sound mark, the
+// repetition mark or a small kana (ちょっと, すごーい, わーわー, 来々週 are one word each).
+inline bool cannot_begin_word(std::string_view text) {
+    return is_char_of(text.substr(0, text.size() < 2 ? text.size() : 2), "ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+}
+
 // ---- Classification ----
 
 // Class of the character at the start of text, decided from its first two bytes.
