@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/numeral_words.h"
 #include "annotator/reading/reading_tables.h"
 #include "annotator/reading/word_matcher.h"
 
@@ -549,11 +550,11 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
 }
 
 bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
-    // Words that begin with a numeral but are no number (二十歳 はたち, 七五三 しち_ご_さん).
-    static const std::vector<std::vector<std::string>> whole_words = table_rows(k_numerals_whole_words_table);
-    for (const auto& row : whole_words) {
-        if (row.size() >= 2 && row[0] == text) {
-            reading = row[1];
+    // Words that begin with a numeral but are no number and always take their own reading (二十歳
+    // はたち, 七五三 しち_ご_さん): the fixed rows of the numeral-word table.
+    for (const NumeralWord& row : numeral_words()) {
+        if (row.fixed && row.word == text) {
+            reading = row.reading;
             return true;
         }
     }
