@@ -230,6 +230,14 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
             if (auto r = hit(reading)) return *r;
         }
     }
+    // A suffix kanji alone that continues a compound (色相環, ing形) is the suffix, not the noun
+    // or name the dictionary holds for it alone (環 たまき, 形 かたち); the stems that the other
+    // rules search (mode 0) keep the dictionary's reading.
+    if (length == 2 && mode != kSearchPlain && continues_compound(preceding_class_)) {
+        if (const auto readings = suffix_readings(word); !readings.empty()) {
+            if (auto r = hit(readings.front())) return *r;
+        }
+    }
     if (auto r = hit(main_lookup(word))) return *r;
     if (auto r = hit(masked_digit_lookup(dictionary_, word))) return *r;
 
@@ -518,11 +526,21 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         }
         const int before = sjis_char_class(chars.char_before(last));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
-            // The suffix is looked up only after a known word before it.
+            // The suffix is read after a known word before it, by its reading as a suffix (中
+            // ちゅう, not the noun なか).
             const std::string v = value(dictionary_, word.substr(0, last));
-            const std::string w = v.empty()         ? std::string()
-                                  : suffix == "人" ? std::string("じん")
-                                                    : value(dictionary_, suffix);
+            const auto readings = suffix_readings(suffix);
+            std::string w = v.empty() || readings.empty() ? std::string() : readings.front();
+            // Where the end of the noun is a word of two or more characters that the dictionary
+            // knows with the suffix (総合案内 + 所, and 案内所 あん_ない_じょ), the suffix is read
+            // as in that word.
+            for (std::size_t k = 4; !w.empty() && k < last; k += 2) {
+                if (!chars.boundary(last - k)) continue;
+                const std::string known = value(dictionary_, word.substr(last - k));
+                if (known.empty()) continue;
+                w = last_segment(known) == std::string_view(known) ? std::string() : std::string(last_segment(known));
+                break;
+            }
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
@@ -626,14 +644,7 @@ bool is_joining_noun_suffix(const YomiData& record) {
     for (const NounSuffix& s : kNounSuffixes) {
         if (record.surface != s.surface) continue;
         if (s.readings.empty()) return true;
-        std::string_view list = s.readings;
-        while (!list.empty()) {
-            const std::size_t blank = list.find(' ');
-            if (list.substr(0, blank) == record.reading) return true;
-            if (blank == std::string_view::npos) break;
-            list.remove_prefix(blank + 1);
-        }
-        return false;
+        return any_of_texts(s.readings, [&](std::string_view r) { return r == record.reading; });
     }
     return false;
 }
