@@ -34,6 +34,7 @@ constexpr std::array kNativeReadings{
 constexpr std::array kNumeralWords{
     NumeralWord{"二十歳", "はたち__", true},
     NumeralWord{"百人一首", "ひゃく_にん いっ_しゅ", true},
+    NumeralWord{"七五三", "しち_ご_さん", true},
     NumeralWord{"九十九里", "く_じゅう_く_り", false},
     NumeralWord{"九十九", "つ_く_も", false},
     NumeralWord{"十分", "じゅう_ぶん", false},
