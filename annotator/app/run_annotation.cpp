@@ -671,14 +671,12 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     if (mecab_count <= 0) return n;
     // The morpheme of each MeCab record: its first record's kind, its length in characters.
     std::vector<int> start(static_cast<std::size_t>(mecab_count));
-    std::vector<int> offset(static_cast<std::size_t>(mecab_count));  // characters of its morpheme before it
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
         }
         Morpheme& m = morphemes.back();
-        offset[static_cast<std::size_t>(j)] = m.chars;
         ++m.chars;
         const int cls = sjis_char_class(mecab[j].surface);
         m.kanji = m.kanji || cls == kClassKanji;
@@ -726,12 +724,11 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
                 glued = glued_particle(mecab, mecab_count, j, out, i);
-                // A break inside one of MeCab's words that leaves a part of one character is no
-                // word break (しゅーまつ, おーふく, のうさぎ): a part of a compound has two or more.
-                const int before = offset[static_cast<std::size_t>(j)];
+                // A break inside one of MeCab's words of two characters is no word break
+                // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
+                // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
-                if (!opens && (before == 1 || chars - before == 1) && r.origin != ReadingOrigin::CORRECTION &&
-                    !own_break) {
+                if (!opens && chars == 2 && r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
                 }
                 // A compound's parts stand apart where each part has its own reading (かわせ そーば,

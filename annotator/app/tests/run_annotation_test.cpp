@@ -149,10 +149,12 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"約", 21}, {"一", 7}}), "約|一");
     EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
     EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
-    // A break the matcher made inside one of MeCab's words goes where it leaves one character.
+    // A break the matcher made inside one of MeCab's words of two characters goes; in a longer
+    // one, where MeCab may have taken a noun for a suffix, it stays.
     EXPECT_EQ(breaks_of({{"週末", 10}, {"に", 23}}, {1}), "週末に");
     EXPECT_EQ(breaks_of({{"往復", 5}, {"する", 14}}, {1}), "往復する");
     EXPECT_EQ(breaks_of({{"交通事故", 1}}, {2}), "交通|事故");
+    EXPECT_EQ(breaks_of({{"夕方風", 10}}, {2}), "夕方|風");
     // A break the matcher made stays single; without MeCab nothing changes.
     EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
     YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};
