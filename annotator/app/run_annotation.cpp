@@ -743,23 +743,15 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
             ++j;
         }
-        if (glued) {
-            // The particle joins the noun before it; the kana word after it stands apart.
-            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
-            result.push_back(r);
-            result.push_back(boundary_record());
-            own_break = true;
-            previous_morpheme = morpheme;
-            previous_surface = r.surface;
-            continue;
-        }
         // The word spaces inside a word of the user's corrections are the user's.
         const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
                                    (out[i - 1].origin == ReadingOrigin::CORRECTION ||
                                     (out[i - 1].surface.empty() && i > 1 && out[i - 2].origin == ReadingOrigin::CORRECTION));
-        if (opens && !in_correction && particle_with_verb(morphemes[static_cast<std::size_t>(morpheme)], r.surface)) {
-            // に, と or を with a verb form, one particle for MeCab, is a particle joined to the word
-            // before and a word: に ついて, と いう, を とおして (also at a segment's start: 」と いう).
+        // A particle that joins the word before it and has a word begin after it: the は or へ that
+        // MeCab glued to a kana word (弟わ ぎゃー), and に, と or を with a verb form, one particle
+        // for MeCab (に ついて, と いう, を とおして; also at a segment's start: 」と いう).
+        if (glued ||
+            (opens && !in_correction && particle_with_verb(morphemes[static_cast<std::size_t>(morpheme)], r.surface))) {
             while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
             result.push_back(r);
             result.push_back(boundary_record());
