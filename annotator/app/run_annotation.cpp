@@ -530,6 +530,7 @@ bool ends_phrase_kind(int k) {
     return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
 }
 bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 
 struct Morpheme {
     int kind = 0;
@@ -804,6 +805,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
+            } else if (k.kind == kKindPersonName && p.kind == kKindPersonName) {
+                want = 1;  // a family name and a given name, however short: みなもとの よりとも
             } else if ((is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
@@ -814,6 +817,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                             // time word: らいねん はる)
             }
             const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+            // A kanji with no reading of its own belongs to the reading of the kanji before it
+            // (源頼朝 read みなもとのよりとも on 源): no break can stand before it.
+            if (want == 1 && r.reading.empty() && sjis_char_class(r.surface) == kClassKanji) want = 0;
             if (want == 1 && !has_break) {
                 result.push_back(boundary_record());
             } else if (want == -1) {
