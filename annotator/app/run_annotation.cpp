@@ -531,6 +531,7 @@ bool ends_phrase_kind(int k) {
 }
 bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
+constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
 struct Morpheme {
     int kind = 0;
@@ -801,13 +802,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                         p.kind == kKindAuxiliary) &&
                        r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
                 want = 1;  // よう after an inflected word: かける よーに
-            } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
+            } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) &&
+                       (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
             } else if (k.kind == kKindPersonName && p.kind == kKindPersonName) {
                 want = 1;  // a family name and a given name, however short: みなもとの よりとも
-            } else if ((is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun) &&
+            } else if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ

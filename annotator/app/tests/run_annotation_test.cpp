@@ -125,6 +125,8 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"読ん", 13}, {"で", 23}, {"いる", 15}}), "読んで|いる");
     EXPECT_EQ(breaks_of({{"国際", 1}, {"会議", 5}}), "国際|会議");
     EXPECT_EQ(breaks_of({{"利用", 5}, {"時間", 10}}), "利用|時間");
+    EXPECT_EQ(breaks_of({{"環境", 1}, {"問題", 9}}), "環境|問題");
+    EXPECT_EQ(breaks_of({{"二時間", 7}, {"走る", 13}}), "二時間|走る");
     EXPECT_EQ(breaks_of({{"森", 2}, {"鴎外", 2}}), "森|鴎外");
     EXPECT_EQ(breaks_of({{"この", 19}, {"道", 1}}), "この|道");
     EXPECT_EQ(breaks_of({{"夜", 1}, {"遅く", 16}}), "夜|遅く");
