@@ -167,6 +167,16 @@ bool all_fullwidth_digits(std::string_view word) {
     return true;
 }
 
+// The counter row entry (numeral segment, then a segment per counter character) gives every
+// counter character a reading: no empty segment after the numeral's.
+bool reads_every_counter_char(std::string_view entry) {
+    const auto u = entry.find('_');
+    if (u == std::string_view::npos || u == 0) return false;
+    const std::string_view counter_part = entry.substr(u + 1);
+    return !counter_part.empty() && counter_part.find("__") == std::string_view::npos &&
+           !counter_part.starts_with('_') && !counter_part.ends_with('_');
+}
+
 }  // namespace
 
 bool is_kanji_numeral(std::string_view text) {
@@ -447,8 +457,13 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
         reading = std::move(result);
         return static_cast<int>(reading.size());
     };
-    auto lookup = [&](std::string_view first, std::string_view rest) {
-        return dictionary.find(std::string(first) + std::string(rest));
+    // A row whose counter characters do not each have a reading of their own is a word that only
+    // looks like a numeral and a counter (三戸 さんのへ_, a place): taking it would leave the
+    // counter unread, so it is no counter row.
+    auto lookup = [&](std::string_view first, std::string_view rest) -> std::optional<std::string_view> {
+        const auto found = dictionary.find(std::string(first) + std::string(rest));
+        if (!found || !reads_every_counter_char(*found)) return std::nullopt;
+        return found;
     };
     if (counter.empty()) return finish(r);
     // The counter after 十 inside a longer numeral (三十分). The row 十 + counter may be a word of
@@ -526,25 +541,29 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
     if (single) {
         return entry && first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
     }
+    // The counter's reading after a plain numeral ("_" and the counter's segments): from the row
+    // with 五, else (五戸 is a place) from the row with 万.
+    auto plain_counter_part = [&]() -> std::optional<std::string_view> {
+        for (const std::string_view digit : {"五", "万"}) {
+            const auto row = lookup(digit, counter);
+            if (row && is_counting_row(digit, *row)) return row->substr(static_cast<std::size_t>(first_underscore_index(*row)));
+        }
+        return std::nullopt;
+    };
     if (!entry || !is_counting_row(last_char, *entry)) {
         // No counter row for the last numeral character (一億人), or a word of the dictionary
-        // stands where it would (百万人 is not 百 and 万人 ばんにん): the counter is read as after
-        // 五, else the numeral has no counter here.
-        const auto five = lookup("五", counter);
-        if (!five || !is_counting_row("五", *five) || first_underscore_index(*five) < 1) return 0;
-        return finish(r + std::string(five->substr(static_cast<std::size_t>(first_underscore_index(*five)))));
+        // stands where it would (百万人 is not 百 and 万人 ばんにん): the counter is read as after a
+        // plain numeral, else the numeral has no counter here.
+        const auto part = plain_counter_part();
+        return part ? finish(r + std::string(*part)) : 0;
     }
     const bool native = starts_with(*entry, "ひと") || starts_with(*entry, "ふた") || starts_with(*entry, "み") ||
                         (starts_with(*entry, "とお") && numeral != "一〇");
     if (native) {
         // 一人 ひと_り, but 二十一人 is に_じゅう_いち_にん: the counter's reading after a plain
-        // numeral, taken from 五 and the counter, wins over the native one.
-        std::string_view counter_part = *entry;
-        if (const auto five = lookup("五", counter); five && first_underscore_index(*five) >= 1) {
-            counter_part = *five;
-        }
-        const int u = first_underscore_index(counter_part);
-        return finish(r + (u < 0 ? std::string() : std::string(counter_part.substr(static_cast<std::size_t>(u)))));
+        // numeral wins over the native one.
+        const auto part = plain_counter_part();
+        return finish(r + std::string(part ? *part : std::string_view(*entry).substr(static_cast<std::size_t>(first_underscore_index(*entry)))));
     }
     return finish(r.substr(0, last + 1) + with_numeral_voicing(std::string_view(r).substr(last + 1), *entry));
 }

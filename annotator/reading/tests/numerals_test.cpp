@@ -24,6 +24,8 @@ const DictIndex& counters() {
         text += "十分\tじゅう_ぶん\n";
         text += "万人\tばん_にん\n";  // words of their own where a counter row would stand
         text += "一に\tいつ_に\n";
+        text += "五戸\tごのへ_\n";  // places: the reading leaves 戸 without a segment of its own
+        text += "八戸\tはちのへ_\n";
         DictIndex d;
         d.load_text(text);
         return d;
@@ -227,6 +229,13 @@ TEST(Numerals, Counters) {
         {"万人", "ばん_にん"},  // alone it is the word
         {"万一に", ""},        // に is no counter
         {"一億人", "いち_おく_にん"},  // no row 億人
+        // A row that gives the counter no reading of its own is a word, not a counter row: the
+        // numeral takes the counter as after a plain numeral, and alone the word is left to the
+        // dictionary.
+        {"九百万戸", "きゅう_ひゃく_まん_こ"},
+        {"二十八戸", "に_じゅう_はち_こ"},
+        {"八戸", ""},
+        {"十戸", "じゅっ_こ"},
         {"次元", ""},             // no numeral
         {"〇本", ""},
         {"三月です", ""},
