@@ -443,6 +443,34 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
+// MeCab read a word written without its okurigana with a reading that holds it (手洗 てあらい,
+// 借越 かりこし, 繰出 くりだし), and the text writes the okurigana after it (手洗い, 借越し, 繰出す):
+// the matcher's readings of the word's kanji (ours) are MeCab's (theirs) short of that one kana.
+// MeCab's readings would read the okurigana a second time, and a break before it would tear the
+// word apart.
+bool short_of_written_okurigana(std::string_view ours, std::string_view theirs, std::string_view last_surface,
+                                std::string_view next_surface) {
+    return sjis_char_class(last_surface) == kClassKanji && is_hiragana_char(next_surface) && !ours.empty() &&
+           theirs.size() == ours.size() + 2 && theirs.starts_with(ours) &&
+           is_hiragana_char(theirs.substr(ours.size()));
+}
+
+// short_of_written_okurigana for MeCab's morpheme from record j, whose first character is out
+// record i.
+bool holds_written_okurigana(const YomiArray& out, int n, int i, const YomiArray& mecab, int mecab_count, int j) {
+    std::string ours;
+    std::string theirs;
+    int k = j;
+    for (; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k, ++i) {
+        while (i < n && out[i].surface.empty()) ++i;
+        if (i >= n || out[i].surface != mecab[k].surface) return false;
+        ours += out[i].reading;
+        theirs += mecab[k].reading;
+    }
+    while (i < n && out[i].surface.empty()) ++i;
+    return i < n && short_of_written_okurigana(ours, theirs, mecab[k - 1].surface, out[i].surface);
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
@@ -482,6 +510,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int morpheme_kind = 0;
     bool single = false;
     bool agreed = false;
+    bool okurigana_held = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -490,8 +519,9 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             agreed = dictionary_agrees(mecab, mecab_count, j - 1);
+            okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
         }
-        if (read_as_whole[i]) continue;
+        if (read_as_whole[i] || okurigana_held) continue;
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
             continue;
         }
@@ -669,6 +699,27 @@ bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.kat
 
 }  // namespace
 
+namespace {
+
+// The morpheme of chars MeCab records from j, the last chars records with a surface in result,
+// holds the okurigana that next_surface writes after it.
+bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int chars, std::string_view next_surface) {
+    if (j < 0 || chars <= 0) return false;
+    std::string ours;
+    std::string theirs;
+    int k = static_cast<int>(result.size());
+    for (int c = chars - 1; c >= 0; --c) {
+        do --k;
+        while (k >= 0 && result[static_cast<std::size_t>(k)].surface.empty());
+        if (k < 0 || result[static_cast<std::size_t>(k)].surface != mecab[j + c].surface) return false;
+        ours.insert(0, result[static_cast<std::size_t>(k)].reading);
+        theirs.insert(0, mecab[j + c].reading);
+    }
+    return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
+}
+
+}  // namespace
+
 int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     if (mecab_count <= 0) return n;
     // The morpheme of each MeCab record: its first record's kind, its length in characters.
@@ -768,7 +819,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
             const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
                                     morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
-            if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
+            if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
+                want = -1;  // the okurigana of the word before: てあらい, not てあら い
+            } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||

@@ -75,6 +75,21 @@ std::string value_of(const DictIndex& index, std::string_view key) {
     return v ? std::string(*v) : std::string();
 }
 
+// The stem ends in a kanji and its reading already holds the kana that begins tail: the dictionary
+// knows the stem with that kana as the same word with the same reading (手洗 and 手洗い, both
+// てあらい; 洗 あらい and 洗い). Reading the tail after it would read that kana twice.
+bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
+                             std::string_view tail) {
+    if (stem.size() < 2 || tail.size() < 2 || sjis_char_class(stem.substr(stem.size() - 2)) != kClassKanji ||
+        sjis_char_class(tail) != kClassHiragana)
+        return false;
+    const std::string_view kana = tail.substr(0, 2);
+    const std::string plain = without_separators(stem_reading);
+    if (!plain.ends_with(kana)) return false;
+    const auto whole = dictionary.find(std::string(stem) + std::string(kana));
+    return whole && without_separators(*whole) == plain;
+}
+
 bool starts_with_kono_sono(std::string_view word) {
     return word.starts_with("この") || word.starts_with("その");
 }
@@ -274,7 +289,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
             std::string ending;
             if (inflection_ending(word.substr(2), ending)) {
                 const std::string v = value(dictionary_, word.substr(0, 2));
-                if (!v.empty()) {
+                if (!v.empty() && !reading_holds_okurigana(dictionary_, word.substr(0, 2), v, word.substr(2))) {
                     if (auto r = hit(v + "_" + std::string(word.substr(2)))) return *r;
                 }
             }
@@ -482,7 +497,7 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
             continue;
         }
         const WordReading& r = inner_ref(word.substr(0, i), kSearchPlain, storage);
-        if (!r.found()) continue;
+        if (!r.found() || reading_holds_okurigana(dictionary_, word.substr(0, i), r.reading, word.substr(i))) continue;
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
         if (auto h = hit(r.reading + (sep ? "_" : "") + *tail_reading,
                          static_cast<int>(char_count(*tail_reading)))) {
@@ -492,7 +507,9 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     if (particle) {
         const auto with_final = [&]() -> Result {
             const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
-            if (!r.found()) return std::nullopt;
+            if (!r.found() || reading_holds_okurigana(dictionary_, word.substr(0, length - 2), r.reading,
+                                                      word.substr(length - 2)))
+                return std::nullopt;
             const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(length - 2));
             return hit(r.reading + (sep ? "_" : "") + std::string(word.substr(length - 2)),
                        r.tail_count + 1);

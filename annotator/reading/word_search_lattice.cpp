@@ -409,6 +409,7 @@ private:
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
         if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
+        if (rereads_okurigana(I, previous, previous_reading)) matching = 0;
         if (!decide(len, matching)) return true;
         take(len, matching, found, true);
         // After a kanji or hiragana word, こと and まるで end a long enough match.
@@ -468,6 +469,20 @@ private:
         return !without_separators(reading).ends_with(without_separators(best_reading_));
     }
 
+    // The word before the candidate is written without its okurigana and reads it (手洗 てあらい,
+    // 借越 かりこし), and the candidate begins with that okurigana (い, し): the word with the
+    // okurigana is the same word with the same reading (手洗い), so the candidate would read the
+    // kana a second time. It loses; the word with its okurigana is taken instead.
+    bool rereads_okurigana(int I, const std::string& previous, const std::string& previous_reading) const {
+        if (I <= 0 || previous.size() < 2 || v_.char_class(I) != kClassHiragana) return false;
+        if (sjis_char_class(std::string_view(previous).substr(previous.size() - 2)) != kClassKanji) return false;
+        const std::string_view kana = v_.range(I, I + 1);
+        const std::string plain = without_separators(previous_reading);
+        if (!plain.ends_with(kana)) return false;
+        const auto whole = v_.dicts().dictionary.find(previous + std::string(kana));
+        return whole && without_separators(*whole) == plain;
+    }
+
     void settle_ties(int I, int len, int& matching, std::string_view key,
                      const std::string& previous) {
         const bool one_longer = len == arg_max_j_ + 1;
@@ -516,6 +531,7 @@ private:
             std::string previous;
             std::string previous_reading;
             matching += look_behind(v_, I, previous, previous_reading);
+            if (rereads_okurigana(I, previous, previous_reading)) return true;
         }
         int kanji = 0;
         int hiragana = 0;
