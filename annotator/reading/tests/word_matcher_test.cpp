@@ -65,11 +65,14 @@ protected:
             "その\tその\n"
             "くもの\tくもの\n"
             "三月\tみつき\n"
+            "手洗\tてあ_らい\n"  // written without its okurigana, which the reading holds
+            "手洗い\tて_あら_い\n"
             "第ＮＵＭ号\tだい_ＮＵＭ_ごう\n");
         gobi.load_text(
             "た\tた\n"
             "い\tい\n"
             "いた\tいた\n"
+            "いと\tいと\n"
             "く\tく\n"
             "は\tわ\n"
             "のだ\tのだ\n"
@@ -231,7 +234,11 @@ TEST_F(WordMatcherTest, EndingRulesHitAndJustMiss) {
         {"東京駅な", "とう_きょう_えき_な", 0, 1, word, true},
         {"東京な", "", 0, 0, word, true},
         {"行ったり", "い_ったり", 0, 1, word, true},
-        {"行ったり", "", 0, 0, word, false});
+        {"行ったり", "", 0, 0, word, false},
+        // A stem whose reading holds the okurigana that begins the tail would read it twice.
+        {"手洗いと", ""},  // not 手洗 + いと
+        {"手洗いた", "て_あら_いた", 0, 1},
+        {"手洗た", "てあ_らい_た", 0, 1});
 }
 
 // Words cut anywhere, with stray lead bytes and single bytes among kana and kanji: every rule stays
