@@ -96,6 +96,7 @@ bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records
         katakana_to_hiragana(reading);
         records.push_back(character_record(character, std::move(reading),
                                            i == 0 ? kind : kContinuationKind));
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
     }
     // MeCab leaves a verb in -ing form such as 〜しながら unlisted; its し marks a サ変 verb.
     constexpr std::string_view shinagara = "しながら";
@@ -281,6 +282,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         for (std::size_t i = 0; i < aligned->size(); ++i) {
             records.push_back((*aligned)[i]);
             records.back().kind = i == 0 ? kind : kContinuationKind;
+            records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
         }
     }
     // The records must stand one for one with the text's two-byte characters; anything else (a
