@@ -202,6 +202,7 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
         two.surface = "２";
         two.reading = "に";
         two.kind = 7;
+        two.extra_values[kMorphemeStartValue] = 1;
         YomiData three;
         three.surface = "３";
         three.reading = "さん";
