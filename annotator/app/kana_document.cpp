@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kNumeralKind = kKindNumeral;
 constexpr int kContinuation = kKindContinuation;
+constexpr int kFirstProperNounKind = 2;  // 名詞,固有名詞: 人名 2, 地域 3, the others 4
+constexpr int kLastProperNounKind = 4;
 
 // A reading of hiragana (and ー) only, at least one character.
 bool is_hiragana_text(std::string_view reading) {
@@ -163,6 +165,8 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A name that MeCab knows is read as a word (五十六 いそろく, 六本木 ろっぽんぎ, 八王子).
+    if (kind >= kFirstProperNounKind && kind <= kLastProperNounKind) return false;
     // A positional numeral that opens a word is its number (五十音 50おん, 十二支 12し).
     if (b - a >= 2) {
         for (int k = a; k < b; ++k) {

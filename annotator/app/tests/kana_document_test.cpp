@@ -145,6 +145,9 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"五/ご ・ 七/なな ・ 五/ご", {7, 1, 7, 1, 7}, "5・7・5"},
         {"七/なな ま で", {7, 23, 25}, "7まで"},
         {"七/なな 色/いろ", {1, 25}, "なないろ"},
+        // Names that MeCab knows keep their numerals in kana (2 人名, 3 地域).
+        {"六/ろっ 本/ぽん 木/ぎ", {3, 25, 25}, "ろっぽんぎ"},
+        {"五/ご 十/じゅう 六/ろく", {2, 25, 25}, "ごじゅーろく"},
         // Kanji digits written positionally with 〇 are the number, whatever their readings.
         {"一/せん 六/ろっ 〇/ぴゃく 三/さん 年/ねん", {7, 7, 7, 7, 8}, "1603ねん"},
         {"三/さん 〇/びゃく 五/ご 号/ごう", {7, 7, 7, 8}, "305ごー"},
