@@ -386,12 +386,41 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
+// The records of words read as a whole (a kanji carrying the reading of the silent kanji after
+// it) that MeCab cuts otherwise than the word: MeCab's readings of its parts would replace the
+// whole reading and drop that of the rest (仕事一途 しごといちず, MeCab 仕事|一途).
+std::vector<bool> words_cut_by_mecab(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    std::vector<bool> cut(static_cast<std::size_t>(n), false);
+    const auto opens_morpheme = [&](int j) { return j == 0 || j >= mecab_count || mecab[j].kind != kContinuationKind; };
+    int j = 0;
+    for (int i = 0; i < n;) {
+        if (out[i].surface.empty()) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        if (ruby_char_class(out[i].surface) == kClassKanji && !out[i].reading.empty()) {
+            while (end < n && silent_kanji(out[end])) ++end;
+        }
+        const int length = end - i;
+        if (length > 1) {
+            bool same = opens_morpheme(j) && opens_morpheme(j + length);
+            for (int k = j + 1; k < j + length && same; ++k) same = !opens_morpheme(k);
+            for (int k = i; k < end && !same; ++k) cut[static_cast<std::size_t>(k)] = true;
+        }
+        j += length;
+        i = end;
+    }
+    return cut;
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
     // know only the word out of context.
+    const std::vector<bool> cut = words_cut_by_mecab(out, n, mecab, mecab_count);
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
@@ -405,7 +434,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
-        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
+        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface) ||
+            cut[static_cast<std::size_t>(i)]) {
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
@@ -523,7 +553,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
             }
             const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
-            if (want == 1 && !has_break) {
+            // A silent kanji stays with the kanji that carries its reading.
+            if (want == 1 && !has_break && !silent_kanji(r)) {
                 result.push_back(boundary_record());
             } else if (want == -1) {
                 while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") {
