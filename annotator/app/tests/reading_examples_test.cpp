@@ -15,6 +15,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "annotator/app/tests/reading_tools.h"
 
 namespace {
 
@@ -34,21 +35,10 @@ std::vector<fs::path> example_inputs() {
     return inputs;
 }
 
-// The reading side is complete only with the program, MeCab's Shift_JIS dictionary and the reading
-// dictionaries generated at set-up.
-std::string missing_tools() {
-    for (const fs::path& p : {kPlugIn / "Yomikit", kPlugIn / "MeCab" / "dic" / "ipadic" / "sys.dic",
-                              kPlugIn / "dictionary.txt", kPlugIn / "unit_table.txt"}) {
-        if (!fs::exists(p)) return p.string();
-    }
-    if (!fs::exists("/usr/bin/mecab") && !fs::exists("/usr/local/bin/mecab")) return "mecab";
-    return {};
-}
-
 class ReadingExamples : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = missing_tools();
+        const std::string missing = testing_support::missing_reading_tools();
         if (!missing.empty()) GTEST_SKIP() << "not built: " << missing;
         work_ = fs::temp_directory_path() / ("reading_examples_" + std::to_string(::getpid()));
         fs::remove_all(work_);

@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "annotator/app/tests/reading_tools.h"
 #include "platform/tests/scratch_folder.h"
 
 namespace yomi {
@@ -35,15 +36,6 @@ constexpr std::string_view kNamedWords[] = {"今日", "昨日", "明日", "今�
 // The sample of the dictionary's words: enough to meet every shape, few enough for the sanitizer
 // build.
 constexpr std::size_t kMaxSampledWords = 2400;
-
-std::string missing_tools() {
-    for (const fs::path& p : {kPlugIn / "Yomikit", kPlugIn / "MeCab" / "dic" / "ipadic" / "sys.dic",
-                              kPlugIn / "dictionary.txt", kPlugIn / "unit_table.txt"}) {
-        if (!fs::exists(p)) return p.string();
-    }
-    if (!fs::exists("/usr/bin/mecab") && !fs::exists("/usr/local/bin/mecab")) return "mecab";
-    return {};
-}
 
 std::vector<std::string_view> characters(std::string_view text) {
     std::vector<std::string_view> out;
@@ -144,7 +136,7 @@ bool holds_kanji(std::string_view text) {
 class TextKept : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = missing_tools();
+        const std::string missing = testing_support::missing_reading_tools();
         if (!missing.empty()) GTEST_SKIP() << "not built: " << missing;
         ::setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // a MeCab that fails must fail the run
         ::setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
