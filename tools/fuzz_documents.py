@@ -3,7 +3,7 @@
 
 Takes the shipped example documents (examples/**/*.ndm, and the NDMX form of each, made by NDMX
 from the unmutated example) and documents of the reading evaluation sentences
-(data/reading_eval/sentences.tsv), mutates them (spans cut, repeated or truncated, markup snippets
+(data/reading_eval/*.tsv), mutates them (spans cut, repeated or truncated, markup snippets
 inserted, styles changed, tags swapped), runs each program on each mutated document and reports:
 
   crash      the program was killed by a signal or ended with an unexpected status
@@ -287,10 +287,11 @@ def check(runner, program, doc, work):
 def evaluation_seeds(per_document=20):
     """Documents of the reading evaluation sentences, as the editor writes them (CP932)."""
     sentences = []
-    with open(ROOT / "data" / "reading_eval" / "sentences.tsv", encoding="utf-8") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                sentences.append(line.split("\t")[0])
+    for path in sorted((ROOT / "data" / "reading_eval").glob("*.tsv")):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.strip() and not line.startswith("#"):
+                    sentences.append(line.split("\t")[0])
     seeds = []
     for k in range(0, len(sentences), per_document):
         body = "".join("<p>%s</p>\r\n" % s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")

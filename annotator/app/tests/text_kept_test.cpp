@@ -1,4 +1,4 @@
-// No character of the text is lost on the whole road: one document of the evaluation sentences and
+// No character of the text is lost on the whole road: one document of the evaluation sets' sentences and
 // of words that the generated dictionary reads as a whole (the reading on the first kanji, "_"
 // places for the silent ones: 今日 きょう_), each followed by punctuation, goes through the built
 // Yomikit with MeCab. The ruby document with its rubies and silent separators taken off must equal
@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,12 +76,19 @@ std::vector<std::string> whole_read_words() {
     return words;
 }
 
-// The evaluation sentences (UTF-8 there), in CP932.
+// The sentences of every evaluation set (UTF-8 there), in CP932.
 std::vector<std::string> evaluation_sentences() {
+    std::vector<fs::path> sets;
+    for (const auto& entry : fs::directory_iterator(fs::path(NDM_SOURCE_DIR) / "data" / "reading_eval")) {
+        if (entry.path().extension() == ".tsv") sets.push_back(entry.path());
+    }
+    std::sort(sets.begin(), sets.end());
     std::vector<std::string> sentences;
-    for (const std::string& line : platform::readLines(fs::path(NDM_SOURCE_DIR) / "data" / "reading_eval" / "sentences.tsv")) {
-        if (line.empty() || line[0] == '#') continue;
-        sentences.push_back(platform::utf8ToCp932(line.substr(0, line.find('\t'))));
+    for (const fs::path& set : sets) {
+        for (const std::string& line : platform::readLines(set)) {
+            if (line.empty() || line[0] == '#') continue;
+            sentences.push_back(platform::utf8ToCp932(line.substr(0, line.find('\t'))));
+        }
     }
     return sentences;
 }
