@@ -142,12 +142,14 @@ MAX_JOBS = 3  # the machine is shared
 def base_text(tree):
     """The text of the document as a reader of its base text sees it: the readings of rubies
     (<rt>, <rp>) and the silent separators (<span silent="1">) left out, every other text kept.
-    Line breaks and the white space between elements are layout, not text, and do not count."""
+    Line breaks, and white space with a line break between elements, are layout, not text, and do
+    not count."""
     parts = []
 
     def add(text):
-        if text and text.strip(" \t\r\n"):
-            parts.append(text.replace("\r", "").replace("\n", ""))
+        if not text or (not text.strip(" \t\r\n") and ("\n" in text or "\r" in text)):
+            return
+        parts.append(text.replace("\r", "").replace("\n", ""))
 
     def walk(e):
         silent = e.tag in ("rt", "rp") or (e.tag == "span" and e.get("silent") == "1")
