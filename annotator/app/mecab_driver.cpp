@@ -411,8 +411,14 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         }
     }
     // The records must stand one for one with the text's two-byte characters; anything else (a
-    // skipped morpheme, single-byte text) would pair kinds with the wrong characters.
-    if (records.size() != text.size() / 2) {
+    // skipped morpheme, single-byte text, the block of another text of the same length) would pair
+    // kinds and readings with the wrong characters.
+    bool spelled = records.size() == text.size() / 2;
+    std::size_t at = 0;
+    for (std::size_t i = 0; spelled && i < records.size(); at += records[i++].surface.size()) {
+        spelled = at <= text.size() && text.substr(at, records[i].surface.size()) == records[i].surface;
+    }
+    if (!spelled || at != text.size()) {
         records.clear();
         return false;
     }

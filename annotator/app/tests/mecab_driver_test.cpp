@@ -157,6 +157,7 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
     } cases[] = {
         {"unlisted mixed word", "漢かな\t名詞,一般,*,*,*,*,*\nEOS\n", "漢かな"},
         {"count differs", "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\nEOS\n", "東京都"},
+        {"another text of the same length", "大阪\t名詞,固有名詞,地域,一般,*,*,大阪,オオサカ,オーサカ\nEOS\n", "東京"},
         {"single-byte surface", "ab\t名詞,一般,*,*,*,*,*\nEOS\n", "ab"},
         {"ー first", "ーア\t名詞,一般,*,*,*,*,*\nEOS\n", "ーア"},
         {"surface of 50 bytes",
