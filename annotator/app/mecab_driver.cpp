@@ -439,7 +439,8 @@ bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray
 }
 
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
-                            int& count) {
+                            int& count, std::string* problem) {
+    if (problem) problem->clear();
     records.clear();
     count = 0;
     if (run.mecab_path.empty()) return false;
@@ -452,7 +453,7 @@ bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, Yom
     } catch (const platform::FileError&) {
         return false;
     }
-    if (!run_mecab(run, input, output)) return false;
+    if (!run_mecab(run, input, output, problem)) return false;
     MecabResults results;
     if (!results.load(output)) return false;
     return parse_mecab_results(results, text, records, count) && count > 0;
@@ -480,7 +481,11 @@ void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& rec
     YomiArray mecab;
     int mecab_count = 0;
     if (!run.mecab_path.empty()) {
-        mecab_records_for_text(run, run.annotation_text, mecab, mecab_count);
+        std::string problem;
+        if (!mecab_records_for_text(run, run.annotation_text, mecab, mecab_count, &problem) && !problem.empty()) {
+            platform::showMessage("Error", problem);
+            run.mecab_path.clear();
+        }
     } else if (count_japanese_letters(run.annotation_text) > 0) {
         show_missing_mecab_warning(mecab_message_settings());
     }

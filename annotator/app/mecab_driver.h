@@ -79,15 +79,17 @@ bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray
 
 // MeCab's records for one text: the text is written to a private work folder in the temporary
 // folder, analysed, read back and the folder removed. False (no records) when MeCab is absent,
-// fails, or its block does not cover the text.
+// fails, or its block does not cover the text; when MeCab itself failed (not started, a failure
+// status, out of time), problem (when given) says so.
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
-                            int& count);
+                            int& count, std::string* problem = nullptr);
 
 // Reads the text (at most kMaxAnalysedBytes; a longer one is refused and count left unchanged)
 // with kana_kanji_dp_matching over MeCab's records for it; records receive the result after
 // clean_up_matched_records, count its size. Without MeCab a text with Japanese letters brings up
-// the daily warning and is read from the dictionaries alone. The text is copied into
-// run.annotation_text.
+// the daily warning and is read from the dictionaries alone. A MeCab that fails is reported once
+// and counts as absent for the rest of the run, so that no later text waits for it again. The
+// text is copied into run.annotation_text.
 void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& records, int& count);
 
 // Removes the word-boundary records of the first count records (count shrinks with them) and reads

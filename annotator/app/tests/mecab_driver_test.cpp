@@ -513,6 +513,25 @@ TEST_F(StandInMecab, AFailingMecabLeavesTheResultsClosedAndSaysWhy) {
     }
 }
 
+TEST_F(StandInMecab, AMecabThatFailsOnOneTextIsNotRunForTheNext) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ScopedEnv limit("YOMIKIT_MECAB_TIME_LIMIT", "1");
+    ScopedEnv hang("FAKE_MECAB_HANG", "1");
+    TinyDictionaries dictionaries;
+    ASSERT_TRUE(find_mecab(run_));
+    YomiArray records;
+    int count = 0;
+    ::testing::internal::CaptureStderr();
+    run_mecab_on_text(run_, "かな", records, count);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(platform::cp932ToUtf8("が 1 秒たっても終わらないため、止めました。")), std::string::npos) << err;
+    EXPECT_EQ(count, 2);  // read from the dictionaries
+    EXPECT_EQ(run_.mecab_path, "");
+    fs::remove(folder_.path() / "record.txt");
+    run_mecab_on_text(run_, "かな", records, count);
+    EXPECT_FALSE(fs::exists(folder_.path() / "record.txt"));  // MeCab was not started again
+}
+
 TEST_F(StandInMecab, ALineLongerThanMecabsBufferGetsABufferThatHoldsIt) {
     ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
     ASSERT_TRUE(find_mecab(run_));
