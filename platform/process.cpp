@@ -1,6 +1,7 @@
 // Starting outside programs. Waited for: posix_spawn, then waitpid, within a time limit when one
-// is given. Detached: fork an intermediate process that forks the program and
-// ends at once, and reap the intermediate. The program is then a child of init, which reaps it.
+// is given (the program is killed when it has passed). Detached: fork an intermediate process that
+// forks the program and ends at once, and reap the intermediate. The program is then a child of
+// init, which reaps it.
 // Between fork and exec only async-signal-safe calls are made, so this is safe in a process that
 // runs other threads (a window toolkit does). A close-on-exec pipe carries the errno of a failed
 // exec back to the caller.
