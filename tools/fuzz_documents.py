@@ -105,14 +105,41 @@ def mutate(data, rng):
     return bytes(data)
 
 
+XML_DECLARATION = re.compile(r"<\?xml\s+version=([\"'])[0-9.]+\1(\s+encoding=([\"'])[A-Za-z][A-Za-z0-9._-]*\3)?"
+                             r"(\s+standalone=([\"'])(yes|no)\5)?\s*\?>")
+
+
 def parse(data):
-    """The document as a tree, or None when it is not well-formed."""
+    """The document as a tree, or None when it is not well-formed (a broken XML declaration
+    included: the parser is handed the document without it)."""
     try:
         text = data.decode(declared_encoding(data))
-        text = re.sub(r"^<\?xml[^>]*\?>", "", text)
+        if text.startswith("<?xml"):
+            declaration = XML_DECLARATION.match(text)
+            if declaration is None:
+                return None
+            text = text[declaration.end():]
         return ET.fromstring(text)
     except (ValueError, ET.ParseError):
         return None
+
+
+# Characters that the conversion of a UTF-8 document into CP932 writes as another character of the
+# same look, one way, beyond those that Python's own codec maps so; a character outside CP932
+# becomes "?".
+CP932_ONE_WAY = {"\u2212": "\uff0d", "\u301c": "\uff5e", "\u2016": "\u2225", "\u00a2": "\uffe0",
+                 "\u00a3": "\uffe1", "\u00ac": "\uffe2", "\u2014": "\u2015"}
+
+
+def as_cp932(text):
+    """The text as it reads once written in CP932."""
+    out = []
+    for ch in text:
+        try:
+            out.append(ch.encode("cp932").decode("cp932"))
+        except UnicodeEncodeError:
+            out.append(CP932_ONE_WAY.get(ch, "?"))
+    return "".join(out)
 
 
 def kana_count(text):
@@ -224,6 +251,8 @@ def check_yomikit(runner, doc, work):
             continue
         if mode == "ruby":
             wanted, got = base_text(tree), base_text(out_tree)
+            if declared_encoding(data) == "utf-8" and declared_encoding(out.read_bytes()) == "cp932":
+                wanted = as_cp932(wanted)  # a UTF-8 document is converted into CP932
             if got != wanted:
                 findings.append(("lost", "ruby: base text differs " + first_difference(wanted, got)))
     return findings
