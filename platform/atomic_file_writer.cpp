@@ -39,9 +39,20 @@ fs::path replacedFile(const fs::path& path) {
     throw failure("cannot write", path, ELOOP);
 }
 
+// The name itself when links are refused: the rename then replaces whatever stands at the name,
+// never a file elsewhere.
+fs::path writtenFile(const fs::path& path, AtLink at_link) {
+    if (at_link == AtLink::Follow) return replacedFile(path);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        throw FileError("cannot write " + path.string() + ": it is a symbolic link");
+    }
+    return path;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(replacedFile(path)) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& path, AtLink at_link) : path_(writtenFile(path, at_link)) {
     // Only a regular file is replaced: a device, a pipe or a folder in the output's place is
     // refused, and so is a file without write permission (also for root, who could rename over it).
     struct stat st {};
@@ -57,6 +68,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(replacedFile(pa
     fd_ = ::mkstemp(tmpl.data());
     if (fd_ < 0) throw failure("cannot create a temporary file for", path, errno);
     tmp_ = tmpl;
+    tmp_cleanup_ = SignalCleanup(tmp_, SignalCleanup::Kind::File);
     // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
     mode_t mode;
     if (exists) {
@@ -110,6 +122,7 @@ void AtomicFileWriter::commit() {
     complete();
     if (::rename(tmp_.c_str(), path_.c_str()) != 0) throw failure("cannot replace", path_, errno);
     committed_ = true;
+    tmp_cleanup_.release();
 }
 
 }  // namespace platform

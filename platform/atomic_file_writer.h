@@ -1,7 +1,9 @@
 // A file written piece by piece and put in place whole: the pieces go to a temporary file in the
 // target's folder, and commit() flushes, closes and renames it over the target. Until commit()
 // succeeds the old target stays as it was; a writer destroyed without commit() removes its
-// temporary file. A symbolic link is followed and its target replaced; an output that exists but is
+// temporary file, and so does a signal that stops the process (signal_cleanup.h). A symbolic link
+// is followed and its target replaced, unless the writer is told to refuse links (work files and
+// logs: a link planted at their name must never redirect the writing); an output that exists but is
 // not a regular file (a device, a pipe) or has no write permission is refused. Every failure is a
 // FileError (files.h).
 #pragma once
@@ -10,11 +12,16 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/signal_cleanup.h"
+
 namespace platform {
+
+// What a writer does with a symbolic link at the target's name.
+enum class AtLink { Follow, Refuse };
 
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::filesystem::path& path);
+    explicit AtomicFileWriter(const std::filesystem::path& path, AtLink at_link = AtLink::Follow);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -30,6 +37,7 @@ private:
     std::filesystem::path path_;
     std::filesystem::path tmp_;
     int fd_ = -1;
+    SignalCleanup tmp_cleanup_;
     // Bytes written so far, and how many of them have been handed to write-back.
     std::uint64_t written_ = 0;
     std::uint64_t flushed_ = 0;

@@ -116,6 +116,25 @@ std::string utf8ToCp932(std::string_view utf8) {
     return out;
 }
 
+std::size_t firstInvalidCp932(std::string_view cp932) {
+    Converter& c = toUtf8();
+    c.reset();
+    std::string out;
+    const char* in = cp932.data();
+    std::size_t left = cp932.size();
+    const bool ok = c.step(in, left, out);
+    c.reset();
+    return ok ? std::string_view::npos : cp932.size() - left;
+}
+
+std::size_t firstInvalidUtf8(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        if (nextCodePoint(utf8, i) == 0xFFFD && utf8.substr(start, 3) != kReplacement) return start;
+    }
+    return std::string_view::npos;
+}
+
 bool isCp932Representable(std::string_view utf8) {
     Converter& c = toCp932();
     c.reset();

@@ -23,6 +23,14 @@ constexpr bool isCp932LeadByte(unsigned char b) {
 // Length in bytes of the CP932 character at s[i]: 2 for a lead byte followed by another byte, else 1.
 std::size_t cp932CharLength(std::string_view s, std::size_t i);
 
+// Offset of the first byte at which the text stops being valid CP932 (a byte that starts no
+// character, a lead byte without its trail byte, a pair the code page does not define), or npos
+// when the whole text decodes.
+std::size_t firstInvalidCp932(std::string_view cp932);
+
+// Offset of the first byte that starts no valid UTF-8 sequence, or npos when there is none.
+std::size_t firstInvalidUtf8(std::string_view utf8);
+
 // UTF-8 to code points; invalid sequences decode to U+FFFD.
 std::u32string utf8ToU32(std::string_view utf8);
 std::string u32ToUtf8(std::u32string_view text);

@@ -86,14 +86,15 @@ std::string_view stripUtf8Bom(std::string_view text) {
     return text;
 }
 
-void writeFileAtomic(const fs::path& path, std::string_view data) {
-    AtomicFileWriter writer(path);
+void writeFileAtomic(const fs::path& path, std::string_view data, AtLink at_link) {
+    AtomicFileWriter writer(path, at_link);
     writer.write(data);
     writer.commit();
 }
 
 void appendFile(const fs::path& path, std::string_view data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ELOOP) throw FileError("cannot write \"" + path.string() + "\": it is a symbolic link");
     if (fd < 0) throw fileError("cannot open", path, errno);
     try {
         writeAll(fd, data, path);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file_writer.h"
+
 namespace platform {
 
 // A file that cannot be read, written or closed. what() names the file and the system's reason.
@@ -30,10 +32,11 @@ std::string_view stripUtf8Bom(std::string_view text);
 
 // Writes data to a temporary file in the target's folder, flushes and closes it, then renames it over
 // the target. On any failure the temporary file is removed, the old target stays as it was, and
-// FileError is thrown.
-void writeFileAtomic(const std::filesystem::path& path, std::string_view data);
+// FileError is thrown. A symbolic link at the name is followed, or refused with AtLink::Refuse.
+void writeFileAtomic(const std::filesystem::path& path, std::string_view data, AtLink at_link = AtLink::Follow);
 
-// Appends data to a file (created when missing). Throws FileError on a write or close failure.
+// Appends data to a file (created when missing). Appends go to logs, so a symbolic link at the name
+// is never followed: it is refused. Throws FileError on that, and on a write or close failure.
 void appendFile(const std::filesystem::path& path, std::string_view data);
 
 // True when both paths name the same file: the same inode when both exist, else the same normalised

@@ -7,6 +7,8 @@
 // exec back to the caller.
 #include "platform/process.h"
 
+#include "platform/signal_cleanup.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -141,6 +143,8 @@ int runAndWait(const std::filesystem::path& program, const std::vector<std::stri
     ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
 
+    // A signal that stops the caller stops the program too.
+    const SignalForwarding forwarding(pid);
     int status = 0;
     bool reaped = false;
     bool timedOut = false;

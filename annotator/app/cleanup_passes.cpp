@@ -27,17 +27,6 @@ bool holds(std::string_view s, std::string_view pattern) { return s.find(pattern
 
 constexpr std::string_view kSpace = "　";
 
-// The UTF-8 question of the line passes; the delete pass has its own first sentence.
-std::string utf8_question(bool delete_wording) {
-    return std::string(delete_wording ? u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性がありいます。")
-                                      : u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性があります。")) +
-           u8c(u8"\nUTF-8 の文字は Shift-JIS に変換して処理します。") +
-           u8c(u8"\n対応する Shift-JIS の文字がない文字は ? に置き換えられます。") +
-           u8c(u8"\n（元のファイルは変更されません）") +
-           u8c(u8"\n\n置き換えられた UTF8文字はファイル \"***_UTF8文字リスト.txt\"") +
-           u8c(u8"\nに記録されます。（\"***\" は変換するファイル名）") + u8c(u8"\n\n処理を継続しますか？");
-}
-
 // Replaces every pattern by replacement, scanning from the start and resuming after each change.
 void replace_all(std::string& line, std::string_view pattern, std::string_view replacement) {
     std::size_t p = 0;
@@ -77,35 +66,26 @@ bool line_pass(const std::string& input_path, const std::string& output_path, bo
     std::string document;
     if (!read_input(input_path, document)) return false;
 
+    std::string text;
+    bool convert = false;
+    std::string stop_message;
+    if (!open_document_text(document, utf8_question(delete_pass), text, convert, stop_message)) {
+        platform::showMessage("Error", stop_message);
+        return false;
+    }
     std::string out;
     std::string utf8_list;
-    bool convert = false;
     int n = 0;
-    for (std::string& line : platform::splitLines(platform::stripUtf8Bom(document))) {
+    for (std::string& line : platform::splitLines(text)) {
         if (line.empty()) continue;
         ++n;
         if (progress_due(n)) print_progress(n, total);
         if (convert) line = utf8_line_to_sjis(line, &utf8_list);
-        if (n == 1) {
-            std::size_t at = line.find("utf-8");
-            if (at == std::string::npos || at == 0) at = line.find("UTF-8");
-            if (at != std::string::npos && at != 0) {
-                if (!platform::askYesNo(u8c(u8"確認"), utf8_question(delete_pass), "YOMIKIT_ANSWER_UTF8")) {
-                    platform::showMessage("Error", u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。"));
-                    return false;
-                }
-                convert = true;
-                line.replace(at, 5, "shift-jis");
-                line = utf8_line_to_sjis(line, &utf8_list);
-                out += line;
-                out += "\r\n";
-                continue;
-            }
-        }
         if (!holds(line, "<layer")) rewrite(line);
         out += line;
         out += "\r\n";
     }
+    declare_cp932_output(out);
     print_progress(n, total);
     if (!write_pass_output(input_path, output_path, out)) return false;
     if (convert) return write_pass_output(input_path, utf8_list_path(input_path), utf8_list);
@@ -346,9 +326,10 @@ bool add_silent_flag_pass(const std::string& input_path, const std::string& outp
     run.total_lines = count_lines(input_path);
     WalkOutput out;
     if (!paragraph_walk(document, WalkKind::RUBY_PASS, flag_silent_spaces, run, out)) {
-        platform::showMessage("Error", u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。"));
+        platform::showMessage("Error", out.stop_message);
         return false;
     }
+    declare_cp932_output(out.text);
     print_progress(run.total_lines, run.total_lines);
     if (!write_pass_output(input_path, output_path, out.text)) return false;
     if (out.utf8_document) return write_pass_output(input_path, utf8_list_path(input_path), out.utf8_list);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "annotator/app/bse_to_kana.h"
 #include "annotator/app/cleanup_passes.h"
@@ -44,10 +45,11 @@ bool dictionaries_loaded(AnnotationRun& run) {
     return false;
 }
 
-// Writes text through a temporary file; false, after a message, when it cannot.
+// Writes a word list of the run through a temporary file, never through a link at its name (a
+// dangling link counts as a missing list); false, after a message, when it cannot.
 bool write_whole(const std::string& path, const std::string& text) {
     try {
-        platform::writeFileAtomic(path, text);
+        platform::writeFileAtomic(path, text, platform::AtLink::Refuse);
         return true;
     } catch (const platform::FileError& e) {
         error_message(e.what());
@@ -74,10 +76,12 @@ std::string mecab_question(const MecabMessageSettings& settings) {
            u8c(u8"\nあります。処理を継続しますか？");
 }
 
-// Removes a file when it goes out of scope (the prepared form of the document).
+// Removes a file when it goes out of scope or a signal stops the process (the prepared form of the
+// document).
 class RemoveOnExit {
 public:
-    explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+    explicit RemoveOnExit(std::string path)
+        : path_(std::move(path)), cleanup_(path_, platform::SignalCleanup::Kind::File) {}
     ~RemoveOnExit() {
         std::error_code ec;
         fs::remove(path_, ec);
@@ -87,16 +91,34 @@ public:
 
 private:
     std::string path_;
+    platform::SignalCleanup cleanup_;
 };
 
-// The annotation road of a markup document into output.
-int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
+// A file that the run writes under a fixed name beside its input (the log, the list of replaced
+// UTF-8 characters, the kana text of a braille file) must be neither the input itself nor a
+// symbolic link, through which writing would reach another file. False after a message.
+bool side_file_allowed(const std::string& path, const std::string& input, const char* what) {
+    std::error_code ec;
+    if (platform::samePath(path, input)) {
+        error_message(std::string(what) + u8c(u8"が入力ファイルと同じです： ") + path);
+        return false;
+    }
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        error_message(std::string(what) + u8c(u8"がシンボリックリンクのため、書き込まずに処理を中止しました： ") + path);
+        return false;
+    }
+    return true;
+}
+
+bool reference_files_allowed(const std::string& input) {
+    return side_file_allowed(platform::replaceExtension(input, "_hira.txt"), input, u8c(u8"読みのファイル")) &&
+           side_file_allowed(platform::replaceExtension(input, "_hiraWords.txt"), input, u8c(u8"単語のファイル"));
+}
+
+// The annotation road of a markup document (checked and parsed) into output.
+int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, platform::XmlDocPtr document) {
     const std::string& input = options.input_path;
     std::error_code ec;
-    if (!fs::is_regular_file(input, ec)) {
-        error_message(u8c(u8"ファイルが見つかりません"));
-        return kFailure;
-    }
     if (!dictionaries_loaded(run)) return kFailure;
 
     std::optional<WorkFolder> work;
@@ -111,7 +133,8 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run) {
     // The prepared form of the document goes to a work file beside it; the input stays as it is.
     const std::string prepared = prepared_document_path(input);
     RemoveOnExit remove_prepared(prepared);
-    const std::string read_path = read_paragraphs_xml(input, prepared) ? prepared : input;
+    const std::string read_path = read_paragraphs_xml(document.get(), prepared) ? prepared : input;
+    document.reset();  // the passes read the text
 
     // Both walks run in the mode that the settings file makes effective.
     apply_settings_file(run);
@@ -239,8 +262,9 @@ int run_annotator(AnnotatorOptions options) {
     // The log: created empty for every run that names a path.
     if (!options.input_path.empty()) {
         run.log_path = platform::replaceExtension(options.input_path, "_log.txt");
+        if (!side_file_allowed(run.log_path, options.input_path, u8c(u8"ログファイル"))) return kFailure;
         try {
-            platform::writeFileAtomic(run.log_path, "");
+            platform::writeFileAtomic(run.log_path, "", platform::AtLink::Refuse);
         } catch (const platform::FileError&) {
             run.log_path.clear();  // the run goes on without its log
         }
@@ -291,6 +315,7 @@ int run_annotator(AnnotatorOptions options) {
             error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
             return kFailure;
         }
+        if (!reference_files_allowed(input)) return kFailure;
         if (bse_to_hiragana(input, options.output_path, platform::replaceExtension(input, "_hiraWords.txt")) != 0) {
             return 0;
         }
@@ -324,6 +349,22 @@ int run_annotator(AnnotatorOptions options) {
         error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
         return kFailure;
     }
+    std::error_code ec;
+    if (!fs::is_regular_file(input, ec)) {
+        error_message(u8c(u8"ファイルが見つかりません"));
+        return kFailure;
+    }
+    // What is not a document is refused before anything is written.
+    platform::XmlDocPtr document = check_document(input);
+    if (!document) return kFailure;
+    if (!side_file_allowed(platform::replaceExtension(input, u8c(u8"_UTF8文字リスト.txt")), input,
+                           u8c(u8"置き換えた文字のリスト"))) {
+        return kFailure;
+    }
+    if (pass == platform::YomikitPass::Annotate && fs::exists(platform::replaceExtension(input, ".bse"), ec) &&
+        !reference_files_allowed(input)) {
+        return kFailure;
+    }
     switch (pass) {
         case platform::YomikitPass::DeleteRuby: return status(delete_ruby_pass(input, options.output_path));
         case platform::YomikitPass::SplitSpaces: return status(split_pass(input, options.output_path));
@@ -331,7 +372,7 @@ int run_annotator(AnnotatorOptions options) {
         case platform::YomikitPass::AddSilent: return status(add_silent_flag_pass(input, options.output_path));
         case platform::YomikitPass::Annotate: break;
     }
-    return annotation_road(options, run);
+    return annotation_road(options, run, std::move(document));
 }
 
 int yomikit_main(const std::vector<std::string>& args) {

@@ -16,6 +16,7 @@
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/reading/dictionaries.h"
+#include "platform/ascii_case.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -96,6 +97,15 @@ bool wrap_image_text(xmlNode* text_node) {
     return true;
 }
 
+// Line number (from 1) of the byte at offset; LF, CR LF and a lone CR each end a line.
+std::size_t line_number(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
 // An element without children would be written "<p/>"; an empty text child keeps "<p></p>".
 void keep_empty_elements_open(xmlDoc* doc, xmlNode* node) {
     for (xmlNode* c = node; c != nullptr; c = c->next) {
@@ -118,6 +128,53 @@ bool init_resources(AnnotationRun& run) {
                              dir / "bunmyakuizon.txt", dir / "unit_table.txt", dir / "errorFile.txt");
 }
 
+platform::XmlDocPtr check_document(const std::string& path) {
+    const auto refuse = [&path](const std::string& reason) {
+        platform::showMessage("Error", std::string(u8c(u8"入力ファイルは文書として読めません： ")) + path + "\n" + reason);
+        return platform::XmlDocPtr();
+    };
+    std::string bytes;
+    try {
+        bytes = platform::readFile(path);
+    } catch (const platform::FileError& e) {
+        return refuse(e.what());
+    }
+    const std::string_view text = platform::stripUtf8Bom(bytes);
+    const auto line_of = [&text](std::size_t offset) { return std::to_string(line_number(text, offset)); };
+
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refuse(u8c(u8"ファイルが空です。"));
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return refuse(line_of(nul) + u8c(u8" 行目に NUL バイトがあります（バイナリファイルか UTF-16 のファイルです）。"));
+    }
+    const std::string encoding = read_encoding_declaration(text).name;
+    const bool shift_jis = platform::isShiftJisName(encoding);
+    const bool utf8 = encoding.empty() || platform::equalsIgnoreAsciiCase(encoding, "UTF-8") ||
+                      platform::equalsIgnoreAsciiCase(encoding, "UTF8");
+    if (shift_jis || utf8) {
+        const std::size_t bad = shift_jis ? platform::firstInvalidCp932(text) : platform::firstInvalidUtf8(text);
+        if (bad != std::string_view::npos) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+            std::string reason = line_of(bad) + u8c(u8" 行目に ") + (shift_jis ? "Shift_JIS" : "UTF-8") +
+                                 u8c(u8" の文字として読めないバイト ") + byte + u8c(u8" があります。");
+            if (encoding.empty()) reason += u8c(u8"（文字コードの宣言がないため UTF-8 として読みました）");
+            return refuse(reason);
+        }
+    }
+    platform::XmlDocPtr doc;
+    try {
+        doc = platform::parseXmlMemory(text, path);
+    } catch (const platform::XmlError& e) {
+        return refuse(std::string(u8c(u8"XML として正しくありません： ")) + e.what());
+    }
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!platform::isElement(root, "NolixDocument")) {
+        return refuse(std::string(u8c(u8"ルート要素が NolixDocument ではありません： <")) +
+                      (root ? reinterpret_cast<const char*>(root->name) : "") + ">");
+    }
+    return doc;
+}
+
 bool read_paragraphs_xml(const std::string& path, const std::string& prepared_path) {
     platform::XmlDocPtr doc;
     try {
@@ -126,11 +183,15 @@ bool read_paragraphs_xml(const std::string& path, const std::string& prepared_pa
         // A document that cannot be read or parsed is handed to the passes as it is.
         return false;
     }
+    return read_paragraphs_xml(doc.get(), prepared_path);
+}
+
+bool read_paragraphs_xml(xmlDoc* doc, const std::string& prepared_path) {
     bool changed = false;
-    for (xmlNode* node : select_nodes(doc.get(), "//head|//head//*|//body|//section|//contents|//p")) {
-        if (node->type == XML_ELEMENT_NODE && separate(doc.get(), node)) changed = true;
+    for (xmlNode* node : select_nodes(doc, "//head|//head//*|//body|//section|//contents|//p")) {
+        if (node->type == XML_ELEMENT_NODE && separate(doc, node)) changed = true;
     }
-    for (xmlNode* image : select_nodes(doc.get(), "//img[text()]")) {
+    for (xmlNode* image : select_nodes(doc, "//img[text()]")) {
         for (xmlNode* c = image->children; c != nullptr; c = c->next) {
             if (c->type != XML_TEXT_NODE) continue;
             if (wrap_image_text(c)) changed = true;
@@ -138,9 +199,10 @@ bool read_paragraphs_xml(const std::string& path, const std::string& prepared_pa
         }
     }
     if (!changed) return false;
-    keep_empty_elements_open(doc.get(), xmlDocGetRootElement(doc.get()));
+    keep_empty_elements_open(doc, xmlDocGetRootElement(doc));
     try {
-        platform::saveDeclared(doc.get(), prepared_path);
+        // A link planted at the work file's name is refused, never written through.
+        platform::writeFileAtomic(prepared_path, platform::serializeDeclared(doc), platform::AtLink::Refuse);
     } catch (const std::exception&) {
         return false;
     }
@@ -188,6 +250,7 @@ WorkFolder::WorkFolder() {
         throw platform::FileError("cannot create a work folder in \"" + temp.string() + "\"");
     }
     path_ = pattern;
+    cleanup_ = platform::SignalCleanup(path_, platform::SignalCleanup::Kind::Folder);
 }
 
 WorkFolder::~WorkFolder() {

@@ -297,6 +297,12 @@ void make_hiragana_line(std::string& segment) {
         const std::size_t d = segment.find(kClose, c + kMiddle.size());
         if (d == std::string::npos) break;
         const std::string reading = segment.substr(c + kMiddle.size(), d - c - kMiddle.size());
+        // Only a ruby of exactly this form: markup inside means its end tags belong to another, and
+        // a ruby kept as it is keeps what it holds.
+        if (segment.find('<', p + kOpen.size()) < c || reading.find('<') != std::string::npos) {
+            p = c + kMiddle.size();
+            continue;
+        }
         segment.replace(p, d + kClose.size() - p, reading);
         p += reading.size();
     }

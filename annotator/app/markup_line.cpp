@@ -12,6 +12,7 @@
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
+#include "platform/encoding.h"
 
 namespace yomi {
 namespace {
@@ -38,6 +39,16 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 bool counts_as_character(std::string_view c) {
     const int cls = sjis_char_class(c);
     return cls > 0 && cls != kClassIdeographicSpace;
+}
+
+int counted_characters(std::string_view text) {
+    int count = 0;
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t len = sjis_char_len(text, p);
+        if (len == 2 && counts_as_character(text.substr(p, 2))) ++count;
+        p += len;
+    }
+    return count;
 }
 
 // An ASCII digit or letter run written in full-width characters (3 ３, D Ｄ, d ｄ).
@@ -76,6 +87,136 @@ std::string narrow_digits(std::string_view text) {
 std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
     return text.find(pattern, from);
+}
+
+// Markup sections whose content is never text to read: CDATA, comments, processing instructions.
+struct OpaqueSection {
+    std::string_view open;
+    std::string_view close;
+};
+constexpr std::array<OpaqueSection, 3> kOpaqueSections = {{{"<![CDATA[", "]]>"}, {"<!--", "-->"}, {"<?", "?>"}}};
+
+// The end of the section that opens at pos (its closing included), or npos when none opens there.
+// A section that does not close runs to the end of the text.
+std::size_t opaque_section_end(std::string_view text, std::size_t pos) {
+    for (const OpaqueSection& section : kOpaqueSections) {
+        if (!starts_at(text, pos, section.open)) continue;
+        const std::size_t c = find_from(text, section.close, pos + section.open.size());
+        return c == std::string_view::npos ? text.size() : c + section.close.size();
+    }
+    return std::string_view::npos;
+}
+
+// A numeric character reference to a kanji or kana at pos is replaced by that character in CP932,
+// so that it is read with the text around it. True when it was.
+bool decode_character_reference(std::string& text, std::size_t pos) {
+    std::size_t length = 0;
+    const std::string character = referenced_character(text, pos, length);
+    if (character.size() != 2 || sjis_char_len(character, 0) != 2) return false;
+    const int cls = sjis_char_class(character);
+    if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana && cls != kClassProlonged) return false;
+    text.replace(pos, length, character);
+    return true;
+}
+
+bool is_xml_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// "<ruby>" or "<ruby" with attributes at pos.
+bool ruby_starts_at(std::string_view text, std::size_t pos) {
+    return starts_at(text, pos, "<ruby") && pos + 5 < text.size() &&
+           (text[pos + 5] == '>' || is_xml_blank(text[pos + 5]));
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && is_xml_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_xml_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The text of an "<rp>" or "<rt>" part at pos up to its end tag; false when it holds markup or
+// does not close. pos moves past the end tag.
+bool read_text_part(std::string_view body, std::size_t& pos, std::string_view open, std::string_view close,
+                    std::string& text) {
+    const std::size_t from = pos + open.size();
+    const std::size_t e = find_from(body, close, from);
+    if (e == std::string_view::npos) return false;
+    const std::string_view content = body.substr(from, e - from);
+    if (content.find('<') != std::string_view::npos) return false;
+    text = trim_blanks(content);
+    pos = e + close.size();
+    return true;
+}
+
+// The base of an "<rb>" part at pos: its text, nested rubies giving their bases.
+bool read_ruby_element_nested(std::string_view text, std::size_t pos, RubyElement& ruby, int depth);
+
+// Rubies nested deeper than this inside a base are not understood (the reading goes no deeper).
+constexpr int kMaxRubyNesting = 4;
+
+bool read_base_part(std::string_view body, std::size_t& pos, std::string& base, int depth) {
+    std::size_t p = pos + 4;  // after "<rb>"
+    while (p < body.size()) {
+        if (starts_at(body, p, "</rb>")) {
+            pos = p + 5;
+            const std::string trimmed(trim_blanks(base));
+            base = trimmed;
+            return !base.empty();
+        }
+        if (ruby_starts_at(body, p)) {
+            RubyElement inner;
+            if (depth >= kMaxRubyNesting || !read_ruby_element_nested(body, p, inner, depth + 1) || !inner.understood) {
+                return false;
+            }
+            for (const RubyElement::Pair& pair : inner.pairs) base += pair.base;
+            p = inner.end;
+            continue;
+        }
+        if (body[p] == '<') return false;
+        const std::size_t len = sjis_char_len(body, p);
+        base.append(body, p, len);
+        p += len;
+    }
+    return false;
+}
+
+// The parts between a ruby's start tag and its end tag.
+bool read_ruby_body(std::string_view body, std::vector<RubyElement::Pair>& pairs, int depth) {
+    bool bare_open = false;  // the last pair is bare text still being read
+    std::size_t p = 0;
+    std::string text;
+    while (p < body.size()) {
+        if (is_xml_blank(body[p])) {
+            ++p;
+            continue;
+        }
+        if (starts_at(body, p, "<rp>")) {
+            if (!read_text_part(body, p, "<rp>", "</rp>", text)) return false;
+            bare_open = false;
+        } else if (starts_at(body, p, "<rb>")) {
+            std::string base;
+            if (!read_base_part(body, p, base, depth)) return false;
+            pairs.push_back({base, ""});
+            bare_open = false;
+        } else if (starts_at(body, p, "<rt>")) {
+            if (!read_text_part(body, p, "<rt>", "</rt>", text) || pairs.empty()) return false;
+            // A second annotation of the same base is left out.
+            if (pairs.back().reading.empty()) pairs.back().reading = text;
+            bare_open = false;
+        } else if (body[p] == '<') {
+            return false;
+        } else {
+            if (!bare_open) pairs.push_back({"", ""});
+            bare_open = true;
+            const std::size_t len = sjis_char_len(body, p);
+            pairs.back().base.append(body, p, len);
+            p += len;
+        }
+    }
+    for (RubyElement::Pair& pair : pairs) {
+        pair.base = std::string(trim_blanks(pair.base));
+        if (pair.base.empty()) return false;
+    }
+    return !pairs.empty();
 }
 
 // Where pass 1 goes on after a "<span" at pos; skip_attrs are the attributes whose presence in the
@@ -160,7 +301,9 @@ void annotate_english_words(std::string& seg) {
         }
         const char ch = seg[pos];
         if (ch == '<') {
-            if (starts_at(seg, pos, "</")) {
+            if (const std::size_t section_end = opaque_section_end(seg, pos); section_end != std::string::npos) {
+                pos = section_end;
+            } else if (starts_at(seg, pos, "</")) {
                 std::size_t q = pos + 2;
                 while (q < seg.size() && seg[q] >= 'a' && seg[q] <= 'z') ++q;
                 pos = (q > pos + 2 && q < seg.size() && seg[q] == '>') ? q + 1 : pos + 1;
@@ -174,7 +317,8 @@ void annotate_english_words(std::string& seg) {
             } else if (starts_at(seg, pos, "<span/>")) {
                 pos += 7;
             } else if (starts_at(seg, pos, "<ruby")) {
-                pos = past_closing(pos, "</ruby>");
+                const std::size_t end = ruby_element_end(seg, pos);
+                pos = end != std::string::npos ? end : past_closing(pos, "</ruby>");
             } else if (starts_at(seg, pos, "<mblock>") || starts_at(seg, pos, "<mblock ")) {
                 pos = past_closing(pos, "</mblock>");
             } else if (starts_at(seg, pos, "<tex>")) {
@@ -188,6 +332,8 @@ void annotate_english_words(std::string& seg) {
                 const std::size_t next =
                     span_rule(seg, pos, {"yomi=", "type=", "voice=", "silent=", "class="}, true);
                 pos = next > pos ? next : pos + 1;
+            } else if (const std::size_t after_tag = tag_end(seg, pos); after_tag != std::string::npos) {
+                pos = after_tag;
             } else {
                 ++pos;
             }
@@ -238,6 +384,126 @@ void annotate_english_words(std::string& seg) {
 
 }  // namespace
 
+std::size_t tag_end(std::string_view text, std::size_t pos) {
+    if (pos + 1 >= text.size() || text[pos] != '<') return std::string_view::npos;
+    const char first = text[pos + 1];
+    if (!is_ascii_letter(first) && first != '/') return std::string_view::npos;
+    char quote = 0;
+    for (std::size_t p = pos + 1; p < text.size();) {
+        const char ch = text[p];
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            return p + 1;
+        } else if (ch == '<') {
+            return std::string_view::npos;
+        }
+        p += sjis_char_len(text, p);
+    }
+    return std::string_view::npos;
+}
+
+std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length) {
+    if (!starts_at(text, pos, "&#")) return {};
+    std::size_t p = pos + 2;
+    const bool hex = p < text.size() && (text[p] == 'x' || text[p] == 'X');
+    if (hex) ++p;
+    char32_t value = 0;
+    const std::size_t first = p;
+    for (; p < text.size() && p - first < 8; ++p) {
+        const char ch = text[p];
+        int digit = -1;
+        if (ch >= '0' && ch <= '9') digit = ch - '0';
+        else if (hex && ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        else if (hex && ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    if (p == first || p >= text.size() || text[p] != ';' || value > 0x10FFFF) return {};
+    length = p + 1 - pos;
+    return platform::utf8ToCp932(platform::codePointToUtf8(value));
+}
+
+std::size_t ruby_element_end(std::string_view text, std::size_t pos) {
+    if (!ruby_starts_at(text, pos)) return std::string_view::npos;
+    int depth = 1;
+    std::size_t p = pos + 5;
+    while (true) {
+        const std::size_t lt = text.find('<', p);
+        if (lt == std::string_view::npos) return lt;
+        if (starts_at(text, lt, "</ruby>")) {
+            if (--depth == 0) return lt + 7;
+            p = lt + 7;
+        } else {
+            if (ruby_starts_at(text, lt)) ++depth;
+            p = lt + 1;
+        }
+    }
+}
+
+bool read_ruby_element(std::string_view text, std::size_t pos, RubyElement& ruby) {
+    return read_ruby_element_nested(text, pos, ruby, 0);
+}
+
+namespace {
+
+bool read_ruby_element_nested(std::string_view text, std::size_t pos, RubyElement& ruby, int depth) {
+    ruby = RubyElement{};
+    const std::size_t end = ruby_element_end(text, pos);
+    if (end == std::string_view::npos) return false;
+    const std::size_t gt = text.find('>', pos);
+    ruby.begin = pos;
+    ruby.end = end;
+    ruby.has_class = text.substr(pos, gt - pos).find("class=") != std::string_view::npos;
+    const std::size_t body_begin = gt + 1;
+    const std::size_t body_end = end - 7;  // before "</ruby>"
+    if (body_begin > body_end || text[gt - 1] == '/') return true;
+    ruby.understood = read_ruby_body(text.substr(body_begin, body_end - body_begin), ruby.pairs, depth);
+    if (ruby.understood && ruby.pairs.size() == 1) {
+        const RubyElement::Pair& pair = ruby.pairs.front();
+        const std::size_t size = kRubyOpen.size() + pair.base.size() + kRubyMiddle.size() + pair.reading.size() +
+                                 kRubyClose.size();
+        ruby.plain = end - pos == size && starts_at(text, pos, kRubyOpen) &&
+                     starts_at(text, pos + kRubyOpen.size(), pair.base) &&
+                     starts_at(text, pos + kRubyOpen.size() + pair.base.size(), kRubyMiddle) &&
+                     starts_at(text, pos + kRubyOpen.size() + pair.base.size() + kRubyMiddle.size(), pair.reading);
+    }
+    return true;
+}
+
+}  // namespace
+
+void plain_existing_rubies(std::string& segment) {
+    std::size_t p = 0;
+    while ((p = find_from(segment, "<ruby", p)) != std::string::npos) {
+        RubyElement ruby;
+        if (!read_ruby_element(segment, p, ruby)) {
+            p += 5;
+            continue;
+        }
+        if (ruby.has_class || !ruby.understood || (ruby.plain && !ruby.pairs.front().reading.empty())) {
+            p = ruby.end;
+            continue;
+        }
+        std::string written;
+        for (const RubyElement::Pair& pair : ruby.pairs) {
+            if (pair.reading.empty()) {
+                written += pair.base;  // read by the annotation like the text around it
+                continue;
+            }
+            written += kRubyOpen;
+            written += pair.base;
+            written += kRubyMiddle;
+            written += pair.reading;
+            written += kRubyClose;
+        }
+        segment.replace(p, ruby.end - p, written);
+        p += written.size();
+    }
+}
+
 int classify_token(std::string_view text, std::size_t pos, std::size_t& end) {
     if (starts_at(text, pos, "<mblock>") || starts_at(text, pos, "<mblock ")) {
         const std::size_t c = find_from(text, "</mblock>", pos + 8);
@@ -262,6 +528,16 @@ std::size_t next_unit(std::string_view text, std::size_t pos, std::string& unit,
         unit = text.substr(pos, 2);
         count = counts_as_character(unit) ? 1 : 0;
         return 2;
+    }
+    // A CDATA section or comment is one unit: no ruby inside it is taken.
+    if (const std::size_t section_end = opaque_section_end(text, pos); section_end != std::string_view::npos) {
+        count = counted_characters(text.substr(pos, section_end - pos));
+        return section_end - pos;
+    }
+    // A ruby of another form is one unit that counts nothing: extraction leaves it in place and
+    // the annotation steps over it.
+    if (RubyElement ruby; ruby_starts_at(text, pos) && read_ruby_element(text, pos, ruby) && !ruby.plain) {
+        return ruby.end - pos;
     }
     if (starts_at(text, pos, kRubyOpen)) {
         const std::size_t b0 = pos + kRubyOpen.size();
@@ -293,6 +569,15 @@ void extract_existing_rubies(std::string& segment, std::vector<ExistingRuby>& ta
         if (is_double_byte_at(segment, p)) {
             if (counts_as_character(std::string_view(segment).substr(p, 2))) ++count;
             p += 2;
+            continue;
+        }
+        if (const std::size_t section_end = opaque_section_end(segment, p); section_end != std::string::npos) {
+            count += counted_characters(std::string_view(segment).substr(p, section_end - p));
+            p = section_end;
+            continue;
+        }
+        if (RubyElement ruby; ruby_starts_at(segment, p) && read_ruby_element(segment, p, ruby) && !ruby.plain) {
+            p = ruby.end;  // stays as it is
             continue;
         }
         if (!starts_at(segment, p, kRubyOpen)) {
@@ -389,6 +674,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
         return;
     }
     std::vector<ExistingRuby> rubies;
+    if (mode == AnnotationMode::HIRAGANA) plain_existing_rubies(segment);
     if (mode != AnnotationMode::RUBY) extract_existing_rubies(segment, rubies);
 
     // Pass 1: the runs of Japanese text.
@@ -408,6 +694,7 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
 
     std::size_t pos = 0;
     while (pos < segment.size()) {
+        if (segment[pos] == '&') decode_character_reference(segment, pos);
         std::size_t end = 0;
         // A digit run that a double-byte character follows opens the run it belongs to: read
         // without its number, 月 in 3月 or 年 in 2024年 would be つき and とし.
@@ -430,6 +717,8 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
                     e = f;
                 } else if (is_double_byte_at(segment, e) && !starts_at(segment, e, "　")) {
                     e += 2;
+                } else if (segment[e] == '&' && decode_character_reference(segment, e)) {
+                    continue;
                 } else if (std::size_t d_end = 0; digit_run_joins(e, d_end)) {
                     e += widen_digit_run(e, d_end);
                 } else {
@@ -466,8 +755,11 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
                 const std::size_t c = find_from(segment, closing, pos + 1);
                 return c == std::string::npos ? pos + 1 : c + closing.size();
             };
-            if (starts_at(segment, pos, "<ruby")) {
-                pos = past("</ruby>");
+            if (const std::size_t section_end = opaque_section_end(segment, pos); section_end != std::string::npos) {
+                pos = section_end;  // CDATA, comments and instructions keep their text
+            } else if (starts_at(segment, pos, "<ruby")) {
+                const std::size_t ruby_end = ruby_element_end(segment, pos);
+                pos = ruby_end != std::string::npos ? ruby_end : past("</ruby>");
             } else if (starts_at(segment, pos, "<mblock>")) {
                 pos = past("</mblock>");
             } else if (starts_at(segment, pos, "<tex>")) {
@@ -477,6 +769,8 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
             } else if (starts_at(segment, pos, "<table ") || starts_at(segment, pos, "<cell ")) {
                 const std::size_t q = find_from(segment, "\">", pos);
                 pos = q == std::string::npos ? pos + 1 : q + 2;
+            } else if (const std::size_t after_tag = tag_end(segment, pos); after_tag != std::string::npos) {
+                pos = after_tag;  // attribute values are never read as text
             } else {
                 ++pos;
             }

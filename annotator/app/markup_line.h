@@ -34,6 +34,42 @@ struct ExistingRuby {
     int index = 0;
 };
 
+// A ruby element of a document, read as far as its form is understood: "<ruby>" or a start tag with
+// attributes; its bases in "<rb>" (nested rubies give their bases) or standing bare; for each base
+// the first non-empty "<rt>"; "<rp>" and blanks between the parts left out.
+struct RubyElement {
+    std::size_t begin = 0;
+    std::size_t end = 0;          // after its own "</ruby>", nested rubies counted
+    bool has_class = false;       // the start tag carries a class attribute
+    bool understood = false;      // every part was one of the above and every base is text
+    bool plain = false;           // exactly <ruby><rb>B</rb><rt>R</rt></ruby> with text B and R
+    struct Pair {
+        std::string base;
+        std::string reading;      // empty when the element gives none
+    };
+    std::vector<Pair> pairs;
+};
+
+// Reads the ruby element whose "<ruby" is at pos; false when there is none there or it does not close.
+bool read_ruby_element(std::string_view text, std::size_t pos, RubyElement& ruby);
+
+// Position after the "</ruby>" that closes the ruby element at pos (nested rubies counted); npos
+// when it does not close.
+std::size_t ruby_element_end(std::string_view text, std::size_t pos);
+
+// In the kana mode, every ruby of the segment without a class attribute that is understood but not
+// plain is written as plain rubies, one per base, and a base without reading as its bare text, so
+// that the kana document gets each base's reading. Rubies not understood stay as they are.
+void plain_existing_rubies(std::string& segment);
+
+// The end of the start or end tag at pos ("<" and a letter, or "</"), after its ">" and outside
+// quoted attribute values; npos when there is no tag there or it does not close.
+std::size_t tag_end(std::string_view text, std::size_t pos);
+
+// The CP932 character that the numeric character reference at pos (&#28450; or &#x6F22;) stands
+// for ("?" when CP932 cannot hold it), with the reference's length; "" when there is none at pos.
+std::string referenced_character(std::string_view text, std::size_t pos, std::size_t& length);
+
 // Annotates the segment in place. `phrases` is the phrases pass's output (each analysed segment is
 // appended as a line and the segment stays unchanged), or null in the ruby pass.
 void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mode, bool level0,

@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/signal_cleanup.h"
 
 namespace yomi {
 using platform::u8c;
@@ -111,6 +112,7 @@ public:
     ScratchFolder() {
         std::string pattern = (temporary_folder() / "yomikit-mecab-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
+        if (ok()) cleanup_ = platform::SignalCleanup(path_, platform::SignalCleanup::Kind::Folder);
     }
     ~ScratchFolder() {
         if (path_.empty()) return;
@@ -124,6 +126,7 @@ public:
 
 private:
     fs::path path_;
+    platform::SignalCleanup cleanup_;  // removed too when a signal stops the process
 };
 
 std::string today() {

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "annotator/app/aitalk_driver.h"
+#include "annotator/app/kept_kanji_report.h"
 #include "annotator/app/markup_line.h"
 #include "annotator/app/side_modes.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/yomikit_settings.h"
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/yomi_data.h"
+#include "platform/ascii_case.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -23,14 +26,32 @@ namespace {
 
 bool holds(std::string_view s, std::string_view pattern) { return s.find(pattern) != std::string_view::npos; }
 
-// The UTF-8 question, one string after another.
-std::string utf8_question() {
-    return std::string(u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性があります。")) +
-           u8c(u8"\nUTF-8 の文字は Shift-JIS に変換して処理します。") +
-           u8c(u8"\n対応する Shift-JIS の文字がない文字は ? に置き換えられます。") +
-           u8c(u8"\n（元のファイルは変更されません）") +
-           u8c(u8"\n\n置き換えられた UTF8文字はファイル \"***_UTF8文字リスト.txt\"") +
-           u8c(u8"\nに記録されます。（\"***\" は変換するファイル名）") + u8c(u8"\n\n処理を継続しますか？");
+constexpr std::string_view kOutputEncodingName = "shift-jis";
+
+bool is_xml_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_ascii_only(std::string_view s) {
+    for (const char ch : s) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The end of the XML declaration that opens the document ("?>" excluded), or npos.
+std::size_t declaration_end(std::string_view text) {
+    if (!text.starts_with("<?xml") || text.size() < 6 || !is_xml_blank(text[5])) return std::string_view::npos;
+    return text.find("?>");
+}
+
+// The position right after the version attribute's value of the declaration (where an encoding
+// attribute belongs), or after "<?xml" when there is none.
+std::size_t after_version(std::string_view text, std::size_t end) {
+    const std::size_t v = text.substr(0, end).find("version");
+    if (v == std::string_view::npos) return 5;
+    std::size_t q = text.find_first_of("\"'", v);
+    if (q == std::string_view::npos || q >= end) return 5;
+    const std::size_t close = text.find(text[q], q + 1);
+    return close == std::string_view::npos || close >= end ? 5 : close + 1;
 }
 
 // Number of ASCII digits from pos, and the value without leading zeros ("" when all zeros).
@@ -44,6 +65,44 @@ std::size_t digit_run(std::string_view s, std::size_t pos, std::string& signific
 }
 
 bool is_ascii_digit_at(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; }
+
+// Whether the line ends with the start tag of a paragraph, whose text then begins on the next line.
+bool opens_paragraph_at_end(std::string_view line, std::size_t from) {
+    if (line.size() >= from + 3 && line.ends_with("<p>")) return true;
+    if (!line.ends_with(">") || line.ends_with("/>")) return false;
+    const std::size_t p = line.rfind("<p ");
+    if (p == std::string_view::npos || p < from) return false;
+    std::size_t i = p + 3;
+    while (i < line.size() && line[i] != '>') i += sjis_char_len(line, i);
+    return i == line.size() - 1;
+}
+
+// The last character of the text, when it is a single ASCII byte other than a blank; 0 otherwise.
+char last_ascii_char(std::string_view text) {
+    char last = 0;
+    for (std::size_t p = 0; p < text.size();) {
+        const std::size_t len = sjis_char_len(text, p);
+        last = len == 1 ? text[p] : 0;
+        p += len;
+    }
+    return last;
+}
+
+bool is_ascii_graphic(char c) { return c > 0x20 && c < 0x7F; }
+
+// Runs too long to be analysed keep their text as it stood: the user is told how many there were.
+void report_long_runs(const AnnotationRun& run) {
+    if (run.oversized_segments <= 0) return;
+    const std::string count = std::to_string(run.oversized_segments);
+    std::fprintf(stderr, "%s%s%s\n", u8c(u8"長すぎて解析しなかった文 ("), count.c_str(),
+                 u8c(u8" 個、5900 バイトを超える文は読みを付けずに残します)"));
+    std::fflush(stderr);
+    if (run.log_path.empty()) return;
+    try {
+        platform::appendFile(run.log_path, "\n長すぎて解析しなかった文: " + count + " 個\n");
+    } catch (const platform::FileError&) {
+    }
+}
 
 }  // namespace
 
@@ -161,11 +220,99 @@ std::string utf8_line_to_sjis(std::string_view line, std::string* list) {
     return converted;
 }
 
+std::string utf8_question(bool delete_wording) {
+    return std::string(delete_wording ? u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性がありいます。")
+                                      : u8c(u8"このファイルは UTF-8 の文字を含んでいる可能性があります。")) +
+           u8c(u8"\nUTF-8 の文字は Shift-JIS に変換して処理します。") +
+           u8c(u8"\n対応する Shift-JIS の文字がない文字は ? に置き換えられます。") +
+           u8c(u8"\n（元のファイルは変更されません）") +
+           u8c(u8"\n\n置き換えられた UTF8文字はファイル \"***_UTF8文字リスト.txt\"") +
+           u8c(u8"\nに記録されます。（\"***\" は変換するファイル名）") + u8c(u8"\n\n処理を継続しますか？");
+}
+
+EncodingDeclaration read_encoding_declaration(std::string_view document) {
+    const std::string_view text = platform::stripUtf8Bom(document);
+    EncodingDeclaration d;
+    const std::size_t end = declaration_end(text);
+    d.declared = end != std::string_view::npos;
+    if (d.declared) {
+        // The attribute is found as a whole name after a blank: "encoding", "=", a quoted value.
+        for (std::size_t a = text.find("encoding"); a != std::string_view::npos && a < end;
+             a = text.find("encoding", a + 8)) {
+            if (!is_xml_blank(text[a - 1])) continue;
+            std::size_t q = a + 8;
+            while (q < end && is_xml_blank(text[q])) ++q;
+            if (q >= end || text[q] != '=') continue;
+            ++q;
+            while (q < end && is_xml_blank(text[q])) ++q;
+            if (q >= end || (text[q] != '"' && text[q] != '\'')) continue;
+            const std::size_t close = text.find(text[q], q + 1);
+            if (close == std::string_view::npos || close > end) break;
+            d.names_encoding = true;
+            d.name = text.substr(q + 1, close - q - 1);
+            d.value_begin = q + 1 + (document.size() - text.size());
+            d.value_end = close + (document.size() - text.size());
+            break;
+        }
+    }
+    if (d.names_encoding) {
+        if (platform::equalsIgnoreAsciiCase(d.name, "utf-8") || platform::equalsIgnoreAsciiCase(d.name, "utf8")) {
+            d.encoding = DocumentEncoding::UTF8;
+        } else if (platform::isShiftJisName(d.name)) {
+            d.encoding = DocumentEncoding::CP932;
+        } else {
+            d.encoding = DocumentEncoding::UNSUPPORTED;
+        }
+    } else {
+        d.encoding = !is_ascii_only(text) && platform::firstInvalidUtf8(text) == std::string_view::npos
+                         ? DocumentEncoding::UTF8
+                         : DocumentEncoding::CP932;
+    }
+    return d;
+}
+
+bool open_document_text(std::string_view document, std::string_view question, std::string& text,
+                        bool& utf8, std::string& stop_message) {
+    const EncodingDeclaration d = read_encoding_declaration(document);
+    utf8 = false;
+    if (d.encoding == DocumentEncoding::UNSUPPORTED) {
+        stop_message = std::string(u8c(u8"文書の文字コード \"")) + platform::cp932ToUtf8(d.name) +
+                       u8c(u8"\" には対応していません。Shift_JIS か UTF-8 の文書を指定してください。");
+        return false;
+    }
+    text = document;
+    if (d.encoding == DocumentEncoding::UTF8) {
+        if (!question.empty() && !platform::askYesNo(u8c(u8"確認"), question, "YOMIKIT_ANSWER_UTF8")) {
+            stop_message = u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。");
+            return false;
+        }
+        utf8 = true;
+        if (d.names_encoding) text.replace(d.value_begin, d.value_end - d.value_begin, kOutputEncodingName);
+    }
+    text = std::string(platform::stripUtf8Bom(text));
+    return true;
+}
+
+void declare_cp932_output(std::string& document) {
+    const std::size_t end = declaration_end(document);
+    if (end == std::string::npos) {
+        document.insert(0, "<?xml version=\"1.0\" encoding=\"" + std::string(kOutputEncodingName) + "\"?>\r\n");
+        return;
+    }
+    if (read_encoding_declaration(document).names_encoding) return;
+    document.insert(after_version(document, end), " encoding=\"" + std::string(kOutputEncodingName) + "\"");
+}
+
 bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProcessor& process,
                     AnnotationRun& run, WalkOutput& out) {
     const bool ruby = kind == WalkKind::RUBY_PASS;
-    const std::vector<std::string> lines = platform::splitLines(platform::stripUtf8Bom(document));
     out = WalkOutput{};
+    std::string document_text;
+    if (!open_document_text(document, ruby ? utf8_question() : std::string(), document_text,
+                            out.utf8_document, out.stop_message)) {
+        return false;
+    }
+    const std::vector<std::string> lines = platform::splitLines(document_text);
 
     auto pass_on = [&](std::string_view text) {
         if (ruby) out.text.append(text);
@@ -194,29 +341,6 @@ bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProce
         }
         convert(line);
 
-        if (n == 1) {
-            std::size_t at = line.find("utf-8");
-            if (at == std::string::npos || at == 0) at = line.find("UTF-8");
-            if (at != std::string::npos && at != 0) {
-                if (!ruby) {
-                    out.utf8_document = true;
-                    continue;
-                }
-                if (!platform::askYesNo(u8c(u8"確認"), utf8_question(), "YOMIKIT_ANSWER_UTF8")) {
-                    out.text.clear();
-                    return false;
-                }
-                out.utf8_document = true;
-                line.replace(at, 5, "shift-jis");
-                // The declaration line is written as it stands; whatever else it holds is converted
-                // too, so that the output is all in one encoding.
-                convert(line);
-                pass_on(line);
-                end_line();
-                continue;
-            }
-        }
-
         unwrap_ocr_chars(line);
 
         if (holds(line, "<layer")) {
@@ -242,6 +366,8 @@ bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProce
         if (start >= length) {
             pass_on(line);
             end_line();
+            // A paragraph whose start tag ends the line reads its text from the next lines.
+            in_paragraph = opens_paragraph_at_end(line, 0);
             continue;
         }
         pass_on(std::string_view(line).substr(0, start));
@@ -275,14 +401,20 @@ bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProce
             }
             if (start >= length) break;
             if (e == length) {
-                // The paragraph goes on: the following lines are joined to this one.
+                // The paragraph goes on: the following lines are joined to this one. The line end
+                // between two ASCII characters becomes a blank, so that words stay apart.
+                char last = last_ascii_char(std::string_view(line).substr(start));
                 while (next_line < lines.size()) {
                     std::string more = lines[next_line++];
                     if (more.empty()) continue;
                     ++n;
                     convert(more);
                     unwrap_ocr_chars(more);
+                    if (is_ascii_graphic(last) && is_ascii_graphic(more[0]) && !(last == '>' && more[0] == '<')) {
+                        line += ' ';
+                    }
                     line += more;
+                    last = last_ascii_char(more);
                     if (holds(more, "</p>") || holds(more, "<img")) break;
                 }
                 length = line.size();
@@ -303,7 +435,7 @@ bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProce
             start = e + 4;
             const std::size_t t = static_cast<std::size_t>(paragraph_text_start(line, static_cast<int>(start)));
             pass_on(std::string_view(line).substr(start, t - start));
-            in_paragraph = t < length;
+            in_paragraph = t < length || opens_paragraph_at_end(line, start);
             start = t;
         }
         end_line();
@@ -364,10 +496,11 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         }, run,
         out);
     if (!walked) {
-        platform::showMessage("Error", u8c(u8"UTF-8 の文字の変換が選ばれなかったため、処理を中止しました。"));
+        platform::showMessage("Error", out.stop_message);
         release_dictionaries();
         return false;
     }
+    declare_cp932_output(out.text);
     std::printf(u8c(u8"%d 行目 / %d 行\n"), run.total_lines, run.total_lines);
     std::fflush(stdout);
 
@@ -382,6 +515,8 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         release_dictionaries();
         return false;
     }
+    report_long_runs(run);
+    if (run.mode == AnnotationMode::HIRAGANA) report_kept_kanji(out.text, run.log_path, stderr);
     release_dictionaries();
     return true;
 }

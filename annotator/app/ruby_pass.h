@@ -30,10 +30,47 @@ struct WalkOutput {
     std::string text;         // what the walk passed on, lines ended by CR LF (ruby pass)
     std::string utf8_list;    // the replaced UTF-8 characters (ruby pass, UTF-8 documents)
     bool utf8_document = false;
+    std::string stop_message;  // why the walk refused the document (false result)
 };
 
+// The encodings a markup document can be read in.
+enum class DocumentEncoding { CP932, UTF8, UNSUPPORTED };
+
+// What the document's XML declaration says about its encoding.
+struct EncodingDeclaration {
+    DocumentEncoding encoding = DocumentEncoding::CP932;
+    bool declared = false;        // an XML declaration opens the document
+    bool names_encoding = false;  // the declaration has an encoding attribute
+    std::string name;             // that attribute's value, as written
+    std::size_t value_begin = 0;  // the value's bytes in the document
+    std::size_t value_end = 0;
+};
+
+// Reads the encoding from the declaration at the start of the document (a byte-order mark
+// removed): the name compared without case, "utf-8" and "utf8" for UTF-8, the Shift_JIS aliases for
+// CP932, any other name unsupported. Without a declaration or an encoding attribute the document
+// is UTF-8 by XML's rule; but bytes that are not valid UTF-8, or are ASCII only, are read as CP932
+// (a Shift_JIS document written without a declaration).
+EncodingDeclaration read_encoding_declaration(std::string_view document);
+
+// Prepares a document for a line pass: the byte-order mark removed and the encoding read. A UTF-8
+// document is accepted only when the question (YOMIKIT_ANSWER_UTF8) is answered Yes, or without
+// asking when question is empty; its declared encoding is then rewritten to "shift-jis" and utf8
+// is set: the caller converts each line with utf8_line_to_sjis. False, with the message that says
+// why in stop_message, when the question is refused or the encoding is not supported.
+bool open_document_text(std::string_view document, std::string_view question, std::string& text,
+                        bool& utf8, std::string& stop_message);
+
+// A document written by the passes holds CP932: when its declaration names no encoding, or it has
+// none, the declaration is completed or added so that it says so.
+void declare_cp932_output(std::string& document);
+
+// The UTF-8 question of the passes; the silent-flag deletion pass has its own first sentence.
+std::string utf8_question(bool delete_wording = false);
+
 // Walks the document (its bytes, a UTF-8 byte-order mark removed). Returns false when the user
-// refuses the UTF-8 conversion (YOMIKIT_ANSWER_UTF8); out.text then holds nothing.
+// refuses the UTF-8 conversion (YOMIKIT_ANSWER_UTF8) or the encoding is not supported; out.text
+// then holds nothing and out.stop_message says why.
 bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProcessor& process,
                     AnnotationRun& run, WalkOutput& out);
 

@@ -10,6 +10,7 @@
 
 #include "annotator/app/cleanup_passes.h"
 #include "annotator/app/document_preparation.h"
+#include "annotator/app/markup_line.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/app/text_helpers.h"
@@ -67,19 +68,32 @@ bool delete_rubies_in_line(std::string& line, std::size_t& error_offset) {
         const std::size_t r = find_on_boundary(line, "<ruby", p);
         if (r == std::string::npos) return true;
         if (r + 5 >= line.size() || (line[r + 5] != '>' && line[r + 5] != ' ')) return true;
-        const std::size_t close = line.find("</ruby>", r + 6);
+        std::size_t close = line.find("</ruby>", r + 6);
         if (close == std::string::npos) {
             error_offset = r;
             return false;
         }
+        // The element ends at its own "</ruby>", nested rubies counted.
+        RubyElement ruby;
+        const bool read = read_ruby_element(line, r, ruby);
+        if (read) close = ruby.end - 7;
         const std::string_view element = std::string_view(line).substr(r, close - r);
         if (element.find("ruby_level_0") != std::string_view::npos) {
             p = close + 7;
             continue;
         }
+        if (read && ruby.understood && element.find("<rb>") != std::string_view::npos) {
+            // Every base stays, without the readings and the parentheses around them.
+            std::string bases;
+            for (const RubyElement::Pair& pair : ruby.pairs) bases += pair.base;
+            line.replace(r, close + 7 - r, bases);
+            p = r + bases.size();
+            continue;
+        }
         const std::size_t rb = element.find("<rb>");
         const std::size_t rb_end = rb == std::string_view::npos ? rb : element.find("</rb>", rb + 4);
-        if (rb_end != std::string_view::npos && rb_end > rb + 4) {
+        if (rb_end != std::string_view::npos && rb_end > rb + 4 &&
+            element.substr(rb, rb_end - rb).find("<ruby") == std::string_view::npos) {
             const std::string base(element.substr(rb + 4, rb_end - rb - 4));
             line.replace(r, close + 7 - r, base);
             p = r + base.size();

@@ -304,13 +304,14 @@ bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::stri
                                                       {"答", "こたえ"},
                                                       {"問", "とい"}}};
     if ((previous == "(" && next == ")") || (previous == "（" && next == "）")) {
+        // Another bracketed kanji is read by the matcher like any other.
         for (const Fixed& f : kFixed) {
             if (segment == f.kanji) {
                 segment = ruby(f.kanji, f.reading);
-                break;
+                return true;
             }
         }
-        return true;
+        return false;
     }
     if (previous.empty() && segment == "問") {
         segment = ruby("問", "とい");

@@ -69,10 +69,11 @@ int prepare_correction_dictionary(const fs::path& folder, const fs::path& temp_d
     const fs::path path = folder / kCorrectionDictionaryName;
     std::string text;
     std::error_code ec;
+    // A dangling link counts as missing, and the template is never written through it.
     if (!fs::exists(path, ec)) {
         text = correction_dictionary_template();
         try {
-            platform::writeFileAtomic(path, text);
+            platform::writeFileAtomic(path, text, platform::AtLink::Refuse);
         } catch (const platform::FileError&) {
             // A folder the user cannot write to: the template's entries still apply to this run.
         }
@@ -95,7 +96,7 @@ int prepare_correction_dictionary(const fs::path& folder, const fs::path& temp_d
         ++count;
     }
     try {
-        platform::writeFileAtomic(temp_dictionary, entries);
+        platform::writeFileAtomic(temp_dictionary, entries, platform::AtLink::Refuse);
     } catch (const platform::FileError&) {
         return -1;
     }

@@ -117,6 +117,41 @@ TEST(AtomicFileWriter, OnlyRegularFilesAreReplaced) {
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
+// Work files and logs never write through a link at their name: the writer refuses it, appending
+// refuses it, and the link and its target stay as they were (a hard link loses only its name).
+TEST(AtomicFileWriter, WorkFilesAndLogsRefuseALinkAtTheirName) {
+    Dir d;
+    const fs::path victim = d.path / "a.ndm";
+    platform::writeFileAtomic(victim, "document");
+    fs::create_symlink("a.ndm", d.path / "link.txt");
+    fs::create_symlink("later.txt", d.path / "dangling.txt");
+    struct Case {
+        const char* name;
+        void (*write)(const fs::path&);
+    } cases[] = {
+        {"link.txt", [](const fs::path& p) { platform::writeFileAtomic(p, "log", platform::AtLink::Refuse); }},
+        {"link.txt", [](const fs::path& p) { platform::appendFile(p, "log"); }},
+        {"dangling.txt", [](const fs::path& p) { platform::writeFileAtomic(p, "log", platform::AtLink::Refuse); }},
+        {"dangling.txt", [](const fs::path& p) { platform::appendFile(p, "log"); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.write(d.path / c.name);
+            ADD_FAILURE() << c.name << " written";
+        } catch (const platform::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fs::is_symlink(d.path / c.name)) << c.name;
+    }
+    EXPECT_EQ(platform::readFile(victim), "document");
+    EXPECT_FALSE(fs::exists(d.path / "later.txt"));
+
+    fs::create_hard_link(victim, d.path / "hard.txt");
+    platform::writeFileAtomic(d.path / "hard.txt", "log", platform::AtLink::Refuse);
+    EXPECT_EQ(platform::readFile(d.path / "hard.txt"), "log");
+    EXPECT_EQ(platform::readFile(victim), "document");
+}
+
 TEST(AtomicFileWriter, LongestFileNamesCanBeWritten) {
     Dir d;
     for (const std::size_t length : {248u, 255u}) {

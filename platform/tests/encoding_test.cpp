@@ -67,3 +67,25 @@ TEST(Encoding, ShiftJisFamilyNames) {
     EXPECT_FALSE(isShiftJisName("UTF-8"));
     EXPECT_FALSE(isShiftJisName("EUC-JP"));
 }
+
+TEST(Encoding, FirstInvalidByte) {
+    constexpr std::size_t none = std::string_view::npos;
+    struct Case {
+        std::string text;
+        std::size_t cp932;  // offset of the first bad byte read as CP932
+        std::size_t utf8;   // read as UTF-8
+    } cases[] = {
+        {"", none, none},
+        {"abc", none, none},
+        {"\x82\xA0\x8E\x9A", none, 0},                  // あ字 in CP932
+        {"\xE3\x81\x82", 2, none},                      // あ in UTF-8: a lone lead byte at its end in CP932
+        {"a\x82\n\x8E\x9A", 1, 1},                      // a lone lead byte before a line end
+        {"ab\x82", 2, 2},                               // a lone lead byte at the end
+        {"\x82\xA0\x85\x40", 2, 0},                     // a pair that CP932 leaves undefined
+        {"\xEF\xBF\xBD" "a\xC0\xAF", 0, 4},             // U+FFFD itself is valid UTF-8; an overlong form is not
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(firstInvalidCp932(c.text), c.cp932) << c.text;
+        EXPECT_EQ(firstInvalidUtf8(c.text), c.utf8) << c.text;
+    }
+}

@@ -33,15 +33,12 @@ inline std::string slurp(const std::filesystem::path& path) {
     return s.str();
 }
 
-// Standard input is /dev/null; `workDir` (when not empty) becomes the child's current directory.
-inline ProgramResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                const std::filesystem::path& workDir = {}) {
-    const auto capture = std::filesystem::temp_directory_path() /
-                         ("run_program_" + std::to_string(::getpid()) + "_" +
-                          std::to_string(reinterpret_cast<std::uintptr_t>(&args)));
-    const std::string outPath = capture.string() + ".out";
-    const std::string errPath = capture.string() + ".err";
-
+// Starts the program without waiting for it: standard input is /dev/null, standard output and error
+// go to the files named (created or truncated), `workDir` (when not empty) becomes its current
+// directory. Returns the child's process id.
+inline pid_t startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& workDir, const std::string& outPath,
+                          const std::string& errPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -59,6 +56,18 @@ inline ProgramResult runProgram(const std::filesystem::path& program, const std:
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + program.string());
+    return pid;
+}
+
+// Standard input is /dev/null; `workDir` (when not empty) becomes the child's current directory.
+inline ProgramResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& workDir = {}) {
+    const auto capture = std::filesystem::temp_directory_path() /
+                         ("run_program_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(reinterpret_cast<std::uintptr_t>(&args)));
+    const std::string outPath = capture.string() + ".out";
+    const std::string errPath = capture.string() + ".err";
+    const pid_t pid = startProgram(program, args, workDir, outPath, errPath);
 
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0) {

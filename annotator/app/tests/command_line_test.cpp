@@ -4,7 +4,9 @@
 #include "annotator/app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,139 @@ TEST_F(YomikitProcess, FailuresEndWithAMessageAndMinusOne) {
     EXPECT_TRUE(fs::exists(doc("a_log.txt")));
 }
 
+// What is not a document is refused before anything is written: a stale output stays as it was.
+TEST_F(YomikitProcess, WhatIsNotADocumentIsRefused) {
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n";
+    std::string random_bytes;
+    for (int i = 0; i < 512; ++i) random_bytes += static_cast<char>((i * 73 + 41) % 256);
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string reason;  // on standard error after the file's name
+    } cases[] = {
+        {"empty", "", u8s(u8"ファイルが空です。")},
+        {"blank lines", "\r\n\r\n", u8s(u8"ファイルが空です。")},
+        {"random bytes", random_bytes, u8s(u8"1 行目に NUL バイトがあります")},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\x00\x00", 9) + "text", u8s(u8"1 行目に NUL バイトがあります")},
+        {"UTF-16", std::string("\xFF\xFE<\0?\0x\0", 8), u8s(u8"1 行目に NUL バイトがあります")},
+        {"plain text", u8s(u8"ただの文章です。\n"), u8s(u8"XML として正しくありません")},
+        {"other root", decl + "<html><body><p>字</p></body></html>\n", u8s(u8"ルート要素が NolixDocument ではありません： <html>")},
+        {"not well-formed", decl + "<NolixDocument><body><p>字</body></NolixDocument>\n", u8s(u8"XML として正しくありません")},
+        {"lone lead byte", decl + "<NolixDocument>\n<body>\n<p>\x82\xA0\x82\n\x8E\x9A</p>\n</body>\n</NolixDocument>\n",
+         u8s(u8"4 行目に Shift_JIS の文字として読めないバイト 0x82 があります。")},
+        {"CP932 read as UTF-8", "<NolixDocument>\n<p>\x8E\x9A</p>\n</NolixDocument>\n",
+         u8s(u8"2 行目に UTF-8 の文字として読めないバイト 0x8E があります。（文字コードの宣言がないため UTF-8 として読みました）")},
+    };
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    for (const auto& c : cases) {
+        for (const char* option : {"-makeHiraNDM", "-deleteRuby"}) {
+            const std::string input = write_doc("a.ndm", c.text);
+            const std::string output = doc(std::string(option) == "-deleteRuby" ? "a_noRuby.ndmx" : "a.hira.ndm");
+            std::ofstream(output, std::ios::binary) << "stale";
+            const auto r = run({"-i", input, option});
+            EXPECT_EQ(r.status, kFailure) << c.label << " " << option;
+            EXPECT_NE(r.err.find(u8s(u8"Error: 入力ファイルは文書として読めません： ") + input + "\n" + c.reason),
+                      std::string::npos)
+                << c.label << " " << option << ": " << r.err;
+            EXPECT_EQ(platform::readFile(output), "stale") << c.label;
+            EXPECT_EQ(platform::readFile(input), c.text) << c.label;
+            fs::remove(output);
+        }
+    }
+    EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt"}));
+}
+
+// Files written under a fixed name beside the input never reach the input or another file through a
+// link at that name: the run is refused, and the input and the link's target stay as they were.
+TEST_F(YomikitProcess, ALinkAtTheNameOfTheLogOrAWorkFileIsRefused) {
+    setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+    struct Case {
+        const char* label;
+        const char8_t* name;  // beside the input a.ndm
+        bool to_input;     // the link leads to the input, else to another file
+        bool hard;         // a hard link
+        const char8_t* message;  // followed by the link's name
+    } cases[] = {
+        {"log to the input", u8"a_log.txt", true, false, u8"ログファイルが入力ファイルと同じです： "},
+        {"log hard-linked to the input", u8"a_log.txt", true, true, u8"ログファイルが入力ファイルと同じです： "},
+        {"log to another file", u8"a_log.txt", false, false,
+         u8"ログファイルがシンボリックリンクのため、書き込まずに処理を中止しました： "},
+        {"list of replaced characters to the input", u8"a_UTF8文字リスト.txt", true, false,
+         u8"置き換えた文字のリストが入力ファイルと同じです： "},
+        {"list of replaced characters to another file", u8"a_UTF8文字リスト.txt", false, false,
+         u8"置き換えた文字のリストがシンボリックリンクのため、書き込まずに処理を中止しました： "},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(docs());
+        fs::create_directories(docs());
+        const std::string input = write_doc("a.ndm");
+        const std::string other = write_doc("other.txt", "keep");
+        const std::string target = c.to_input ? input : other;
+        const std::string link = doc(u8s(c.name));
+        if (c.hard) {
+            fs::create_hard_link(target, link);
+        } else {
+            fs::create_symlink(target, link);
+        }
+        const auto r = run({"-i", input, "-makeHiraNDM"});
+        EXPECT_EQ(r.status, kFailure) << c.label;
+        EXPECT_NE(r.err.find(u8s(u8"Error: ") + u8s(c.message) + link), std::string::npos)
+            << c.label << ": " << r.err;
+        EXPECT_EQ(platform::readFile(input), kDocument) << c.label;
+        EXPECT_EQ(platform::readFile(other), "keep") << c.label;
+        EXPECT_EQ(fs::is_symlink(link), !c.hard) << c.label;
+        EXPECT_FALSE(fs::exists(doc("a.hira.ndm"))) << c.label;
+    }
+}
+
+// Stopped by a signal while MeCab runs, Yomikit leaves neither the prepared copy beside the document
+// nor its work folder, and MeCab is stopped with it.
+TEST_F(YomikitProcess, ASignalLeavesNoWorkFiles) {
+    const fs::path dictionary = program_dir() / "MeCab" / "dic" / "ipadic";
+    fs::create_directories(dictionary);
+    std::ofstream(dictionary / "sys.dic") << "";
+    std::ofstream(dictionary / "dicrc") << "";
+    const fs::path started = scratch_.path() / "mecab_started";
+    const fs::path mecab = scratch_.path() / "slow_mecab.sh";
+    std::ofstream(mecab) << "#!/bin/sh\necho $$ > \"" << started.string() << ".tmp\"\nmv \"" << started.string()
+                         << ".tmp\" \"" << started.string() << "\"\nexec sleep 60\n";
+    fs::permissions(mecab, fs::perms::owner_all);
+    const fs::path tmp = scratch_.path() / "tmp";
+    fs::create_directories(tmp);
+    setenv("YOMIKIT_MECAB", mecab.c_str(), 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        fs::remove(started);
+        // Paragraphs on one line: the prepared copy is written beside the document.
+        write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument><body><p>字</p><p>二</p>"
+                           "</body></NolixDocument>\n");
+        const std::string out = (scratch_.path() / "out.txt").string();
+        const std::string err = (scratch_.path() / "err.txt").string();
+        const pid_t pid = testing_support::startProgram(program(), {"-i", doc("a.ndm"), "-makeHiraNDM"}, docs(), out, err);
+        for (int i = 0; i < 400 && !fs::exists(started); ++i) ::usleep(25000);
+        ASSERT_TRUE(fs::exists(started)) << testing_support::slurp(err);
+        EXPECT_FALSE(fs::is_empty(tmp));  // the work folder while MeCab runs
+        ::kill(pid, signal_number);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(files_in_docs(), (std::set<std::string>{"a.ndm", "a_log.txt"})) << signal_number;
+        EXPECT_TRUE(fs::is_empty(tmp)) << signal_number;
+
+        // MeCab got the signal too: it ends long before its own minute is up.
+        const pid_t mecab_pid = std::stoi(platform::readFile(started));
+        bool ended = false;
+        for (int i = 0; i < 400 && !ended; ++i) {
+            ended = ::kill(mecab_pid, 0) != 0;
+            if (!ended) ::usleep(25000);
+        }
+        EXPECT_TRUE(ended) << signal_number;
+    }
+    unsetenv("TMPDIR");
+}
+
 TEST_F(YomikitProcess, MissingDictionariesFail) {
     fs::remove(program_dir() / "gobi.txt");
     const auto r = run({"-i", write_doc("a.ndm"), "-makeHiraNDM"});
@@ -161,7 +296,7 @@ TEST_F(YomikitProcess, MissingDictionariesFail) {
 }
 
 TEST_F(YomikitProcess, MecabAbsentAndTheAnswerNoLeavesOnlyTheEmptyLog) {
-    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>字</p><p>二</p></body>\n");
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument><body><p>字</p><p>二</p></body></NolixDocument>\n");
     setenv("YOMIKIT_ANSWER_MECAB", "no", 1);
     const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
     EXPECT_EQ(r.status, kFailure);
@@ -189,7 +324,7 @@ TEST_F(YomikitProcess, MecabPresentAnalysesTheWholeDocumentOnceAndLeavesNoWorkFi
     fs::create_directory_symlink(fs::path(NDM_PLUGIN_DIR) / "MeCab", program_dir() / "MeCab");
     unsetenv("YOMIKIT_MECAB");
     setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // MeCab must not be reported missing
-    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>カナ</p><p>テキスト</p></body>\n");
+    write_doc("a.ndm", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument><body><p>カナ</p><p>テキスト</p></body></NolixDocument>\n");
     const auto r = run({"-i", doc("a.ndm"), "-makeHiraNDM"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in_docs(),
@@ -296,7 +431,8 @@ TEST_F(YomikitProcess, ParagraphsSharingALineAndAnImageText) {
 
 TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
     setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
-    const std::string input = u8s(u8"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<body>\n<p>カナ\U00020BB7</p>\n</body>\n");
+    const std::string input =
+        u8s(u8"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NolixDocument>\n<body>\n<p>カナ\U00020BB7</p>\n</body>\n</NolixDocument>\n");
     write_doc("u.ndm", input);
 
     setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
@@ -310,7 +446,8 @@ TEST_F(YomikitProcess, Utf8DocumentAskedAbout) {
     unsetenv("YOMIKIT_ANSWER_UTF8");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(platform::readFile(doc("u.hira.ndm")),
-              "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>カナ?</p>\r\n</body>\r\n");
+              "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<NolixDocument>\r\n<body>\r\n<p>カナ?</p>\r\n</body>\r\n"
+              "</NolixDocument>\r\n");
     EXPECT_EQ(platform::readFile(doc(u8s(u8"u_UTF8文字リスト.txt"))), u8s(u8"\U00020BB7\n"));
     EXPECT_EQ(platform::readFile(doc("u.ndm")), input);
 }

@@ -85,6 +85,28 @@ TEST(ReadParagraphsXml, UnreadableDocumentIsLeftToThePasses) {
     EXPECT_TRUE(p.input_kept);
 }
 
+// Every form in which a document reaches Yomikit passes the input check.
+TEST(CheckDocument, DocumentsInEveryEncodingFormPass) {
+    const std::string root = "<NolixDocument version=\"2.5\"><body><p>";
+    const std::string end = "</p></body></NolixDocument>\n";
+    const std::string kanji_cp932 = "\x8A\xBF\x8E\x9A";    // 漢字
+    const std::string kanji_utf8 = "\xE6\xBC\xA2\xE5\xAD\x97";
+    const std::string cases[] = {
+        kDecl + root + kanji_cp932 + end,
+        "<?xml version='1.0' encoding='sjis'?>\r" + root + kanji_cp932 + "\x87\x40" + end,  // ① of the NEC rows
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root + kanji_utf8 + end,
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf8\"?>\r\n" + root + kanji_utf8 + end,
+        "<?xml version=\"1.0\"?>\n" + root + kanji_utf8 + end,
+        root + kanji_utf8 + end,
+    };
+    for (const std::string& text : cases) {
+        testing_support::ScratchFolder folder("yomikit_check");
+        const std::string input = folder / "a.ndm";
+        std::ofstream(input, std::ios::binary) << text;
+        EXPECT_NE(yomi::check_document(input), nullptr) << text;
+    }
+}
+
 TEST(WorkFolder, UniqueAndRemovedWithItsFiles) {
     fs::path kept;
     {

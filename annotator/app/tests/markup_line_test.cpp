@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/run_annotation.h"
@@ -101,6 +102,87 @@ TEST(ExistingRubies, OneBadRubyKeepsThemAll) {
     extract_existing_rubies(s, table);
     EXPECT_EQ(s, ruby("駅", "えき") + "<ruby><rb>東");
     EXPECT_TRUE(table.empty());
+}
+
+TEST(RubyElement, FormsAndWhatIsTakenFromThem) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool understood;
+        bool plain;
+        std::vector<std::pair<std::string, std::string>> pairs;
+    } cases[] = {
+        {"plain", ruby("漢字", "かんじ"), true, true, {{"漢字", "かんじ"}}},
+        {"two readings: the first", "<ruby><rb>字</rb><rt>じ</rt><rt>ji</rt></ruby>", true, false, {{"字", "じ"}}},
+        {"empty reading", "<ruby><rb>字</rb><rt></rt></ruby>", true, true, {{"字", ""}}},
+        {"a later reading for an empty one", "<ruby><rb>字</rb><rt></rt><rt>じ</rt></ruby>", true, false, {{"字", "じ"}}},
+        {"parentheses and blanks", "<ruby> <rb>字</rb> <rp>(</rp><rt> じ </rt><rp>)</rp></ruby>", true, false,
+         {{"字", "じ"}}},
+        {"a nested ruby gives its base", "<ruby><rb>" + ruby("漢", "かん") + "字</rb><rt>かんじ</rt></ruby>", true, false,
+         {{"漢字", "かんじ"}}},
+        {"bare bases", "<ruby>漢<rt>かん</rt>字<rt>じ</rt></ruby>", true, false, {{"漢", "かん"}, {"字", "じ"}}},
+        {"attributes", "<ruby class=\"c\"><rb>字</rb><rt>じ</rt></ruby>", true, false, {{"字", "じ"}}},
+        {"markup in the base", "<ruby><rb><b>字</b></rb><rt>じ</rt></ruby>", false, false, {}},
+        {"no base", "<ruby><rt>じ</rt></ruby>", false, false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text + ruby("後", "あと");
+        RubyElement r;
+        ASSERT_TRUE(read_ruby_element(text, 0, r)) << c.name;
+        EXPECT_EQ(r.end, c.text.size()) << c.name;  // never past its own end
+        EXPECT_EQ(r.understood, c.understood) << c.name;
+        EXPECT_EQ(r.plain, c.plain) << c.name;
+        if (!c.understood) continue;
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const auto& p : r.pairs) pairs.emplace_back(p.base, p.reading);
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+    }
+    RubyElement r;
+    EXPECT_FALSE(read_ruby_element("<ruby><rb>字</rb>", 0, r));
+    // Deep nesting is not followed (the stack stays small); the element still ends where it does.
+    std::string deep;
+    for (int k = 0; k < 20000; ++k) deep += "<ruby><rb>";
+    deep += "字";
+    for (int k = 0; k < 20000; ++k) deep += "</rb><rt>じ</rt></ruby>";
+    ASSERT_TRUE(read_ruby_element(deep, 0, r));
+    EXPECT_FALSE(r.understood);
+    EXPECT_EQ(r.end, deep.size());
+    EXPECT_EQ(ruby_element_end("<ruby><ruby>a</ruby>b</ruby>c", 0), 28u);
+}
+
+TEST(ExistingRubies, KanaModeWritesUnderstoodFormsPlain) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"<ruby><rb>字</rb><rp>(</rp><rt>じ</rt><rp>)</rp></ruby>" + ruby("後", "あと"), ruby("字", "じ") + ruby("後", "あと")},
+        {"<ruby>漢<rt>かん</rt>字<rt>じ</rt></ruby>", ruby("漢", "かん") + ruby("字", "じ")},
+        {"<ruby><rb>字</rb><rt></rt></ruby>", "字"},  // read like the text around it
+        {"<ruby class=\"c\"><rb>字</rb><rt>じ</rt></ruby>", "<ruby class=\"c\"><rb>字</rb><rt>じ</rt></ruby>"},
+        {"<ruby><rb><b>字</b></rb><rt>じ</rt></ruby>", "<ruby><rb><b>字</b></rb><rt>じ</rt></ruby>"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        plain_existing_rubies(s);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+}
+
+TEST(MarkupLine, MarkupWhoseTextIsNotRead) {
+    // The phrases pass shows which runs are read.
+    struct Case {
+        const char* name;
+        std::string segment;
+        std::string phrases;
+    } cases[] = {
+        {"CDATA", "前<![CDATA[漢字]]>後", "前\n後\n"},
+        {"comment", "前<!-- 漢字 -->後", "前\n後\n"},
+        {"an attribute value", "<b title=\"漢字\">字</b>", "字\n"},
+        {"character references", "&#x6F22;&#23383;です", "漢字です\n"},
+        {"a reference to a symbol stays", "&#x3001;字", "字\n"},
+        {"a ruby inside a ruby's base", "<ruby><rb>" + ruby("漢", "かん") + "字</rb><rt>かんじ</rt></ruby>後", "後\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(phrases_of(c.segment), c.phrases) << c.name;
 }
 
 TEST(MarkupLine, RunsThatThePassesRead) {

@@ -59,6 +59,14 @@ TEST(ParagraphWalk, LinesAndParagraphs) {
         {"page line rewritten", "<p>12ページ＝＝＝＝＝＝＝</p>\n", "<p align=\"right\" style=\"ページ番号\">12</p>\r\n"},
         {"input ends inside a paragraph", "<p>字\nかな", "<p>[字かな]\r\n"},
         {"byte-order mark removed", "\xEF\xBB\xBF<body>\n", "<body>\r\n"},
+        {"text on the line after the start tag", "<p>\n漢字\n</p>\n", "<p>\r\n[漢字]</p>\r\n"},
+        {"start tag with attributes, text below", "<p style=\"本文\">\n漢字</p>\n",
+         "<p style=\"本文\">\r\n[漢字]</p>\r\n"},
+        {"indented and pretty-printed", "<contents>\n  <p>\n    漢字\n  </p>\n</contents>\n",
+         "<contents>\r\n  <p>\r\n[    漢字  ]</p>\r\n</contents>\r\n"},
+        {"a paragraph opened at the end of a line", "<p>一</p><p>\n二</p>\n", "<p>[一]</p><p>\r\n[二]</p>\r\n"},
+        {"ASCII words joined with a blank", "<p>word\nnext</p>\n", "<p>[word next]</p>\r\n"},
+        {"an empty paragraph tag at the end opens nothing", "<p>一</p><p/>\n漢字\n", "<p>[一]</p><p/>\r\n漢字\r\n"},
     };
     for (const auto& c : cases) {
         const Walk w = walk(c.input);
@@ -76,6 +84,14 @@ TEST(ParagraphWalk, PhrasesPassCutsTheSameSegmentsAndWritesNothing) {
     EXPECT_EQ(ruby.segments, (std::vector<std::string>{"一", "二", "三", "四五"}));
     EXPECT_EQ(phrases.segments, ruby.segments);
     EXPECT_EQ(phrases.out.text, "");
+
+    // Pretty-printed layouts are cut alike too.
+    const std::string pretty =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<section>\n  <contents>\n    <p>\n      一\n    </p>\n"
+        "    <p style=\"本文\">\n二</p><p>\n三\n</p>\n  </contents>\n</section>\n";
+    const Walk pretty_ruby = walk(pretty, WalkKind::RUBY_PASS);
+    EXPECT_EQ(pretty_ruby.segments, (std::vector<std::string>{"      一    ", "二", "三"}));
+    EXPECT_EQ(walk(pretty, WalkKind::PHRASES_PASS).segments, pretty_ruby.segments);
 }
 
 class Utf8Document : public ::testing::Test {
@@ -106,6 +122,56 @@ TEST_F(Utf8Document, PhrasesPassConvertsWithoutAsking) {
     const Walk w = walk(document, WalkKind::PHRASES_PASS);
     EXPECT_TRUE(w.ok);
     EXPECT_EQ(w.segments, (std::vector<std::string>{"漢字?"}));
+}
+
+// The encoding is read from the declaration; a UTF-8 document is converted and its output declares
+// what it holds, whatever else the first line says.
+TEST(EncodingDeclaration, ReadFromTheDeclarationOnly) {
+    using yomi::DocumentEncoding;
+    struct Case {
+        const char* name;
+        std::string document;
+        DocumentEncoding encoding;
+        std::string output;  // the walk's output with the declaration completed; empty: refused
+    } cases[] = {
+        {"Shift_JIS declared", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<p>字</p>\n", DocumentEncoding::CP932,
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<p>[字]</p>\r\n"},
+        {"an alias in capitals", "<?xml version=\"1.0\" encoding=\"WINDOWS-31J\"?>\n<p>字</p>\n", DocumentEncoding::CP932,
+         "<?xml version=\"1.0\" encoding=\"WINDOWS-31J\"?>\r\n<p>[字]</p>\r\n"},
+        {"UTF-8 in mixed case", u8s(u8"<?xml version=\"1.0\" encoding=\"Utf-8\"?>\n<p>字</p>\n"), DocumentEncoding::UTF8,
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<p>[字]</p>\r\n"},
+        {"utf8 in single quotes", u8s(u8"<?xml version='1.0' encoding='utf8'?>\n<p>字</p>\n"), DocumentEncoding::UTF8,
+         "<?xml version='1.0' encoding='shift-jis'?>\r\n<p>[字]</p>\r\n"},
+        {"no encoding attribute: UTF-8", u8s(u8"<?xml version=\"1.0\"?>\n<p>字</p>\n"), DocumentEncoding::UTF8,
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<p>[字]</p>\r\n"},
+        {"no declaration: UTF-8", u8s(u8"<body>\n<p>字</p>\n"), DocumentEncoding::UTF8,
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>[字]</p>\r\n"},
+        {"no declaration, bytes not UTF-8: CP932", "<body>\n<p>字</p>\n", DocumentEncoding::CP932,
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?>\r\n<body>\r\n<p>[字]</p>\r\n"},
+        {"only the declaration's value is rewritten",
+         u8s(u8"<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- utf-8 -->\n<p>字</p>\n"), DocumentEncoding::UTF8,
+         "<?xml version=\"1.0\" encoding=\"shift-jis\"?><!-- utf-8 -->\r\n<p>[字]</p>\r\n"},
+        {"utf-8 outside the declaration means nothing",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><!-- utf-8 -->\n<p>字</p>\n", DocumentEncoding::CP932,
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><!-- utf-8 -->\r\n<p>[字]</p>\r\n"},
+        {"the declaration over two lines", u8s(u8"<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<p>字</p>\n"),
+         DocumentEncoding::UTF8, "<?xml version=\"1.0\"\r\n encoding=\"shift-jis\"?>\r\n<p>[字]</p>\r\n"},
+        {"another encoding is refused", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<p>字</p>\n",
+         DocumentEncoding::UNSUPPORTED, ""},
+    };
+    setenv("YOMIKIT_ANSWER_UTF8", "yes", 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(yomi::read_encoding_declaration(c.document).encoding, c.encoding) << c.name;
+        Walk w = walk(c.document);
+        EXPECT_EQ(w.ok, !c.output.empty()) << c.name;
+        if (!w.ok) {
+            EXPECT_FALSE(w.out.stop_message.empty()) << c.name;
+            continue;
+        }
+        yomi::declare_cp932_output(w.out.text);
+        EXPECT_EQ(w.out.text, c.output) << c.name;
+    }
+    unsetenv("YOMIKIT_ANSWER_UTF8");
 }
 
 TEST(PageParagraph, RecognisedAndRewritten) {

@@ -33,6 +33,11 @@ TEST(DeleteRubiesInLine, WhichRubiesGo) {
          "<ruby><rt>な</rt></ruby><ruby><rb></rb><rt>か</rt></ruby><ruby><rb>字</rb><rt>じ</rt></ruby>",
          "<ruby><rt>な</rt></ruby><ruby><rb></rb><rt>か</rt></ruby>字"},
         {"two in a row", "<ruby><rb>一</rb><rt>いち</rt></ruby><ruby><rb>二</rb><rt>に</rt></ruby>", "一二"},
+        {"a ruby inside the base", "<ruby><rb><ruby><rb>漢</rb><rt>かん</rt></ruby>字</rb><rt>かんじ</rt></ruby>です",
+         "漢字です"},
+        {"a reading per base", "<ruby><rb>漢</rb><rt>かん</rt><rb>字</rb><rt>じ</rt></ruby>", "漢字"},
+        {"parentheses and two readings", "<ruby><rb>字</rb><rp>(</rp><rt>じ</rt><rt>ji</rt><rp>)</rp></ruby>", "字"},
+        {"markup in the base", "<ruby><rb><b>字</b></rb><rt>じ</rt></ruby>", "<b>字</b>"},
     };
     for (const auto& c : cases) {
         std::string line = c.input;

@@ -175,8 +175,8 @@ TEST(FixedKanjiRuby, BracketedSingleKanji) {
     s = "土";
     EXPECT_TRUE(fixed_kanji_ruby(s, "(", ")"));
     EXPECT_EQ(s, ruby("土", "ど"));
-    s = "犬";
-    EXPECT_TRUE(fixed_kanji_ruby(s, "（", "）"));
+    s = "犬";  // not in the table: left to the matcher
+    EXPECT_FALSE(fixed_kanji_ruby(s, "（", "）"));
     EXPECT_EQ(s, "犬");
     s = "問";
     EXPECT_TRUE(fixed_kanji_ruby(s, "", "１"));
@@ -274,7 +274,7 @@ TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
 
 TEST_F(AnnotateWithDictionaries, FixedRubiesAndKanaDocument) {
     EXPECT_EQ(line("（月）", AnnotationMode::RUBY), "（" + ruby("月", "げつ") + "）");
-    EXPECT_EQ(line("（犬）", AnnotationMode::RUBY), "（犬）");
+    EXPECT_EQ(line("（犬）", AnnotationMode::RUBY), "（" + ruby("犬", "いぬ") + "）");
     EXPECT_EQ(line("漢字です", AnnotationMode::RUBY), ruby("漢", "かん") + ruby("字", "じ") + "です");
     // An ASCII digit run read with the text comes back as it stood.
     EXPECT_EQ(line("3つ", AnnotationMode::RUBY), "3つ");

@@ -109,4 +109,18 @@ TEST(CorrectionDictionary, UnwritableTemporaryDictionarySkipsTheCorrections) {
     EXPECT_EQ(yomi::prepare_correction_dictionary(folder.path(), folder.path() / "missing" / "tempDictionary.txt"), -1);
 }
 
+// Neither the template nor the temporary dictionary is written through a link planted at its name.
+TEST(CorrectionDictionary, NothingIsWrittenThroughALink) {
+    testing_support::ScratchFolder folder("yomikit_settings");
+    const fs::path victim = folder.path() / "victim.txt";
+    write(victim, "keep");
+    fs::create_symlink(folder.path() / "nowhere.txt", folder.path() / yomi::kCorrectionDictionaryName);
+    const fs::path temp = folder.path() / "tempDictionary.txt";
+    fs::create_symlink(victim, temp);
+    EXPECT_EQ(yomi::prepare_correction_dictionary(folder.path(), temp), -1);
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere.txt"));
+    EXPECT_EQ(platform::readFile(victim), "keep");
+    EXPECT_TRUE(fs::is_symlink(temp));
+}
+
 }  // namespace

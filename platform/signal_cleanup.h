@@ -1,0 +1,51 @@
+// Work files and folders that must not outlive the process when it is stopped by SIGINT, SIGTERM or
+// SIGHUP. A registration names a file or a folder (and a folder's contents); while it lives, the
+// signal handler removes that path, ends the registered child processes with the same signal and then
+// lets the signal end the process with its default action. The handler only reads storage prepared
+// at registration, so it does nothing that is unsafe inside a signal handler.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+namespace platform {
+
+// Installs the handler for SIGINT, SIGTERM and SIGHUP, for each signal whose action is still the
+// default one (a signal the caller ignores or handles itself is left alone). Safe to call again.
+void installSignalCleanup();
+
+// One path removed on those signals while the object lives; nothing happens to it at the object's
+// end (the owner removes its files as usual). When every slot is taken the path is not registered.
+class SignalCleanup {
+public:
+    enum class Kind { File, Folder };
+
+    SignalCleanup() = default;
+    SignalCleanup(const std::filesystem::path& path, Kind kind);
+    ~SignalCleanup();
+    SignalCleanup(SignalCleanup&& other) noexcept;
+    SignalCleanup& operator=(SignalCleanup&& other) noexcept;
+    SignalCleanup(const SignalCleanup&) = delete;
+    SignalCleanup& operator=(const SignalCleanup&) = delete;
+
+    // Forgets the path (after it was renamed into place, for instance).
+    void release();
+
+private:
+    int slot_ = -1;
+};
+
+// A child process that gets the same signal before the handler ends the process.
+class SignalForwarding {
+public:
+    explicit SignalForwarding(pid_t child);
+    ~SignalForwarding();
+    SignalForwarding(const SignalForwarding&) = delete;
+    SignalForwarding& operator=(const SignalForwarding&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+}  // namespace platform
