@@ -51,7 +51,8 @@ protected:
 TEST_F(MecabFailureRoad, AResultThatDoesNotSpellThePhrasesIsAFailingMecab) {
     // Two paragraphs, two phrases: 字です and 字.
     const std::string document =
-        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body><p>字です</p><p>字</p></body>\n";
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">\n<body>\n<p>字です</p>\n"
+        "<p>字</p>\n</body>\n</NolixDocument>\n";
     const std::string noun = "\t名詞,一般,*,*,*,*,*\n";
     const std::string good = "字" + noun + "です" + noun + "EOS\n字" + noun + "EOS\n";
     struct Case {
