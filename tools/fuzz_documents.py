@@ -169,14 +169,12 @@ MAX_JOBS = 3  # the machine is shared
 def base_text(tree):
     """The text of the document as a reader of its base text sees it: the readings of rubies
     (<rt>, <rp>) and the silent separators (<span silent="1">) left out, every other text kept.
-    Line breaks, and white space with a line break between elements, are layout, not text, and do
-    not count."""
+    White space that holds a line break is layout (indentation, lines joined), not text, and does
+    not count; other runs of blanks count as one blank."""
     parts = []
 
     def add(text):
-        if not text or (not text.strip(" \t\r\n") and ("\n" in text or "\r" in text)):
-            return
-        parts.append(text.replace("\r", "").replace("\n", ""))
+        parts.append(text or "")
 
     def walk(e):
         silent = e.tag in ("rt", "rp") or (e.tag == "span" and e.get("silent") == "1")
@@ -186,7 +184,8 @@ def base_text(tree):
                 walk(c)
                 add(c.tail)
     walk(tree)
-    return "".join(parts)
+    text = re.sub(r"[\r\n][ \t\r\n]*", "", "".join(parts))
+    return re.sub(r"[ \t]+", " ", text)
 
 
 def first_difference(a, b):
@@ -235,6 +234,7 @@ def check_yomikit(runner, doc, work):
             findings.append(("sanitizer", "%s: %s" % (mode, SANITIZER.search(text).group(0))))
         if status not in (0, 255):
             findings.append(("crash", "%s: status %d" % (mode, status)))
+        findings.append(("status", "%s %d" % (mode, status)))
         if copy.read_bytes() != data:
             findings.append(("changed", "%s: the input was changed" % mode))
             copy.write_bytes(data)
@@ -341,12 +341,15 @@ def run_document(runner, programs, n, suffix, data, work):
     doc = folder / ("doc%05d%s" % (n, suffix))
     doc.write_bytes(data)
     wanted = ["NDMX", "Yomikit"] if suffix == ".ndmx" else list(PROGRAMS)
-    ran, findings = [], []
+    ran, findings, outcomes = [], [], []
     for program in (p for p in wanted if p in programs):
         ran.append(program)
         for kind, detail in check(runner, program, doc, folder):
-            findings.append((program, kind, detail))
-    return doc, ran, findings
+            if kind == "status":
+                outcomes.append("%s %s" % (program, detail))
+            else:
+                findings.append((program, kind, detail))
+    return doc, ran, findings, outcomes
 
 
 def main():
@@ -376,6 +379,7 @@ def main():
     rng = random.Random(args.seed)
     findings = 0
     runs = {p: 0 for p in programs}
+    outcomes = {}  # Yomikit's exit statuses by mode
     with tempfile.TemporaryDirectory(prefix="fuzz_documents_") as tmp:
         work = Path(tmp)
         seeds = []
@@ -402,19 +406,23 @@ def main():
                 if len(pending) < 4 * args.jobs:
                     continue
                 done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
-                findings += report(done, runs, args.keep)
-            findings += report(pending, runs, args.keep)
+                findings += report(done, runs, outcomes, args.keep)
+            findings += report(pending, runs, outcomes, args.keep)
     print("%d documents, runs: %s, %d findings" % (args.count, ", ".join("%s %d" % kv for kv in runs.items()), findings))
+    if outcomes:
+        print("exit statuses: " + ", ".join("%s: %d" % kv for kv in sorted(outcomes.items())))
     return 1 if findings else 0
 
 
-def report(futures, runs, keep):
+def report(futures, runs, outcomes, keep):
     """Prints the findings of finished documents and removes their folders; returns their number."""
     count = 0
     for future in futures:
-        doc, ran, found = future.result()
+        doc, ran, found, ended = future.result()
         for program in ran:
             runs[program] += 1
+        for outcome in ended:
+            outcomes[outcome] = outcomes.get(outcome, 0) + 1
         for program, kind, detail in found:
             count += 1
             print("%-12s %-9s %s  (%s)" % (program, kind, doc.name, detail), flush=True)
