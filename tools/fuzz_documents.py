@@ -14,6 +14,8 @@ inserted, styles changed, tags swapped), runs each program on each mutated docum
              input is not in it (and the converter's message log names nothing as left out); for
              Yomikit's ruby document: its text with the readings (<rt>) and the silent separators
              taken off is not the input's
+  blanks     Yomikit's ruby document holds its text, but a blank between two characters went or
+             came (white space holding a line break is layout and is not judged)
 
 Yomikit runs in both modes, the ruby document and the kana document (-makeHiraNDM), with MeCab;
 a MeCab that fails makes the run fail (the question is answered no), UTF-8 documents are converted.
@@ -168,24 +170,45 @@ MAX_JOBS = 3  # the machine is shared
 
 def base_text(tree):
     """The text of the document as a reader of its base text sees it: the readings of rubies
-    (<rt>, <rp>) and the silent separators (<span silent="1">) left out, every other text kept.
-    White space that holds a line break is layout (indentation, lines joined), not text, and does
-    not count; other runs of blanks count as one blank."""
+    (<rt>, <rp>) and the silent separators (<span silent="1">) left out, every other text kept."""
     parts = []
-
-    def add(text):
-        parts.append(text or "")
 
     def walk(e):
         silent = e.tag in ("rt", "rp") or (e.tag == "span" and e.get("silent") == "1")
         if not silent:
-            add(e.text)
+            parts.append(e.text or "")
             for c in e:
                 walk(c)
-                add(c.tail)
+                parts.append(c.tail or "")
     walk(tree)
-    text = re.sub(r"[\r\n][ \t\r\n]*", "", "".join(parts))
-    return re.sub(r"[ \t]+", " ", text)
+    return "".join(parts)
+
+
+def split_blanks(text):
+    """The characters of the text other than ASCII white space, and before each of them what
+    stands between it and the one before: "" nothing, " " blanks, "layout" white space holding a
+    line break (indentation, lines joined or broken)."""
+    chars, gaps = [], []
+    for m in re.finditer(r"([ \t\r\n]*)([^ \t\r\n])", text):
+        space = m.group(1)
+        chars.append(m.group(2))
+        gaps.append("layout" if ("\n" in space or "\r" in space) else (" " if space else ""))
+    return "".join(chars), gaps
+
+
+def text_lost(wanted, got):
+    """What the output's base text lost or gained against the input's, or None: every character
+    other than white space must stand in order, and a blank between two characters must stay a
+    blank (white space holding a line break is layout and may go or come)."""
+    wanted_chars, wanted_gaps = split_blanks(wanted)
+    got_chars, got_gaps = split_blanks(got)
+    if wanted_chars != got_chars:
+        return ("lost", "ruby: base text differs " + first_difference(wanted_chars, got_chars))
+    for i, (w, g) in enumerate(zip(wanted_gaps, got_gaps)):
+        if "layout" not in (w, g) and w != g:
+            where = wanted_chars[max(0, i - 10):i + 10]
+            return ("blanks", "ruby: a blank %s before character %d: %r" % ("lost" if w else "added", i, where))
+    return None
 
 
 def first_difference(a, b):
@@ -234,7 +257,8 @@ def check_yomikit(runner, doc, work):
             findings.append(("sanitizer", "%s: %s" % (mode, SANITIZER.search(text).group(0))))
         if status not in (0, 255):
             findings.append(("crash", "%s: status %d" % (mode, status)))
-        findings.append(("status", "%s %d" % (mode, status)))
+        # Refusals of documents that Python's parser reads are counted apart.
+        findings.append(("status", "%s %d%s" % (mode, status, " well-formed" if status and tree is not None else "")))
         if copy.read_bytes() != data:
             findings.append(("changed", "%s: the input was changed" % mode))
             copy.write_bytes(data)
@@ -253,8 +277,9 @@ def check_yomikit(runner, doc, work):
             wanted, got = base_text(tree), base_text(out_tree)
             if declared_encoding(data) == "utf-8" and declared_encoding(out.read_bytes()) == "cp932":
                 wanted = as_cp932(wanted)  # a UTF-8 document is converted into CP932
-            if got != wanted:
-                findings.append(("lost", "ruby: base text differs " + first_difference(wanted, got)))
+            lost = text_lost(wanted, got)
+            if lost:
+                findings.append(lost)
     return findings
 
 
