@@ -6,12 +6,16 @@
   unit_table.txt            one character TAB its reading: kana, punctuation, alphanumerics as
                             themselves, hand-written rows (data/reading), and a default per kanji
   gobi.txt                  endings, particles and auxiliaries in hiragana; value = key
-  dictionary.txt            every ipadic surface with a kanji, with the reading of its lowest-cost
-                            entry (names, affixes and inflected fragments last; edict's common
-                            reading first), the counters of data/reading/numerals and the preferred
-                            readings of data/reading/preferred_readings.tsv, plus edict headwords
-                            that ipadic lacks; the readings are segmented by segment_readings (the
-                            engine's own alignment), which also builds the index files of all six.
+  dictionary.txt            every ipadic surface with a kanji, with the reading of its best-ranked
+                            entry (see choose_readings; edict's common reading first), verb stems
+                            without okurigana with the kana after them (data/reading/
+                            stem_okurigana.tsv), the counters of data/reading/numerals and the
+                            preferred readings of data/reading/preferred_readings.tsv, plus edict
+                            headwords that ipadic lacks, less the words of data/reading/
+                            left_out_words.tsv, rare verb forms that are also a noun and a particle,
+                            and edict phrases that ipadic reads word by word; the readings are
+                            segmented by segment_readings (the engine's own alignment), which also
+                            builds the index files of all six.
 
 Usage: gen_reading_dicts.py --out DIR --segmenter PROGRAM [--ipadic DIR] [--kanjidic FILE]
                             [--edict FILE] [--data DIR] [--time-file FILE] [--report FILE]
@@ -187,10 +191,12 @@ def read_nanori(path):
 
 
 def read_edict(path):
-    """(headword -> reading, headword -> common readings), readings in hiragana, for headwords with
-    a kanji and a reading. A common (P) entry gives the reading of its headword."""
+    """(headword -> reading, headword -> common readings, headword -> all its readings), readings in
+    hiragana, for headwords with a kanji and a reading. A common (P) entry gives the reading of its
+    headword."""
     best = {}
     common = {}
+    known = {}
     with open(path, "rb") as f:
         data = f.read().decode("euc_jp", errors="replace")
     for line in data.splitlines()[1:]:
@@ -201,12 +207,13 @@ def read_edict(path):
         if not kana_reading(reading) or not dictionary_word(head):
             continue
         reading = to_hiragana(reading)
+        known.setdefault(head, set()).add(reading)
         is_common = "(P)" in rest
         if is_common:
             common.setdefault(head, []).append(reading)
         if head not in best or (is_common and not best[head][1]):
             best[head] = (reading, is_common)
-    return {h: r for h, (r, _) in best.items()}, common
+    return {h: r for h, (r, _) in best.items()}, common, known
 
 
 def gobi_entries(ipadic):
@@ -239,22 +246,244 @@ def gobi_entries(ipadic):
                 endings.add(surface)
         elif pos1 in ("助詞", "助動詞") and all(is_hiragana(c) for c in surface):
             endings.add(surface)
+    # て and で with は or も: two-kana endings that ipadic keeps as two morphemes (教えても, 読んでは),
+    # and that the engine reads only when the ending dictionary holds them whole.
+    for te in ("て", "で"):
+        endings.update(te + b for b in ("は", "も"))
     return sorted(e for e in endings if len(e.encode("cp932")) <= 20)
 
 
-def choose_readings(ipadic, common):
-    """surface -> (cost, reading): its lowest-cost entry, but an inflected fragment (a verb or
-    adjective form written without its okurigana), a person's name or a dependent or affix entry
-    only when nothing else reads it; for words of two or more characters, a reading that edict marks
-    common wins over one it does not know."""
+def base_readings(ipadic):
+    """(base form, conjugation type) -> the readings of its dictionary form (基本形), in hiragana, in
+    ipadic's order."""
+    bases = {}
+    for surface, _cost, pos1, _pos2, base, reading, _pos3, ctype, cform in ipadic:
+        if pos1 in ("動詞", "形容詞") and cform == "基本形" and surface == base and kana_reading(reading):
+            readings = bases.setdefault((base, ctype), [])
+            if to_hiragana(reading) not in readings:
+                readings.append(to_hiragana(reading))
+    return bases
+
+
+def base_reading_of(entry, bases):
+    """The reading of the dictionary form that an inflected entry belongs to: of its verb's
+    dictionary-form readings, the one that shares the longest start with the entry's reading
+    (降 くだ belongs to 降る くだる, not ふる)."""
+    reading = to_hiragana(entry[5])
+    best, shared = None, -1
+    for b in bases.get((entry[4], entry[7]), ()):
+        n = 0
+        while n < min(len(b), len(reading)) and b[n] == reading[n]:
+            n += 1
+        if n > shared:
+            best, shared = b, n
+    return best
+
+
+def is_inflected(entry):
+    return entry[2] in ("動詞", "形容詞") and entry[0] != entry[4]
+
+
+def uncommon_entry(entry, common, bases):
+    """True when edict knows the word's common readings and this entry's is not one of them (a lone
+    kanji too: 都 と is the suffix of 東京都, みやこ the word); an inflected form that edict does
+    not list itself is judged by its dictionary form, which must be common (降 くだ of 降る くだる,
+    被っ おおっ of 被う: uncommon)."""
+    surface, reading = entry[0], to_hiragana(entry[5])
+    if surface in common and (len(surface) > 1 or not is_inflected(entry)):
+        return reading not in common[surface]
+    if is_inflected(entry):
+        return base_reading_of(entry, bases) not in common.get(entry[4], ())
+    return False
+
+
+# The mark of a stem entry in the place of ipadic's third part of speech.
+STEM_ENTRY = "stem"
+
+
+def stem_entries(ipadic, data_dir):
+    """Entries for a verb stem that has no okurigana of its own (見 of 見る, 来 of 来る) together
+    with the first kana of what follows it, read as the form that kana begins (来た き_た, 来な
+    こ_な): the okurigana rule then finds the stem with its own reading, never a noun's or an
+    affix's reading of the lone kanji. Where ipadic spells the same word it wins unless its reading
+    is uncommon (出さ だ_さ of 出す stays; 来ら きたら gives way to こ_ら)."""
+    path = os.path.join(data_dir, "stem_okurigana.tsv")
+    if not os.path.exists(path):
+        return []
+    forms_of = {kana: forms.split() for kana, forms, _n in read_table(path)}
+    bare = {}
+    for entry in ipadic:
+        surface, cost, pos1, pos2, base, reading, _pos3, ctype, cform = entry
+        if pos1 == "動詞" and pos2 == "自立" and surface != base and all(is_kanji(c) for c in surface) \
+                and kana_reading(reading):
+            bare.setdefault((surface, base, ctype), {}).setdefault(cform, (cost, reading))
+    out = []
+    for (surface, base, ctype), forms in sorted(bare.items()):
+        for kana, wanted in forms_of.items():
+            for cform in wanted:
+                if cform in forms:
+                    cost, reading = forms[cform]
+                    out.append((surface + kana, cost, "動詞", "自立", base, reading + to_katakana(kana),
+                                STEM_ENTRY, ctype, cform))
+                    break
+    return out
+
+
+def particles_of(ipadic):
+    """(particles that join words into a phrase, conjunctive particles), as ipadic writes them in
+    hiragana. The first are the case, binding, adverbial and coordinating particles and の;
+    sentence-final particles are not among them (さ of 速さ is a suffix). A conjunctive particle (て
+    of 降って) joins a phrase only after a verb form with okurigana: after a bare stem it is part of
+    a compound (二階建て)."""
+    kinds = ("格助詞", "係助詞", "副助詞", "並立助詞", "連体化")
+    phrase, conjunctive = set(), set()
+    for e in ipadic:
+        if e[2] == "助詞" and all(is_hiragana(c) for c in e[0]):
+            # Not the compound particles (て of 〜って), nor ん, which is mostly a verb's ending.
+            if e[3] in kinds and e[6] != "連語" and e[0] != "ん":
+                phrase.add(e[0])
+            elif e[3] == "接続助詞":
+                conjunctive.add(e[0])
+    return phrase, conjunctive
+
+
+def without_noun_particle_forms(ipadic, common, particles):
+    """ipadic without the inflected forms of verbs that edict does not count as common where the
+    form is also a noun and a particle (雪が, a form of 雪ぐ, is 雪 + が): matched whole, such a
+    form would read the noun's sentence wrong."""
+    nouns = {e[0] for e in ipadic if e[2] == "名詞" and e[3] not in ("接尾", "非自立", "固有名詞")}
+    particles = particles[0]
+
+    def noun_and_particle(surface):
+        return any(surface[:k] in nouns and surface[k:] in particles for k in range(1, len(surface)))
+
+    return [e for e in ipadic
+            if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
+
+
+def phrase_reads_as_its_words_or_otherwise(word, reading, lowest, particles):
+    """A phrase that the dictionaries read as well word by word: one that its words read otherwise
+    (外に ほかに), or one with a word after its particle (山の頂 + 上 would take the place of 山の +
+    頂上); a word and the particle that ends it (大切に) stays, as it marks where the next word
+    starts."""
+    splits, spelled, inside = phrase_split(word, reading, lowest, particles)
+    return splits and (not spelled or inside)
+
+
+def prefer_phrase_readings(lowest, ipadic, particles):
+    """An ipadic word that is a phrase of its words (木の下) takes, of its own readings, one that its
+    words spell (きのした, not このした), so that it reads as the words would."""
+    readings = {}
+    for e in ipadic:
+        if any(is_hiragana(c) for c in e[0]) and any(is_kanji(c) for c in e[0]) and kana_reading(e[5]):
+            readings.setdefault(e[0], set()).add(to_hiragana(e[5]))
+    for surface, own in readings.items():
+        if len(own) < 2 or surface not in lowest:
+            continue
+        cost, chosen = lowest[surface]
+        splits, spelled, _inside = phrase_split(surface, chosen, lowest, particles)
+        if not splits or spelled:
+            continue
+        for r in sorted(own):
+            if phrase_split(surface, r, lowest, particles)[1]:
+                lowest[surface] = (cost, r)
+                break
+
+
+VOICED = dict(zip("かきくけこさしすせそたちつてとはひふへほ", "がぎぐげござじずぜぞだぢづでどばびぶべぼ"))
+
+
+def phrase_split(word, reading, lowest, particles):
+    """(splits, spelled, inside): whether word is a sequence of ipadic words joined by a particle
+    (外に, 木の下, 降って), whether such a sequence, each word read as the dictionary reads it (its
+    first kana may be voiced), spells reading, and whether a word follows the particle (木の下, not
+    大切に). A particle joins what stands before it when that holds a kanji (外 + に) or is a verb
+    form with okurigana (降っ + て), or it opens the word (を回って); a word with a kanji or the end
+    of the phrase follows it."""
+    phrase, conjunctive = particles
+    n = len(word)
+    through_particle = spelled = inside = False
+    # A state: position in word, position in reading (-1 once it no longer matches), whether a
+    # particle was passed, and the piece before: "start", "kana", "kanji", "okurigana" or "particle".
+    seen = set()
+    stack = [(0, 0, False, "start")]
+    while stack:
+        state = stack.pop()
+        if state in seen:
+            continue
+        seen.add(state)
+        i, r, passed, before = state
+        if i == n:
+            through_particle = through_particle or passed
+            spelled = spelled or (passed and r == len(reading))
+            continue
+        for j in range(i + 1, n + 1):
+            piece = word[i:j]
+            if (i, j) == (0, n):
+                continue
+            joins = (piece in phrase and before != "kana") or (before == "okurigana" and piece in conjunctive)
+            has_kanji = any(is_kanji(c) for c in piece)
+            if before == "particle" and not has_kanji and not joins:
+                continue
+            if not joins and piece not in lowest:
+                continue
+            inside = inside or (before == "particle" and has_kanji)
+            own = piece if joins else lowest[piece][1]
+            nr = -1
+            if r >= 0:
+                voiced = VOICED.get(own[0], own[0]) + own[1:]
+                if reading.startswith(own, r) or reading.startswith(voiced, r):
+                    nr = r + len(own)
+            if joins:
+                kind = "particle"
+            elif not has_kanji:
+                kind = "kana"
+            else:
+                kind = "okurigana" if is_hiragana(piece[-1]) else "kanji"
+            stack.append((j, nr, passed or joins, kind))
+    return through_particle, spelled, inside
+
+
+def to_katakana(text):
+    return "".join(chr(ord(c) + 0x60) if is_hiragana(c) else c for c in text)
+
+
+def choose_readings(ipadic, common, bases=None, known=None):
+    """surface -> (cost, reading): its lowest-cost entry, but ranked after the others, in this order:
+    a lone kanji's name reading (見 ミル is a place), a verb or adjective stem without its okurigana
+    (見 of 見る: a word of its own only when nothing else reads it), a reading edict does not count
+    among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
+    がき of 箇条書き), a verb form read otherwise than a noun of the same spelling that edict knows
+    (降り おり after the noun ふり), and a noun spelt like a verb form with its okurigana in a reading
+    that edict does not know (着い つい, not the noun ちゃくい)."""
+    bases = bases if bases is not None else base_readings(ipadic)
+    known = known or {}
+    verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
+    # Readings of nouns with okurigana that edict knows (降り ふり): a verb form of the same spelling
+    # in another reading (降り おり of 降りる) comes after them. A voiced reading is the noun as the
+    # end of a compound (立て だて of 二本立て), not the word itself.
+    voiced_kana = set(VOICED.values())
+    noun_readings = {}
+    for e in ipadic:
+        r = to_hiragana(e[5])
+        if e[2] == "名詞" and e[3] not in ("接尾", "非自立", "固有名詞") and e[0] in verb_forms \
+                and r in known.get(e[0], ()) and r[:1] not in voiced_kana:
+            noun_readings.setdefault(e[0], set()).add(r)
 
     def rank(entry):
-        surface, cost, pos1, pos2, base, reading, pos3 = entry[:7]
-        fragment = pos1 in ("動詞", "形容詞") and surface != base
+        surface, cost, pos1, pos2, _base, _reading, pos3 = entry[:7]
+        inflected = is_inflected(entry)
+        bare = inflected and not is_hiragana(surface[-1])
         person = pos3 == "人名"
+        proper = pos2 == "固有名詞" and len(surface) == 1
         affix = pos1 == "接頭詞" or pos2 in ("接尾", "非自立")
-        uncommon = len(surface) > 1 and surface in common and to_hiragana(reading) not in common[surface]
-        return (fragment, uncommon, person, affix, cost)
+        noun_over_form = (pos1 == "名詞" and surface in verb_forms
+                          and to_hiragana(entry[5]) not in known.get(surface, ()))
+        form_against_noun = (inflected and surface in noun_readings
+                             and to_hiragana(entry[5]) not in noun_readings[surface])
+        synthetic = entry[6] == STEM_ENTRY
+        return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, form_against_noun,
+                noun_over_form, cost)
 
     lowest = {}
     for entry in ipadic:
@@ -270,6 +499,21 @@ def choose_readings(ipadic, common):
         if len(surface) > 1 and surface in common and reading not in common[surface]:
             lowest[surface] = (cost, common[surface][0])
     return lowest
+
+
+def single_kanji_words(ipadic):
+    """kanji -> what ipadic reads it as a word of its own, for the unit table's default: its
+    lowest-cost entry, an inflected form, a person's name or an affix only when nothing else reads
+    it."""
+    best = {}
+    for entry in ipadic:
+        surface, cost, pos1, pos2, _base, reading, pos3 = entry[:7]
+        if len(surface) != 1 or not is_kanji(surface) or not kana_reading(reading):
+            continue
+        rank = (is_inflected(entry), pos3 == "人名", pos1 == "接頭詞" or pos2 in ("接尾", "非自立"), cost)
+        if surface not in best or rank < best[surface][0]:
+            best[surface] = (rank, to_hiragana(reading))
+    return {s: r for s, (_rank, r) in best.items()}
 
 
 def separators_after_kanji_only(word, reading):
@@ -379,11 +623,20 @@ def generate(args, out, start):
     dictionary.txt and every index file there."""
     ipadic = read_ipadic(args.ipadic)
     kanjidic = read_kanjidic(args.kanjidic)
-    edict, common = read_edict(args.edict)
+    edict, common, known = read_edict(args.edict)
     if not ipadic or not kanjidic:
         sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
 
-    lowest = choose_readings(ipadic, common)
+    particles = particles_of(ipadic)
+    suru_nouns = {e[0] for e in ipadic if e[2] == "名詞" and e[3] == "サ変接続"}
+    readings_of = {}
+    for e in ipadic:
+        readings_of.setdefault(e[0], set()).add(to_hiragana(e[5]))
+    surfaces = {e[0] for e in ipadic}
+    words_ipadic = without_noun_particle_forms(ipadic, common, particles)
+    lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
+                             known)
+    prefer_phrase_readings(lowest, ipadic, particles)
 
     onyomi = Output(out, "onyomi.txt")
     kunyomi = Output(out, "kunyomi.txt")
@@ -397,7 +650,7 @@ def generate(args, out, start):
             context.add(kanji, r)
 
     units = Output(out, "unit_table.txt")
-    ipadic_single = {s: r for s, (_c, r) in lowest.items() if len(s) == 1 and is_kanji(s)}
+    ipadic_single = single_kanji_words(ipadic)
     for key, value in unit_rows(kanjidic, ipadic_single, args.data):
         units.add(key, value)
 
@@ -420,7 +673,21 @@ def generate(args, out, start):
             words[surface] = reading
     from_edict = 0
     for head, reading in edict.items():
-        if head not in words:
+        # A phrase that ipadic reads word by word stays out unless edict counts it common (実は,
+        # 既に): its own reading would win over the words' (外に ほかに over 外 + に, 降って くだって
+        # over 降っ + て), and where it reads as its words it only takes their place in the cut
+        # (山の頂 + 上 over 山の + 頂上).
+        # So does a サ変 noun with a form of する that edict reads otherwise (説明し ときあかし
+        # over 説明 + し).
+        # And so does a kana before a word that reads as the two (ら行 らぎょう would take the ら of
+        # から行われる).
+        if head not in words and head not in surfaces and not (
+                head not in common and any(is_hiragana(c) for c in head)
+                and phrase_reads_as_its_words_or_otherwise(head, reading, lowest, particles)) and not (
+                head[:-1] in suru_nouns and head[-1] in "さしすせ"
+                and reading != lowest[head[:-1]][1] + head[-1]) and not (
+                head not in common and is_hiragana(head[0])
+                and reading[1:] in readings_of.get(head[1:], ()) and reading[:1] == head[0]):
             words[head] = reading
             from_edict += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).

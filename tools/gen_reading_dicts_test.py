@@ -26,6 +26,32 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 送,1,1,50,動詞,自立,*,*,五段・ラ行,連用形,送る,オク,オク
 送,1,1,90,名詞,一般,*,*,*,*,送,ソウ,ソー
 た,1,1,100,助動詞,*,*,*,特殊・タ,基本形,た,タ,タ
+見,1,1,50,名詞,固有名詞,地域,一般,*,*,見,ミル,ミル
+見,1,1,70,動詞,自立,*,*,一段,連用形,見る,ミ,ミ
+見る,1,1,70,動詞,自立,*,*,一段,基本形,見る,ミル,ミル
+来,1,1,40,接頭詞,名詞接続,*,*,*,*,来,ライ,ライ
+来,1,1,80,動詞,自立,*,*,カ変・来ル,連用形,来る,キ,キ
+来,1,1,80,動詞,自立,*,*,カ変・来ル,未然形,来る,コ,コ
+来る,1,1,80,動詞,自立,*,*,カ変・来ル,基本形,来る,クル,クル
+書き,1,1,60,名詞,接尾,一般,*,*,*,書き,ガキ,ガキ
+書き,1,1,90,動詞,自立,*,*,五段・カ行イ音便,連用形,書く,カキ,カキ
+書く,1,1,90,動詞,自立,*,*,五段・カ行イ音便,基本形,書く,カク,カク
+雪,1,1,50,名詞,一般,*,*,*,*,雪,ユキ,ユキ
+雪が,1,1,40,動詞,自立,*,*,五段・ガ行,未然形,雪ぐ,ソソガ,ソソガ
+雪ぐ,1,1,40,動詞,自立,*,*,五段・ガ行,基本形,雪ぐ,ソソグ,ソソグ
+外,1,1,50,名詞,一般,*,*,*,*,外,ソト,ソト
+実,1,1,50,名詞,一般,*,*,*,*,実,ミ,ミ
+が,1,1,10,助詞,格助詞,一般,*,*,*,が,ガ,ガ
+に,1,1,10,助詞,格助詞,一般,*,*,*,に,ニ,ニ
+は,1,1,10,助詞,係助詞,*,*,*,*,は,ハ,ワ
+の,1,1,10,助詞,格助詞,一般,*,*,*,の,ノ,ノ
+木,1,1,50,名詞,一般,*,*,*,*,木,キ,キ
+下,1,1,50,名詞,一般,*,*,*,*,下,シタ,シタ
+木の下,1,1,40,名詞,一般,*,*,*,*,木の下,コノシタ,コノシタ
+木の下,1,1,80,名詞,固有名詞,地域,一般,*,*,木の下,キノシタ,キノシタ
+頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
+説明,1,1,50,名詞,サ変接続,*,*,*,*,説明,セツメイ,セツメイ
+行,1,1,50,名詞,一般,*,*,*,*,行,ギョウ,ギョウ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -42,6 +68,14 @@ KANJIDIC = """# KANJIDIC test
 EDICT = """　？？？ /EDICT test/
 学校 [がっこう] /(n) school/(P)/
 東京 [ひがしきょう] /(n) not the common reading/
+見る [みる] /(v1) to see/(P)/
+来る [くる] /(vk) to come/(P)/
+書く [かく] /(v5k) to write/(P)/
+外に [ほかに] /(adv) besides/
+実は [じつは] /(adv) as a matter of fact/(P)/
+木の頂 [きのいただき] /(n) treetop/
+説明し [ときあかし] /(n,vs) explanation/
+ら行 [らぎょう] /(n) the ra row/
 """
 
 
@@ -108,8 +142,30 @@ class Generator(unittest.TestCase):
         self.assertEqual(units["．"], ["."])
         self.assertEqual(units["ア"], ["ア"])
         gobi = read_dict(os.path.join(self.out, "gobi.txt"))
-        for ending in ("る", "ら", "た"):
+        for ending in ("る", "ら", "た", "ても", "では"):  # て and で with は or も, too
             self.assertEqual(gobi[ending], [ending])
+
+    def test_stems_before_okurigana_and_phrases(self):
+        result = self.run_generator(SEGMENTER)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        words = read_dict(os.path.join(self.out, "dictionary.txt"))
+        cases = [
+            ("見", ["み"]),        # the verb stem, not the place name
+            ("見た", ["み_た"]),   # a stem without okurigana, with the kana after it
+            ("来た", ["き_た"]),   # the continuative before た
+            ("来な", ["こ_な"]),   # the irrealis before ない
+            ("来", ["らい"]),      # alone: the prefix, not a stem
+            ("書き", ["か_き"]),   # the verb form, not the voiced suffix of 箇条書き
+            ("雪が", None),        # a rare verb's form that is also 雪 + が
+            ("外に", None),        # an edict phrase that reads otherwise than 外 + に
+            ("実は", ["じつ_は"]),  # a phrase edict counts common stays
+            ("木の頂", None),      # a phrase its words read alike would only change the cut
+            ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
+            ("説明し", None),      # a サ変 noun with し read otherwise than 説明 + し
+            ("ら行", None),        # a kana before a word, read as the two (から行われる)
+        ]
+        for word, expected in cases:
+            self.assertEqual(words.get(word), expected, word)
 
     def test_a_failed_run_leaves_the_old_dictionaries(self):
         os.makedirs(self.out)

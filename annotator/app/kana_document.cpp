@@ -8,6 +8,8 @@
 
 #include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/numeral_words.h"
 #include "annotator/reading/numerals.h"
 
 namespace yomi {
@@ -102,6 +104,57 @@ bool kana_day_follows(const YomiArray& out, int n, int b) {
     return b < n && out[b].surface == "日" && out[b].reading != "にち";
 }
 
+// A reading as the kana comparisons see it: without separators, ー as the う it stands for.
+std::string plain_reading(std::string_view reading) {
+    std::string plain;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] == '_' || reading[p] == ' ') continue;
+        if (reading.compare(p, 2, "ー") == 0) plain += "う";
+        else plain.append(reading.substr(p, sjis_char_len(reading, p)));
+    }
+    return plain;
+}
+
+// The numerals of every word of the numeral-word table that the records spell and read as the
+// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana.
+void mark_numeral_words(YomiArray& out, int n) {
+    for (int a = 0; a < n; ++a) {
+        if (out[a].surface.empty()) continue;
+        for (const NumeralWord& row : numeral_words()) {
+            if (!std::string_view(row.word).starts_with(out[a].surface)) continue;
+            std::string surfaces;
+            std::string reading;
+            int k = a;
+            for (; k < n && surfaces.size() < row.word.size(); ++k) {
+                surfaces += out[k].surface;
+                reading += out[k].reading;
+            }
+            if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
+            for (int m = a; m < k; ++m) {
+                if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
+            }
+        }
+    }
+}
+
+// A single numeral read natively is part of a word (一人 ひとり, 二重 ふたえ, 一晩 ひとばん, 四隅
+// よすみ) unless it counts: before つ (1つ), and for some readings before a kanji not read by its
+// native reading, a counter (四人 4にん, 七時 7じ), or with no kanji after it (十 とお 10).
+bool native_in_word(const YomiArray& out, int n, int a, int b) {
+    if (b != a + 1) return false;
+    const NativeNumeralReading* row = find_native_numeral_reading(out[a].surface, out[a].reading);
+    if (row == nullptr) return false;
+    if (b < n && out[b].surface == "つ") return false;
+    const bool kanji_after = b < n && sjis_char_class(out[b].surface) == kClassKanji;
+    switch (row->counts) {
+    case NativeCount::BEFORE_TSU: return true;
+    case NativeCount::BEFORE_ON_COUNTER:
+        return !kanji_after || dictionaries().kunyomi_index.has_pair(out[b].surface, plain_reading(out[b].reading));
+    case NativeCount::WITHOUT_KANJI_AFTER: return kanji_after;
+    }
+    return false;
+}
+
 bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiArray& mecab,
                          int mecab_count, const std::vector<int>& pair) {
     const int j = pair[a];
@@ -189,6 +242,7 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
     }
     const bool mecab_covers = mecab_count > 0 && mecab_count == with_surface &&
                               static_cast<int>(mecab.size()) >= mecab_count;
+    mark_numeral_words(out, n);
 
     for (int a = 0; a < n;) {
         if (!is_numeral_record(out[a])) {
@@ -198,7 +252,7 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         int b = a;
         while (b < n && is_numeral_record(out[b])) ++b;
 
-        bool in_word = kana_day_follows(out, n, b);
+        bool in_word = out[a].kind == kNumeralInWord || kana_day_follows(out, n, b) || native_in_word(out, n, a, b);
         for (int k = a; k < b && !in_word; ++k) in_word = !plausible_numeral_reading(out[k]);
         if (!in_word) {
             in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)

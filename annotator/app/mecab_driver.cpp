@@ -80,16 +80,16 @@ YomiData character_record(std::string_view character, std::string reading, int k
 }
 
 // Records of a morpheme without a reading: only a word of kana of one class (ー allowed after the
-// first character) gives records, one per character with itself in hiragana as its reading.
+// first character), or a morpheme of ー alone (MeCab cuts the ー of a kana word such as わーわー or
+// すごーい off as one), gives records, one per character with itself in hiragana as its reading.
 bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records) {
     const int word_class = sjis_char_class(surface);
-    if (word_class != kClassHiragana && word_class != kClassKatakana) return false;
+    if (word_class != kClassHiragana && word_class != kClassKatakana && word_class != kClassProlonged) return false;
     const std::size_t first = records.size();
     for (std::size_t i = 0; i < surface.size(); i += 2) {
         const std::string_view character = surface.substr(i, 2);
         const int c = sjis_char_class(character);
-        if (sjis_char_len(surface, i) != 2 ||
-            !(c == word_class || (i > 0 && c == kClassProlonged))) {
+        if (sjis_char_len(surface, i) != 2 || !(c == word_class || (i > 0 && c == kClassProlonged))) {
             records.resize(first);
             return false;
         }

@@ -3,6 +3,7 @@
 // is written back as ruby, silent separators and plain text (kana text in the kana mode).
 #include "annotator/app/run_annotation.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -40,6 +41,38 @@ bool lengthens_u(std::string_view kana) {
 }
 
 bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
+
+// Kanji whose one reading is made of two words, the second beginning with う: that う begins a
+// word and lengthens nothing (湖 みず|うみ), as in the words written with two kanji (子牛 こ_うし).
+struct TwoPartReading {
+    std::string_view kanji;
+    std::string_view first;
+    std::string_view second;
+};
+constexpr TwoPartReading kTwoPartReadings[] = {
+    {"湖", "みず", "うみ"},
+    {"犢", "こ", "うし"},
+    {"鯢", "さんしょう", "うお"},
+};
+
+// The byte offset in r's reading where its second word begins, or npos.
+std::size_t second_part_start(const YomiData& r) {
+    for (const TwoPartReading& t : kTwoPartReadings) {
+        if (r.surface == t.kanji && r.reading.size() == t.first.size() + t.second.size() &&
+            r.reading.starts_with(t.first) && r.reading.ends_with(t.second)) {
+            return t.first.size();
+        }
+    }
+    return std::string::npos;
+}
+
+// う is a reading of the kanji itself (売 う, 雨 う), so that a reading of its own begins there.
+bool reads_u_itself(std::string_view kanji) {
+    const auto& d = dictionaries();
+    return d.kunyomi_index.has_pair(kanji, "う") || d.onyomi_index.has_pair(kanji, "う") ||
+           d.unit_table_index.has_pair(kanji, "う");
+}
+
 
 int kana_count(std::string_view reading) {
     int count = 0;
@@ -276,7 +309,11 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
-    adjust_readings(out, n, morphemes, mecab_count);
+    // Digits, letters, a formula or a closing bracket before the segment end a word; the start of
+    // the text, punctuation or an opening bracket do not.
+    const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
+                              is_char_of(previous, "）」』］】〉》〕”’");
+    adjust_readings(out, n, morphemes, mecab_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
@@ -367,6 +404,22 @@ void merge_numeral_rubies(std::string& text) {
 
 namespace {
 
+// True when reading is word with its first kana voiced (ばたけ for はたけ, ぱち for はち).
+bool is_voiced_form(std::string_view reading, std::string_view word) {
+    static constexpr std::string_view kVoicing[][3] = {
+        {"か", "が", ""}, {"き", "ぎ", ""}, {"く", "ぐ", ""}, {"け", "げ", ""}, {"こ", "ご", ""},
+        {"さ", "ざ", ""}, {"し", "じ", ""}, {"す", "ず", ""}, {"せ", "ぜ", ""}, {"そ", "ぞ", ""},
+        {"た", "だ", ""}, {"ち", "ぢ", ""}, {"つ", "づ", ""}, {"て", "で", ""}, {"と", "ど", ""},
+        {"は", "ば", "ぱ"}, {"ひ", "び", "ぴ"}, {"ふ", "ぶ", "ぷ"}, {"へ", "べ", "ぺ"}, {"ほ", "ぼ", "ぽ"},
+    };
+    if (reading.size() < 2 || reading.size() != word.size() || reading.substr(2) != word.substr(2)) return false;
+    for (const auto& row : kVoicing) {
+        if (word.substr(0, 2) != row[0]) continue;
+        return reading.substr(0, 2) == row[1] || (!row[2].empty() && reading.substr(0, 2) == row[2]);
+    }
+    return false;
+}
+
 // MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
 // word with that same reading (問題 もんだい): the matcher then only missed the word.
 bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
@@ -387,41 +440,41 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
-// The records of words read as a whole (a kanji carrying the reading of the silent kanji after
-// it) that MeCab cuts otherwise than the word: MeCab's readings of its parts would replace the
-// whole reading and drop that of the rest (仕事一途 しごといちず, MeCab 仕事|一途).
-std::vector<bool> words_cut_by_mecab(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
-    std::vector<bool> cut(static_cast<std::size_t>(n), false);
-    const auto opens_morpheme = [&](int j) { return j == 0 || j >= mecab_count || mecab[j].kind != kContinuationKind; };
-    int j = 0;
-    for (int i = 0; i < n;) {
-        if (out[i].surface.empty()) {
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        if (ruby_char_class(out[i].surface) == kClassKanji && !out[i].reading.empty()) {
-            while (end < n && silent_kanji(out[end])) ++end;
-        }
-        const int length = end - i;
-        if (length > 1) {
-            bool same = opens_morpheme(j) && opens_morpheme(j + length);
-            for (int k = j + 1; k < j + length && same; ++k) same = !opens_morpheme(k);
-            for (int k = i; k < end && !same; ++k) cut[static_cast<std::size_t>(k)] = true;
-        }
-        j += length;
-        i = end;
-    }
-    return cut;
-}
-
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
     // know only the word out of context.
-    const std::vector<bool> cut = words_cut_by_mecab(out, n, mecab, mecab_count);
+    // A word that the matcher read as a whole carries its reading on one kanji and leaves the others
+    // empty (為替相場 かわせそうば___). MeCab's readings of its characters are taken together, and only
+    // when they spell the same reading (かわせ_そう_ば), so that the word breaks find its parts; else
+    // they would repeat a part of it (源頼朝 みなもとのよりとも, MeCab みなもと より とも).
+    std::vector<bool> read_as_whole(static_cast<std::size_t>(std::max(n, 0)), false);
+    for (int a = 0, first_mecab = 0; a < n;) {
+        int b = a;
+        bool whole = false;
+        for (; b < n && !out[b].surface.empty(); ++b) {
+            whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
+        }
+        const int count = b - a;
+        if (whole) {
+            bool same = first_mecab + count <= mecab_count;
+            std::string ours;
+            std::string theirs;
+            for (int k = 0; same && k < count; ++k) {
+                same = out[a + k].surface == mecab[first_mecab + k].surface;
+                ours += out[a + k].reading;
+                theirs += mecab[first_mecab + k].reading;
+            }
+            if (same && ours == theirs) {
+                for (int k = 0; k < count; ++k) out[a + k].reading = mecab[first_mecab + k].reading;
+            }
+            for (int k = a; k < b; ++k) read_as_whole[k] = true;
+        }
+        first_mecab += count;
+        a = b + 1;
+    }
     int j = 0;
     int morpheme_kind = 0;
     bool single = false;
@@ -435,8 +488,14 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             agreed = dictionary_agrees(mecab, mecab_count, j - 1);
         }
-        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface) ||
-            cut[static_cast<std::size_t>(i)]) {
+        if (read_as_whole[i]) continue;
+        if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
+            continue;
+        }
+        // A reading that the user's corrections or a rule over the neighbours settled stays, and so
+        // do a kanji repeated by 々 and the 々 itself, which read as one word (来々週, 先々週).
+        if (r.origin != ReadingOrigin::DICTIONARIES || r.surface == "々" || r.reading.empty() ||
+            (i + 1 < n && out[i + 1].surface == "々")) {
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
@@ -449,7 +508,9 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                          m.kind != kContinuationKind;
         if (lone_noun) {
             const auto own = dictionaries().dictionary_index.find(r.surface);
-            lone_noun = !own || *own != r.reading;
+            // The voiced form of MeCab's reading is the sound change of a compound that MeCab
+            // cut apart (ブドウ|畑 ばたけ, ミカン|箱 ばこ): the matcher's reading stays.
+            lone_noun = (!own || *own != r.reading) && !is_voiced_form(r.reading, m.reading);
         }
         if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }
@@ -472,7 +533,48 @@ struct Morpheme {
     int chars = 0;
     bool kanji = false;     // holds a kanji
     bool katakana = true;   // only katakana and ー
+    bool prolonged = true;  // only ー: MeCab cut the lengthening of a kana word off it (にゃ|ー)
+    bool kana = true;       // only kana and ー
+    std::string text;
 };
+
+// The kana of record i cannot be the particle は or へ: a small kana or ー follows it (へへっ,
+// へー, はっと), which no word begins with.
+bool particle_cannot_stand(const YomiArray& out, int n, int i) {
+    for (int k = i + 1; k < n; ++k) {
+        if (!out[k].surface.empty()) return cannot_begin_word(out[k].surface);
+    }
+    return false;
+}
+
+// The record before i (word breaks skipped) is the particle は, read わ: no は or へ follows it as a
+// particle of its own (彼は|へへっと).
+bool after_particle_wa(const YomiArray& out, int i) {
+    for (int k = i - 1; k >= 0; --k) {
+        if (!out[k].surface.empty()) return out[k].surface == "は" && out[k].reading == "わ";
+    }
+    return false;
+}
+
+// MeCab record j is a は or へ that MeCab glued to a kana word lengthened by ー (弟|はぎゃ|ー, 車|はぶ|ー)
+// after a noun: it is the particle, and the kana word begins after it.
+bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiArray& out, int i) {
+    int b = i - 1;
+    while (b >= 0 && out[b].surface.empty()) --b;
+    if (b < 0) return false;
+    const YomiData& before = out[b];
+    if (j >= mecab_count || mecab[j].kind == kContinuationKind || mecab[j].kind == kParticleKind) return false;
+    if (mecab[j].surface != "は" && mecab[j].surface != "へ") return false;
+    const int cls = sjis_char_class(before.surface);
+    if (cls != kClassKanji && cls != kClassKatakana) return false;
+    int k = j + 1;
+    while (k < mecab_count && mecab[k].kind == kContinuationKind) {
+        if (!is_hiragana_char(mecab[k].surface)) return false;
+        ++k;
+    }
+    return k - j >= 2 && k < mecab_count && mecab[k].surface == "ー" &&
+           (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
+}
 
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
@@ -487,13 +589,16 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true});
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
         }
         Morpheme& m = morphemes.back();
         ++m.chars;
         const int cls = sjis_char_class(mecab[j].surface);
         m.kanji = m.kanji || cls == kClassKanji;
         m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
+        m.prolonged = m.prolonged && cls == kClassProlonged;
+        m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
     YomiArray result;
@@ -509,20 +614,48 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         }
         int morpheme = -1;
         bool opens = false;
+        bool glued = false;
         // Records pair with MeCab's in order, as for the particles; one whose surface differs
         // takes no part.
         if (j < mecab_count) {
             if (mecab[j].surface == r.surface) {
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
+                glued = glued_particle(mecab, mecab_count, j, out, i);
             }
             ++j;
         }
-        if (opens && previous_morpheme >= 0) {
+        if (glued) {
+            // The particle joins the noun before it; the kana word after it stands apart.
+            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+            result.push_back(r);
+            result.push_back(boundary_record());
+            previous_morpheme = morpheme;
+            previous_surface = r.surface;
+            continue;
+        }
+        // The word spaces inside a word of the user's corrections are the user's.
+        const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
+                                   (out[i - 1].origin == ReadingOrigin::CORRECTION ||
+                                    (out[i - 1].surface.empty() && i > 1 && out[i - 2].origin == ReadingOrigin::CORRECTION));
+        if (opens && previous_morpheme >= 0 && !in_correction) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
-            if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
+            const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
+                                    morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
+            if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
+                after_particle_wa(out, i)) {
+                want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
+            } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+                (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
+                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
+                want = -1;
+            } else if (lengthened && !k.kanji && !p.prolonged) {
+                // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
+                // or word before it, however MeCab cut it.
+                want = 1;
+            } else if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
                 want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
             } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください); after a
@@ -571,11 +704,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     return static_cast<int>(out.size());
 }
 
-void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word) {
     int j = 0;
     int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
+    bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
+        const bool particle_place = word_before && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
+        if (!r.surface.empty()) word_before = true;
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
             if (m.kind != kContinuationKind) morpheme_kind = m.kind;
@@ -584,7 +720,9 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme_kind == kConjunctionKind || morpheme_kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle)) {
+            const bool glued = r.surface == m.surface && glued_particle(mecab, mecab_count, j - 1, out, i);
+            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle || glued) && particle_place &&
+                r.origin != ReadingOrigin::CORRECTION) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }
@@ -592,12 +730,20 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         for (std::size_t p = 0; p + 1 < r.reading.size(); p += 2) {
             if (r.reading.compare(p, 2, "う") != 0) continue;
             if (p > 0) {
-                if (lengthens_u(std::string_view(r.reading).substr(p - 2, 2))) r.reading.replace(p, 2, "ー");
+                if (p != second_part_start(r) && lengthens_u(std::string_view(r.reading).substr(p - 2, 2))) {
+                    r.reading.replace(p, 2, "ー");
+                }
                 continue;
             }
             // A う of its own continues the previous record's vowel (とう in ありがとう), but not
-            // a verb's ending after a reading of several kana (思う おもう, 通う かよう).
+            // a verb's ending after a reading of several kana (思う おもう, 通う かよう), nor a う
+            // that begins a character's own reading: the ending after a kanji (食う くう, 問う とう)
+            // or a kanji read う (小売り こうり); a kanji whose share of a word read whole is う
+            // (今日 きょ_う) still lengthens.
             if (i == 0 || r.reading.size() != 2) continue;
+            const int own_class = sjis_char_class(r.surface);
+            if (own_class == kClassHiragana && sjis_char_class(out[i - 1].surface) == kClassKanji) continue;
+            if (own_class == kClassKanji && reads_u_itself(r.surface)) continue;
             const std::string& before = out[i - 1].reading;
             const int kana = kana_count(before);
             if (kana < 1 || before.size() < 2) continue;

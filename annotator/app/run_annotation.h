@@ -40,11 +40,16 @@ bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::stri
 void merge_numeral_rubies(std::string& text);
 
 // The reading adjustments of the matcher's records: particles は / へ paired with a MeCab particle
-// (or ending a conjunction or greeting: または, こんにちは) read わ / え, and a う lengthening a u- or
-// o-row kana becomes ー.
-// Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading.
+// (or ending a conjunction or greeting: または, こんにちは, or glued by MeCab to a kana word with ー)
+// read わ / え, unless nothing before them ends a word or a small kana or ー follows (へへっ, はっと);
+// and a う lengthening a u- or o-row kana becomes ー, except one that begins a character's reading
+// (食う, 小売り, 湖 みず|うみ).
+// Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading; readings
+// settled by the user's corrections or a rule (ReadingOrigin), a kanji with 々 and the voiced form
+// of a compound's kanji (ブドウ畑 ばたけ) stay.
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
-void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+// follows_word: a word ends just before the segment (else は or へ opening it is no particle).
+void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word = true);
 // Word breaks as a transcriber writes them, from MeCab's morphemes: a break before a word after a
 // particle, an inflected word or an adverb, before a dependent verb after て, between the parts of a
 // compound noun; none inside a noun with する or a compound verb. Gives the new record count.

@@ -80,28 +80,45 @@ struct AnchorScan {
     std::string_view id;
 };
 
-AnchorScan scan_anchor(std::string_view line, std::size_t from) {
+// The patterns the anchor search looks for.
+enum class AnchorPattern { ANCHOR_START, TAG_END, SPAN_START, NESTED_LINK, ANCHOR_CLOSE };
+
+constexpr std::string_view pattern_text(AnchorPattern p) {
+    switch (p) {
+    case AnchorPattern::ANCHOR_START: return kAnchorStart;
+    case AnchorPattern::TAG_END: return kTagEnd;
+    case AnchorPattern::SPAN_START: return kSpanStart;
+    case AnchorPattern::NESTED_LINK: return kNestedLink;
+    case AnchorPattern::ANCHOR_CLOSE: return kAnchorClose;
+    }
+    return {};
+}
+
+// One step of the anchor search from a position; find (pattern, from) gives the pattern's next place
+// at or after from, or npos.
+template <typename Find>
+AnchorScan scan_anchor(std::string_view line, std::size_t from, Find find) {
     AnchorScan scan;
-    const std::size_t a = line.find(kAnchorStart, from);
+    const std::size_t a = find(AnchorPattern::ANCHOR_START, from);
     if (a == std::string_view::npos) return scan;
     const std::size_t name_begin = a + kAnchorStart.size();
-    const std::size_t q = line.find(kTagEnd, name_begin);
+    const std::size_t q = find(AnchorPattern::TAG_END, name_begin);
     if (q == std::string_view::npos) return scan;
-    std::size_t e = line.find(kAnchorClose, name_begin);
+    std::size_t e = find(AnchorPattern::ANCHOR_CLOSE, name_begin);
     if (e != std::string_view::npos) {
         // A link nested in the anchor closes first: the anchor's own "</a>" is the next one.
-        const std::size_t nested = line.find(kNestedLink, name_begin);
-        if (nested < e) e = line.find(kAnchorClose, e + kAnchorClose.size());
+        const std::size_t nested = find(AnchorPattern::NESTED_LINK, name_begin);
+        if (nested < e) e = find(AnchorPattern::ANCHOR_CLOSE, e + kAnchorClose.size());
     }
     if (e == std::string_view::npos) return scan;
-    const std::size_t s = line.find(kSpanStart, name_begin);
+    const std::size_t s = find(AnchorPattern::SPAN_START, name_begin);
     if (s == std::string_view::npos || s >= e || e < q + kTagEnd.size()) {
         scan.kind = AnchorScan::SKIP;
         scan.resume = q;
         return scan;
     }
     const std::size_t id_begin = s + kSpanStart.size();
-    const std::size_t r = line.find(kTagEnd, id_begin);
+    const std::size_t r = find(AnchorPattern::TAG_END, id_begin);
     if (r == std::string_view::npos) {
         scan.kind = AnchorScan::SKIP;
         scan.resume = s;
@@ -115,6 +132,11 @@ AnchorScan scan_anchor(std::string_view line, std::size_t from) {
     scan.name = line.substr(name_begin, q - name_begin);
     scan.id = line.substr(id_begin, r - id_begin);
     return scan;
+}
+
+// The search on the line as it stands.
+AnchorScan scan_anchor(std::string_view line, std::size_t from) {
+    return scan_anchor(line, from, [line](AnchorPattern p, std::size_t at) { return line.find(pattern_text(p), at); });
 }
 
 // The ".xhtml" files of the folder, sorted by name; symbolic links are not followed into other
@@ -200,52 +222,200 @@ bool add_kanji(const std::string& input_path) {
 
 // --- -LinkNameToSpanID ------------------------------------------------------------------------------
 
-// Walks the span anchors of a line from its start: visit handles one anchor and returns where the
-// walk goes on; the line may change under it, so each scan reads it afresh.
-template <typename Text, typename Visit>
-void for_each_anchor(const Text& line, Visit visit) {
+namespace {
+
+// The places of one pattern on a line, found in one pass; "the next one at or after a position" is
+// then a binary search. A place can be dropped (a removed "</a>"): the search passes over it.
+class PatternPlaces {
+public:
+    PatternPlaces(std::string_view line, std::string_view pattern) {
+        for (std::size_t p = line.find(pattern); p != std::string_view::npos; p = line.find(pattern, p + 1)) at_.push_back(p);
+        next_kept_.resize(at_.size() + 1);
+        for (std::size_t i = 0; i < next_kept_.size(); ++i) next_kept_[i] = i;
+    }
+
+    std::size_t find(std::size_t from) {
+        const std::size_t i = kept_from(static_cast<std::size_t>(std::lower_bound(at_.begin(), at_.end(), from) - at_.begin()));
+        return i == at_.size() ? std::string_view::npos : at_[i];
+    }
+
+    void drop(std::size_t place) {
+        const std::size_t i = static_cast<std::size_t>(std::lower_bound(at_.begin(), at_.end(), place) - at_.begin());
+        if (i < at_.size() && at_[i] == place) next_kept_[i] = i + 1;
+    }
+
+private:
+    // The first kept place at or after index i (path halving keeps the walks short).
+    std::size_t kept_from(std::size_t i) {
+        while (next_kept_[i] != i) {
+            next_kept_[i] = next_kept_[next_kept_[i]];
+            i = next_kept_[i];
+        }
+        return i;
+    }
+
+    std::vector<std::size_t> at_;
+    std::vector<std::size_t> next_kept_;
+};
+
+// The anchor search over a line's pattern places, found once: no rescanning of the line for every
+// anchor.
+class AnchorScanner {
+public:
+    explicit AnchorScanner(std::string_view line)
+        : line_(line),
+          places_{PatternPlaces(line, kAnchorStart), PatternPlaces(line, kTagEnd), PatternPlaces(line, kSpanStart),
+                  PatternPlaces(line, kNestedLink), PatternPlaces(line, kAnchorClose)} {}
+
+    AnchorScan scan(std::size_t from) {
+        return scan_anchor(line_, from, [this](AnchorPattern p, std::size_t at) { return places(p).find(at); });
+    }
+
+    void drop_close(std::size_t close) { places(AnchorPattern::ANCHOR_CLOSE).drop(close); }
+
+private:
+    PatternPlaces& places(AnchorPattern p) { return places_[static_cast<std::size_t>(p)]; }
+
+    std::string_view line_;
+    PatternPlaces places_[5];
+};
+
+// Bytes that a pattern holds before its last byte, and after its first: a removed "</a>" can join
+// its neighbours into a new pattern only when the byte before it is of the first kind and the byte
+// after it of the second.
+struct JoinBytes {
+    bool before[256] = {};
+    bool after[256] = {};
+    JoinBytes() {
+        for (std::string_view p : {kAnchorStart, kTagEnd, kSpanStart, kNestedLink, kLinkStart, kAnchorClose}) {
+            for (std::size_t i = 0; i + 1 < p.size(); ++i) before[static_cast<unsigned char>(p[i])] = true;
+            for (std::size_t i = 1; i < p.size(); ++i) after[static_cast<unsigned char>(p[i])] = true;
+        }
+    }
+};
+
+// Unwraps the span anchors of a line into out, reading the line once. The line's patterns stay where
+// they were when an "</a>" is removed, unless the bytes on both sides of it could join into a new
+// one, or it touches another removed "</a>": then false, and the caller unwraps in place.
+bool unwrap_span_anchors_into(std::string_view line, std::string& out) {
+    static const JoinBytes join;
+    AnchorScanner scanner(line);
+    std::vector<bool> removed(line.size(), false);
+    std::size_t pos = 0;
+    for (;;) {
+        const AnchorScan scan = scanner.scan(pos);
+        if (scan.kind == AnchorScan::STOP) break;
+        if (scan.kind == AnchorScan::SKIP) {
+            pos = scan.resume;
+            continue;
+        }
+        const std::size_t e = scan.close;
+        const std::size_t after = e + kAnchorClose.size();
+        if (e > 0 && after < line.size() &&
+            (removed[e - 1] || removed[after] ||
+             (join.before[static_cast<unsigned char>(line[e - 1])] && join.after[static_cast<unsigned char>(line[after])]))) {
+            return false;
+        }
+        scanner.drop_close(e);
+        std::fill(removed.begin() + static_cast<std::ptrdiff_t>(e), removed.begin() + static_cast<std::ptrdiff_t>(after), true);
+        const std::size_t tag_after = scan.tag_end + kTagEnd.size();
+        std::fill(removed.begin() + static_cast<std::ptrdiff_t>(scan.start),
+                  removed.begin() + static_cast<std::ptrdiff_t>(tag_after), true);
+        pos = tag_after;  // where the start tag stood
+    }
+    out.reserve(out.size() + line.size());
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t j = i;
+        while (j < line.size() && !removed[j]) ++j;
+        out.append(line.substr(i, j - i));
+        while (j < line.size() && removed[j]) ++j;
+        i = j;
+    }
+    return true;
+}
+
+// The same unwrapping on the line itself, each anchor removed where it stands.
+void unwrap_span_anchors_in_place(std::string& line) {
     std::size_t pos = 0;
     for (;;) {
         const AnchorScan scan = scan_anchor(line, pos);
         if (scan.kind == AnchorScan::STOP) return;
-        pos = scan.kind == AnchorScan::SKIP ? scan.resume : visit(scan);
+        if (scan.kind == AnchorScan::SKIP) {
+            pos = scan.resume;
+            continue;
+        }
+        line.erase(scan.close, kAnchorClose.size());
+        line.erase(scan.start, scan.tag_end + kTagEnd.size() - scan.start);
+        pos = scan.start;
     }
 }
 
+using LinkIds = std::unordered_map<std::string_view, std::string_view>;
+
+LinkIds link_ids(const std::vector<LinkPair>& pairs) {
+    LinkIds ids;
+    for (const LinkPair& pair : pairs) ids.emplace(pair.name, pair.span_id);
+    return ids;
+}
+
+// Appends the line to out with each link target "#name" of a collected name made "#span id".
+void append_retargeted(std::string_view line, const LinkIds& ids, std::string& out) {
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while (!ids.empty()) {
+        const std::size_t link = line.find(kLinkStart, pos);
+        if (link == std::string_view::npos) break;
+        const std::size_t target = link + kLinkStart.size();
+        const std::size_t g = line.find(kTagEnd, target);
+        if (g == std::string_view::npos) break;
+        pos = g;
+        if (g == target || line[target] != '#') continue;
+        const auto found = ids.find(line.substr(target + 1, g - target - 1));
+        if (found == ids.end()) continue;
+        out.append(line.substr(copied, target + 1 - copied));
+        out.append(found->second);
+        copied = g;
+    }
+    out.append(line.substr(copied));
+}
+
+// A line with its span anchors unwrapped and its links retargeted, appended to out.
+void append_rewritten_line(std::string_view line, const LinkIds& ids, std::string& out) {
+    std::string unwrapped;
+    if (!unwrap_span_anchors_into(line, unwrapped)) {
+        unwrapped.assign(line);
+        unwrap_span_anchors_in_place(unwrapped);
+    }
+    append_retargeted(unwrapped, ids, out);
+}
+
+}  // namespace
+
 void find_link_pairs(std::string_view line, std::vector<LinkPair>& pairs) {
-    for_each_anchor(line, [&](const AnchorScan& scan) {
+    AnchorScanner scanner(line);
+    std::size_t pos = 0;
+    for (;;) {
+        const AnchorScan scan = scanner.scan(pos);
+        if (scan.kind == AnchorScan::STOP) return;
+        if (scan.kind == AnchorScan::SKIP) {
+            pos = scan.resume;
+            continue;
+        }
         pairs.push_back({std::string(scan.name), std::string(scan.id)});
-        return scan.id_end;
-    });
+        pos = scan.id_end;
+    }
 }
 
 void unwrap_span_anchors(std::string& line) {
-    for_each_anchor(line, [&](const AnchorScan& scan) {
-        line.erase(scan.close, kAnchorClose.size());
-        line.erase(scan.start, scan.tag_end + kTagEnd.size() - scan.start);
-        return scan.start;
-    });
+    std::string unwrapped;
+    if (unwrap_span_anchors_into(line, unwrapped)) line = std::move(unwrapped);
+    else unwrap_span_anchors_in_place(line);
 }
 
 void retarget_links(std::string& line, const std::vector<LinkPair>& pairs) {
-    if (pairs.empty()) return;
-    std::unordered_map<std::string_view, std::string_view> ids;
-    for (const LinkPair& pair : pairs) ids.emplace(pair.name, pair.span_id);
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t link = line.find(kLinkStart, pos);
-        if (link == std::string::npos) return;
-        const std::size_t target = link + kLinkStart.size();
-        const std::size_t g = line.find(kTagEnd, target);
-        if (g == std::string::npos) return;
-        pos = g;
-        if (g == target || line[target] != '#') continue;
-        const auto found = ids.find(std::string_view(line).substr(target + 1, g - target - 1));
-        if (found == ids.end()) continue;
-        const std::string id(found->second);
-        line.replace(target + 1, g - target - 1, id);
-        pos = target + 1 + id.size();
-    }
+    std::string rewritten;
+    append_retargeted(line, link_ids(pairs), rewritten);
+    line = std::move(rewritten);
 }
 
 bool link_name_to_span_id(const std::string& folder) {
@@ -288,15 +458,13 @@ bool link_name_to_span_id(const std::string& folder) {
         ok = false;
     }
 
+    const LinkIds ids = link_ids(pairs);
     for (std::size_t f = 0; f < files.size(); ++f) {
         if (!readable[f]) continue;
         std::string rewritten;
         rewritten.reserve(contents[f].size());
         for (const Line& line : split_keeping_ends(contents[f])) {
-            std::string text(line.text);
-            unwrap_span_anchors(text);
-            retarget_links(text, pairs);
-            rewritten += text;
+            append_rewritten_line(line.text, ids, rewritten);
             rewritten += line.end;
         }
         if (rewritten == contents[f]) continue;

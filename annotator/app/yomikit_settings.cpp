@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "annotator/reading/dictionaries.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace yomi {
 namespace fs = std::filesystem;
@@ -65,6 +67,32 @@ std::string correction_dictionary_template() {
     return text;
 }
 
+namespace {
+
+const char* u8c(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A line with nothing but white space (blanks, TAB, full-width spaces) says nothing.
+bool is_empty_line(std::string_view line) {
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+        } else if (line.compare(i, 2, "\x81\x40") == 0) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string refused_correction_message(std::string_view file_name, int line_number, std::string_view line) {
+    return std::string(u8c(u8"補正辞書のこの行は使えないため読み飛ばしました（漢字の語、TAB、平仮名の読みの順に書いてください）： ")) +
+           std::string(file_name) + " " + std::to_string(line_number) + u8c(u8" 行目「") + platform::cp932ToUtf8(line) +
+           u8c(u8"」");
+}
+
 int prepare_correction_dictionary(const fs::path& folder, const fs::path& temp_dictionary) {
     const fs::path path = folder / kCorrectionDictionaryName;
     std::string text;
@@ -87,10 +115,17 @@ int prepare_correction_dictionary(const fs::path& folder, const fs::path& temp_d
 
     std::string entries;
     int count = 0;
+    int line_number = 0;
     for (std::string& line : platform::splitLines(text)) {
-        if (line.starts_with(";")) continue;
+        ++line_number;
+        if (line.starts_with(";") || is_empty_line(line)) continue;
+        const std::string as_written = line;
         bool changed = false;
-        if (!normalize_correction_entry(line, changed)) continue;
+        if (!normalize_correction_entry(line, changed)) {
+            // A line that cannot be read is said, never turned into a reading of its own.
+            platform::showMessage(u8c(u8"確認"), refused_correction_message(kCorrectionDictionaryName, line_number, as_written));
+            continue;
+        }
         entries += line;
         entries += '\n';
         ++count;

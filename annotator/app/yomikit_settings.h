@@ -29,9 +29,14 @@ void apply_settings_file(AnnotationRun& run);
 std::string correction_dictionary_template();
 
 // Creates the correction dictionary of folder from the template when it is missing, then writes
-// every accepted entry line (comments skipped, lines normalised by the reading engine) to
-// temp_dictionary, one per line. Returns the number of entries written; -1 when the temporary
-// dictionary cannot be written (the corrections are then skipped).
+// every accepted entry line (comments and empty lines skipped, lines normalised by the reading
+// engine: quotation marks taken out, runs of blanks made one) to temp_dictionary, one per line. A
+// line that cannot be used is said on standard error, naming the file and the line. Returns the
+// number of entries written; -1 when the temporary dictionary cannot be written (the corrections
+// are then skipped).
 int prepare_correction_dictionary(const std::filesystem::path& folder, const std::filesystem::path& temp_dictionary);
+
+// The message (UTF-8) for a correction line that is not used: file name, line number and the line.
+std::string refused_correction_message(std::string_view file_name, int line_number, std::string_view line);
 
 }  // namespace yomi

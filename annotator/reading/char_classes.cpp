@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "annotator/reading/reading_tables.h"
 #include "annotator/reading/word_matcher.h"
 
 namespace yomi {
@@ -29,9 +30,25 @@ bool is_ascii_letter(unsigned b) { return in(b, 'A', 'Z') || in(b, 'a', 'z'); }
 
 constexpr std::string_view kSmallKana = "っぁぃぅぇぉゃゅょ";
 constexpr std::string_view kPrefixKanji = "各擬準第偽主双閉問非再例表図";
-constexpr std::string_view kSuffixKanji =
-    "化下海会回階間環観感管巻刊業君群形型県語後山市式集書場上図性製制族道体対段中町長庁的人版表"
-    "文編辺包法本枚名問用率力類例列路論和話";
+// The rows of the suffix table: the suffix, then its readings after a noun.
+struct SuffixRow {
+    std::string suffix;
+    std::vector<std::string> readings;
+};
+
+const std::vector<SuffixRow>& suffix_rows() {
+    static const std::vector<SuffixRow> rows = [] {
+        std::vector<SuffixRow> out;
+        for (auto& fields : table_rows(k_suffix_kanji_table)) {
+            if (fields.size() < 2) continue;
+            SuffixRow row{std::move(fields[0]), {}};
+            for (std::size_t i = 1; i < fields.size(); ++i) row.readings.push_back(std::move(fields[i]));
+            out.push_back(std::move(row));
+        }
+        return out;
+    }();
+    return rows;
+}
 
 // The class of the two bytes l t (the rules behind sjis_char_class's table).
 int classify_pair(unsigned l, unsigned t) {
@@ -173,10 +190,76 @@ bool is_prefix_kanji_start(std::string_view text) {
     return prefix_kanji.has_first(text);
 }
 
+// Lines of TAB-separated fields; "#" starts a comment line.
+std::string_view first_segment(std::string_view reading) {
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] == '_' || reading[p] == ' ') return reading.substr(0, p);
+    }
+    return reading;
+}
+
+std::string_view last_segment(std::string_view reading) {
+    std::size_t start = 0;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] == '_' || reading[p] == ' ') start = p + 1;
+    }
+    return reading.substr(start);
+}
+
+std::string without_separators(std::string_view reading) {
+    std::string out;
+    for (std::size_t p = 0; p < reading.size();) {
+        const std::size_t n = sjis_char_len(reading, p);
+        if (reading[p] != '_' && reading[p] != ' ') out.append(reading.substr(p, n));
+        p += n;
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> table_rows(std::string_view table) {
+    std::vector<std::vector<std::string>> rows;
+    while (!table.empty()) {
+        const std::size_t end = std::min(table.find('\n'), table.size());
+        std::string_view line = table.substr(0, end);
+        table.remove_prefix(std::min(end + 1, table.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        std::vector<std::string> fields;
+        while (true) {
+            const std::size_t tab = line.find('\t');
+            fields.emplace_back(line.substr(0, tab));
+            if (tab == std::string_view::npos) break;
+            line.remove_prefix(tab + 1);
+        }
+        rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
 bool is_suffix_kanji_start(std::string_view text) {
-    static const CharSet suffix_kanji(kSuffixKanji);
+    static const CharSet suffix_kanji = [] {
+        std::string list;
+        for (const SuffixRow& row : suffix_rows()) {
+            if (row.suffix.size() == 2) list += row.suffix;
+        }
+        return CharSet(list);
+    }();
     if (suffix_kanji.has_first(text)) return true;
-    return text.size() >= 4 && (starts_with(text, "向け") || starts_with(text, "むけ"));
+    // A suffix of two characters counts also when it is written in kana (むけ).
+    for (const SuffixRow& row : suffix_rows()) {
+        if (row.suffix.size() > 2 &&
+            (starts_with(text, row.suffix) || starts_with(text, row.readings.front()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::span<const std::string> suffix_readings(std::string_view suffix) {
+    for (const SuffixRow& row : suffix_rows()) {
+        if (row.suffix == suffix) return row.readings;
+    }
+    return {};
 }
 
 bool is_blank_record(const YomiArray& records, std::size_t index) {

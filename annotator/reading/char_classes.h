@@ -5,8 +5,10 @@
 
 #include <bitset>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotator/reading/yomi_data.h"
 
@@ -53,6 +55,25 @@ inline bool is_char_of(std::string_view ch, std::string_view list) {
     return false;
 }
 
+// One of the blank-separated texts of list satisfies test (short lists of a table or a rule).
+template <class Test>
+bool any_of_texts(std::string_view list, Test test) {
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        const std::string_view t = list.substr(0, blank);
+        if (!t.empty() && test(t)) return true;
+        if (blank == std::string_view::npos) break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+// The first character of text is one that never begins a word: the prolonged-sound mark, the
+// repetition mark or a small kana (ちょっと, すごーい, わーわー, 来々週 are one word each).
+inline bool cannot_begin_word(std::string_view text) {
+    return is_char_of(text.substr(0, text.size() < 2 ? text.size() : 2), "ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+}
+
 // ---- Classification ----
 
 // Class of the character at the start of text, decided from its first two bytes.
@@ -84,6 +105,20 @@ bool is_prefix_kanji_start(std::string_view text);
 // The first character is a kanji that ends compounds (化 的 性 ...), or the text starts with 向け or
 // むけ.
 bool is_suffix_kanji_start(std::string_view text);
+// The first and the last segment of a segmented reading: the text before its first "_" or blank,
+// and after its last one (the whole reading when it has none). Steps by whole characters, so a
+// trail byte 0x5F (ダ) is never taken for "_".
+std::string_view first_segment(std::string_view reading);
+std::string_view last_segment(std::string_view reading);
+// The reading without its "_" and blank separators.
+std::string without_separators(std::string_view reading);
+
+// The rows of a table of TAB-separated fields compiled into the engine, one per line; "#" starts a
+// comment line, and empty lines are skipped.
+std::vector<std::vector<std::string>> table_rows(std::string_view table);
+// The readings a suffix kanji (or two-character suffix) takes after a noun, the usual one first;
+// empty when suffix is not one of them.
+std::span<const std::string> suffix_readings(std::string_view suffix);
 // The record's surface or reading is empty or a single space. An index outside the array is not a
 // blank record.
 bool is_blank_record(const YomiArray& records, std::size_t index);

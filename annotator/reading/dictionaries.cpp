@@ -207,6 +207,57 @@ std::string without_underscores(std::string_view text) {
     return out;
 }
 
+// Quotation marks around a word or a reading: the user's typing, never part of it.
+bool is_quote(std::string_view c) {
+    return c == "\"" || c == "'" || c == "“" || c == "”" || c == "‘" || c == "’" || c == "＂" || c == "＇";
+}
+
+// Takes the quotation marks out of text; true when there were any.
+bool remove_quotes(std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += sjis_char_len(text, i)) {
+        const std::string_view c = std::string_view(text).substr(i, sjis_char_len(text, i));
+        if (!is_quote(c)) out.append(c);
+    }
+    const bool removed = out.size() != text.size();
+    text = std::move(out);
+    return removed;
+}
+
+// A reading holds no kanji and no single-byte text but its separators: blanks between words and
+// underscores between characters (kana, ー and full-width marks such as ＮＵＭ are its text).
+bool is_reading_text(std::string_view reading) {
+    for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) {
+        if (sjis_char_len(reading, i) == 1) {
+            if (reading[i] != ' ' && reading[i] != '_') return false;
+        } else if (sjis_char_class(reading.substr(i, 2)) == kClassKanji) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Leading blanks go, a run of blanks becomes one, and a blank next to an underscore replaces it
+// (the word space is the stronger separator); true when anything changed.
+bool normalize_separators(std::string& reading) {
+    std::vector<std::string_view> chars;  // whole characters, so that a trail byte is never taken for "_"
+    for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) {
+        const std::string_view c = std::string_view(reading).substr(i, sjis_char_len(reading, i));
+        if (c == " ") {
+            while (!chars.empty() && chars.back() == "_") chars.pop_back();
+            if (!chars.empty() && chars.back() != " ") chars.push_back(c);
+            continue;
+        }
+        if (c == "_" && !chars.empty() && chars.back() == " ") continue;
+        chars.push_back(c);
+    }
+    std::string out;
+    for (std::string_view c : chars) out.append(c);
+    const bool normalised = out != reading;
+    reading = std::move(out);
+    return normalised;
+}
+
 }  // namespace
 
 bool normalize_correction_entry(std::string& line, bool& changed) {
@@ -229,6 +280,14 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
     for (std::size_t i = 0; i < reading.size(); i += sjis_char_len(reading, i)) {
         if (reading.compare(i, 2, "\x81\x40") == 0) reading.replace(i, 2, " ");
     }
+    // Quotation marks and runs of blanks, which would otherwise be read as kana and word spaces.
+    if (remove_quotes(key)) changed = true;
+    if (remove_quotes(reading)) changed = true;
+    if (normalize_separators(reading)) changed = true;
+    while (!key.empty() && key.front() == ' ') {
+        key.erase(0, 1);
+        changed = true;
+    }
     while (key.size() > 1 && key.back() == ' ') {
         key.pop_back();
         changed = true;
@@ -237,7 +296,7 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
         reading.pop_back();
         changed = true;
     }
-    if (key.empty() || reading.empty()) return false;
+    if (key.empty() || reading.empty() || reading == " " || reading == "_" || !is_reading_text(reading)) return false;
 
     // Okurigana: the common hiragana tail of key and reading.
     const std::vector<std::size_t> key_chars = char_starts(key);

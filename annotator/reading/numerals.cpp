@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/numeral_words.h"
+#include "annotator/reading/reading_tables.h"
 #include "annotator/reading/word_matcher.h"
 
 namespace yomi {
@@ -99,6 +101,39 @@ constexpr NumeralReadings kNumeralReadings[] = {
             "きゅうまん", "きゅーひゃく", "きゅーせん", "きゅーまん"}},
     {"十", {"じゅう", "じゅー", "じっ", "じゅっ", "つ"}},
 };
+
+// How a counter row of the dictionary begins for each numeral character (一本 いっ_ぽん, 三つ
+// みっ_つ, 百人 ひゃく_にん). A row that begins otherwise is a word of its own (万人 ばん_にん,
+// 一に いつ_に), not the numeral with a counter.
+constexpr NumeralReadings kCountingStarts[] = {
+    {"一", {"いち", "いっ", "ひと", "つい"}},
+    {"二", {"に", "ふた", "ふつ"}},
+    {"三", {"さん", "み"}},
+    {"四", {"よん", "よ", "し"}},
+    {"五", {"ご", "いつ"}},
+    {"六", {"ろく", "ろっ", "む"}},
+    {"七", {"なな", "しち", "なの"}},
+    {"八", {"はち", "はっ", "や", "よう"}},
+    {"九", {"きゅう", "く", "ここの"}},
+    {"十", {"じゅう", "じゅっ", "じっ", "とお"}},
+    {"百", {"ひゃく", "ひゃっ", "びゃく", "ぴゃく", "びゃっ", "ぴゃっ"}},
+    {"千", {"せん", "ぜん"}},
+    {"万", {"まん"}},
+    {"億", {"おく"}},
+};
+
+// The counter row entry (reading of numeral character ch and a counter) begins with a counting
+// reading of ch.
+bool is_counting_row(std::string_view ch, std::string_view entry) {
+    const std::string_view first = entry.substr(0, entry.find('_'));
+    for (const auto& row : kCountingStarts) {
+        if (row.character != ch) continue;
+        for (const auto r : row.readings) {
+            if (!r.empty() && starts_with(first, r)) return true;
+        }
+    }
+    return false;
+}
 
 constexpr std::string_view kFullwidthDigitsOneToNine = "１２３４５６７８９";
 constexpr std::string_view kFullwidthDigits = "０１２３４５６７８９";
@@ -488,9 +523,16 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
     } else if (const auto found = lookup(last_char, counter)) {
         entry = std::string(*found);
     }
-    if (!entry) return 0;
     if (single) {
-        return first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
+        return entry && first_underscore_index(*entry) >= 1 ? finish(std::string(*entry)) : 0;
+    }
+    if (!entry || !is_counting_row(last_char, *entry)) {
+        // No counter row for the last numeral character (一億人), or a word of the dictionary
+        // stands where it would (百万人 is not 百 and 万人 ばんにん): the counter is read as after
+        // 五, else the numeral has no counter here.
+        const auto five = lookup("五", counter);
+        if (!five || !is_counting_row("五", *five) || first_underscore_index(*five) < 1) return 0;
+        return finish(r + std::string(five->substr(static_cast<std::size_t>(first_underscore_index(*five)))));
     }
     const bool native = starts_with(*entry, "ひと") || starts_with(*entry, "ふた") || starts_with(*entry, "み") ||
                         (starts_with(*entry, "とお") && numeral != "一〇");
@@ -508,6 +550,14 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
 }
 
 bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
+    // Words that begin with a numeral but are no number and always take their own reading (二十歳
+    // はたち, 七五三 しち_ご_さん): the fixed rows of the numeral-word table.
+    for (const NumeralWord& row : numeral_words()) {
+        if (row.fixed && row.word == text) {
+            reading = row.reading;
+            return true;
+        }
+    }
     // Digits before a counter read like kanji digits (３人 さん_にん, １０本 じゅっ__ぽん); a bare
     // number is left to the digit rules.
     if (is_fullwidth_digit(text)) {
@@ -542,6 +592,26 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading, co
 int first_underscore_index(std::string_view text) {
     const auto p = text.find('_');
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
+}
+
+bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
+    for (const auto& row : rows) {
+        if (row.size() < 4 || !starts_with(text, row[0])) continue;
+        const std::string& ordinary = row[1];
+        if (!starts_with(reading, ordinary)) continue;
+        if (reading.size() > ordinary.size() && reading[ordinary.size()] != '_' && reading[ordinary.size()] != ' ')
+            continue;
+        const std::string_view after = text.substr(row[0].size());
+        const bool counted =
+            any_of_texts(row[3], [&](std::string_view f) { return starts_with(after, f); }) ||
+            (row.size() >= 5 && any_of_texts(row[4], [&](std::string_view p) { return before.ends_with(p); }));
+        if (counted) {
+            reading.replace(0, ordinary.size(), row[2]);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace yomi

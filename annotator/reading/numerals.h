@@ -58,4 +58,10 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading,
 // Byte index of the first "_" in text, or -1.
 int first_underscore_index(std::string_view text);
 
+// A word that is a numeral with a counter and also an ordinary word (十分) is read as a count when
+// the text around it says so (十分おき, 十分後, 三時十分): before is the run's text before the word,
+// text the word's characters and what follows them in the run, reading the word's reading, changed
+// in place. True when it was changed.
+bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading);
+
 }  // namespace yomi

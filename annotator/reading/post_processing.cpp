@@ -7,6 +7,8 @@
 #include <string>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/numeral_words.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
 
@@ -21,6 +23,14 @@ bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == "
 
 bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
 
+bool is_correction(const YomiData& d) { return d.origin == ReadingOrigin::CORRECTION; }
+
+// A reading that a rule settled from the neighbours.
+void settle(YomiData& d, std::string reading) {
+    d.reading = std::move(reading);
+    d.origin = ReadingOrigin::RULE;
+}
+
 // s is exactly one of the two-byte characters of set (every record is tested).
 bool is_char_of(std::string_view s, const CharSet& set) { return s.size() == 2 && set.has_first(s); }
 
@@ -28,6 +38,11 @@ bool is_char_of(std::string_view s, const CharSet& set) { return s.size() == 2 &
 bool is_numeral(std::string_view s) {
     static const CharSet kNumerals("０１２３４５６７８９〇一二三四五六七八九十百千万億兆");
     return is_char_of(s, kNumerals);
+}
+
+bool is_letter(std::string_view s) {
+    const int cls = sjis_char_class(s);
+    return cls == kClassKanji || cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged;
 }
 
 // Counters whose first kana turns to the p-sound after 〇, １, ３ and ６ (いっぽん, ろっぷん).
@@ -43,8 +58,7 @@ constexpr SoundChange kPSound[] = {{"は", "ぱ"}, {"ふ", "ぷ"}, {"へ", "ぺ"
 // After ３ these two counters are voiced, not p-sounded: さんぼん, さんばい.
 constexpr SoundChange kVoicedAfterThree[] = {{"ほ", "ぼ"}, {"は", "ば"}};
 
-void change_counter_sound(const YomiData& previous, YomiData& counter) {
-    if (counter.reading.size() < 2) return;
+void change_first_kana(const YomiData& previous, YomiData& counter) {
     const std::string_view first = std::string_view(counter.reading).substr(0, 2);
     if (previous.surface == "３" && (counter.surface == "本" || counter.surface == "杯")) {
         for (const auto& change : kVoicedAfterThree) {
@@ -60,6 +74,13 @@ void change_counter_sound(const YomiData& previous, YomiData& counter) {
     }
 }
 
+void change_counter_sound(const YomiData& previous, YomiData& counter) {
+    if (counter.reading.size() < 2) return;
+    const std::string before = counter.reading;
+    change_first_kana(previous, counter);
+    if (counter.reading != before) counter.origin = ReadingOrigin::RULE;
+}
+
 // The full-width number before index i ends in one or two zeros after another digit (１０, ２００):
 // read じゅっ or ひゃっ, so the counter after it takes the p-sound too (１０本 じゅっぽん). After
 // three zeros it does not (１０００本 せんぼん).
@@ -67,6 +88,77 @@ bool ends_tens_or_hundreds(RecordWalk& R, std::size_t i) {
     std::size_t zeros = 0;
     while (zeros < i && R[i - 1 - zeros].surface == "０") ++zeros;
     return zeros >= 1 && zeros <= 2 && zeros < i && is_fullwidth_digit(R[i - 1 - zeros].surface);
+}
+
+// The fixed words of the numeral-word table take their own reading over the numeral rules (二十歳
+// はたち), with word spaces where the reading has blanks (百人一首 ひゃくにん いっしゅ).
+void read_fixed_numeral_words(YomiArray& records) {
+    YomiArray result;
+    result.reserve(records.size() + 4);
+    for (std::size_t a = 0; a < records.size();) {
+        bool matched = false;
+        for (const NumeralWord& row : numeral_words()) {
+            if (!row.fixed || records[a].surface.empty() || !std::string_view(row.word).starts_with(records[a].surface)) {
+                continue;
+            }
+            std::vector<std::size_t> chars;  // the word's records, word spaces left out
+            std::string surfaces;
+            std::size_t k = a;
+            for (; k < records.size() && surfaces.size() < row.word.size(); ++k) {
+                if (is_boundary(records[k])) continue;
+                surfaces += records[k].surface;
+                chars.push_back(k);
+            }
+            if (surfaces != row.word) continue;
+            bool corrected = false;
+            for (std::size_t c : chars) corrected = corrected || is_correction(records[c]);
+            if (corrected) continue;
+            // One reading segment per character; a blank before a segment starts a new word.
+            std::size_t p = 0;
+            for (std::size_t c = 0; c < chars.size(); ++c) {
+                bool new_word = false;
+                if (c > 0 && p < row.reading.size()) {
+                    new_word = row.reading[p] == ' ';
+                    ++p;
+                }
+                const std::size_t end = std::min(row.reading.find_first_of("_ ", p), row.reading.size());
+                if (new_word) result.push_back(boundary_record());
+                YomiData d = records[chars[c]];
+                settle(d, std::string(row.reading.substr(p, end - p)));
+                d.reading_source = 1;
+                result.push_back(std::move(d));
+                p = end;
+            }
+            a = k;
+            matched = true;
+            break;
+        }
+        if (!matched) result.push_back(std::move(records[a++]));
+    }
+    records = std::move(result);
+}
+
+// The kanji X before 々 at i and the kanji Y after it (a word space between allowed) read as in the
+// word XY when the dictionary knows XY as two readings but neither X々 nor X々Y (去々年 read as 去年
+// きょ_ねん: きょきょねん; 先々週 and 度々 the dictionary knows whole).
+void repeat_as_in_word(RecordWalk& R, std::size_t i, const DictIndex& dictionary) {
+    std::size_t j = i + 1;
+    if (j < R.count() && is_boundary(R[j])) ++j;
+    if (j >= R.count() || !is_kanji(R[j].surface) || R[j].surface == "々" || is_correction(R[j])) return;
+    const std::string x = R[i - 1].surface;
+    if (dictionary.find(x + "々") || dictionary.find(x + "々" + R[j].surface)) return;
+    const auto word = dictionary.find(x + R[j].surface);
+    if (!word) return;
+    const std::size_t cut = word->find('_');
+    if (cut == std::string_view::npos || cut == 0 || word->find_first_of("_ ", cut + 1) != std::string_view::npos ||
+        cut + 1 == word->size()) {
+        return;
+    }
+    const std::string first(word->substr(0, cut));
+    settle(R[i - 1], first);
+    settle(R[i], first);
+    settle(R[j], std::string(word->substr(cut + 1)));
+    if (j == i + 2) R.erase(i + 1);
 }
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
@@ -86,7 +178,8 @@ void append_log(std::string_view text, const YomiArray& records, std::string_vie
 
 }  // namespace
 
-void post_processing(std::string_view text, YomiArray& records, std::string_view log_path) {
+void post_processing(std::string_view text, YomiArray& records, std::string_view log_path,
+                     const DictIndex* dictionary) {
     for (auto& r : records) {
         if (r.reading.empty() && sjis_char_class(r.surface) == 2) r.reading = r.surface;
     }
@@ -97,6 +190,8 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         records.pop_back();
     }
 
+    read_fixed_numeral_words(records);
+
     RecordWalk R(records);
     int remembered_class = 0;
     while (!R.at_end()) {
@@ -105,12 +200,12 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
         // ごふんご, written without a space.
-        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") &&
+        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") && !is_correction(R[i]) &&
             (i + 1 == count || !is_kanji(R[i + 1].surface))) {
             const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
             if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
                           (j > 1 && R[j - 1].surface == "時" && R[j].surface == "間"))) {
-                R[i].reading = R[i].surface == "前" ? "まえ" : "ご";
+                settle(R[i], R[i].surface == "前" ? "まえ" : "ご");
                 R[i].reading_source = 1;
                 if (j + 1 < i && is_boundary(R[i - 1])) {
                     R.erase(i - 1);
@@ -120,14 +215,24 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             }
         }
 
-        // The repetition mark joins the kanji before it and, unread, repeats its reading.
-        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2) {
+        // The repetition mark joins the kanji before it and, unread, repeats its reading. An empty
+        // reading is no unread mark: the kanji before it carries the reading of a whole word
+        // (代々木公園 よよぎこうえん).
+        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2 && !R[i].reading.empty() &&
+            !is_correction(R[i])) {
             if (is_boundary(R[i - 1])) {
                 R.erase(i - 1);
                 --i;
                 --count;
             }
-            if (i > 0 && is_kanji(R[i - 1].surface)) R[i].reading = R[i - 1].reading;
+            if (i > 0 && is_kanji(R[i - 1].surface) && !is_correction(R[i - 1])) {
+                settle(R[i], R[i - 1].reading);
+                R[i - 1].origin = ReadingOrigin::RULE;
+                if (dictionary != nullptr) {
+                    repeat_as_in_word(R, i, *dictionary);
+                    count = R.count();
+                }
+            }
         }
 
         if (i + 1 < count) {
@@ -139,6 +244,11 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                 R.insert_current(boundary_record());
                 R.advance();
                 remembered_class = 0;
+                continue;
+            }
+            // A word space before a prolonged-sound mark or a small kana tears a word apart.
+            if (i > 0 && is_boundary(R[i]) && cannot_begin_word(R[i + 1].surface) && is_letter(R[i - 1].surface)) {
+                R.erase(i);
                 continue;
             }
             // A lone hiragana (a particle) joins the word before it.
@@ -159,7 +269,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             --count;
         }
 
-        if (i > 0 && is_p_counter(R[i].surface) &&
+        if (i > 0 && is_p_counter(R[i].surface) && !is_correction(R[i]) &&
             (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
             change_counter_sound(R[i - 1], R[i]);
         }
@@ -169,10 +279,10 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             std::size_t j = i + 1;
             while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー")) ++j;
             if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑" &&
-                R[j + 1].reading == "はたけ") {
+                R[j + 1].reading == "はたけ" && !is_correction(R[j + 1])) {
                 while (R.index() < j) R.advance();
                 R.erase(j);
-                R[j].reading = "ばたけ";
+                settle(R[j], "ばたけ");
                 R.advance();
                 remembered_class = 1;
                 continue;
@@ -181,9 +291,9 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
         if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１" || R[i].surface == "２") &&
-            R[i + 1].surface == "人" && R[i + 1].reading == "にん") {
-            R[i].reading = R[i].surface == "１" ? "ひと" : "ふた";
-            R[i + 1].reading = "り";
+            R[i + 1].surface == "人" && R[i + 1].reading == "にん" && !is_correction(R[i + 1])) {
+            settle(R[i], R[i].surface == "１" ? "ひと" : "ふた");
+            settle(R[i + 1], "り");
             R[i].reading_source = 1;
             R[i + 1].reading_source = 1;
             if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分") R.erase(i + 2);

@@ -9,8 +9,13 @@
 
 namespace yomi {
 
+class DictIndex;
+
 // records is the whole run in text order; records may be removed or inserted. text is the run, used
 // only for the log; log_path may be empty (no log). A log that cannot be opened is skipped silently.
-void post_processing(std::string_view text, YomiArray& records, std::string_view log_path);
+// With the main dictionary, a kanji with 々 before another kanji is read as in the word of the two
+// kanji when the dictionary knows that word and not the one with 々 (去々年 as 去年: きょきょねん).
+void post_processing(std::string_view text, YomiArray& records, std::string_view log_path,
+                     const DictIndex* dictionary = nullptr);
 
 }  // namespace yomi

@@ -178,6 +178,13 @@ private:
         return value_of(index, key);
     }
     std::string main_lookup(std::string_view word) const;
+    // Some start of word longer than its first character is a word of the main dictionary.
+    bool begins_dictionary_word(std::string_view word, const WordChars& chars) const {
+        for (std::size_t end = 4; end <= word.size(); end += 2) {
+            if (chars.boundary(end) && !value(dictionary_, word.substr(0, end)).empty()) return true;
+        }
+        return false;
+    }
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
     Result particle_rules(std::string_view word, const WordChars& chars) const;
     Result verb_ending_rules(std::string_view word, const WordChars& chars) const;
@@ -221,6 +228,14 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
         reading.clear();
         if (numeral_word_reading(word, reading, dictionary_)) {
             if (auto r = hit(reading)) return *r;
+        }
+    }
+    // A suffix kanji alone that continues a compound (色相環, ing形) is the suffix, not the noun
+    // or name the dictionary holds for it alone (環 たまき, 形 かたち); the stems that the other
+    // rules search (mode 0) keep the dictionary's reading.
+    if (length == 2 && mode != kSearchPlain && continues_compound(preceding_class_)) {
+        if (const auto readings = suffix_readings(word); !readings.empty()) {
+            if (auto r = hit(readings.front())) return *r;
         }
     }
     if (auto r = hit(main_lookup(word))) return *r;
@@ -455,6 +470,10 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     WordReading storage;
     for (std::size_t i = length >= 2 ? length - 2 : 0; i >= 2 && length - i <= 20; i -= 2) {
         if (!chars.boundary(i) || (i == 4 && starts_with_kono_sono(word))) continue;
+        // A lone kanji that begins a word of the dictionary with the kana after it (高い, 帰っ, 過ごす)
+        // is that word's stem: the tails after the whole word were tried above, and the kanji alone
+        // would take the reading it has without okurigana (高いため is not 高 こう + いため).
+        if (i == 2 && is_kanji(word.substr(0, 2)) && begins_dictionary_word(word, chars)) continue;
         const std::string* tail_reading = &checked_reading;
         if (tails != nullptr) {
             tail_reading = memo_->tail_accepted(*tails, (length - i) / 2 - 1);
@@ -507,11 +526,21 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
         }
         const int before = sjis_char_class(chars.char_before(last));
         if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
-            // The suffix is looked up only after a known word before it.
+            // The suffix is read after a known word before it, by its reading as a suffix (中
+            // ちゅう, not the noun なか).
             const std::string v = value(dictionary_, word.substr(0, last));
-            const std::string w = v.empty()         ? std::string()
-                                  : suffix == "人" ? std::string("じん")
-                                                    : value(dictionary_, suffix);
+            const auto readings = suffix_readings(suffix);
+            std::string w = v.empty() || readings.empty() ? std::string() : readings.front();
+            // Where the end of the noun is a word of two or more characters that the dictionary
+            // knows with the suffix (総合案内 + 所, and 案内所 あん_ない_じょ), the suffix is read
+            // as in that word.
+            for (std::size_t k = 4; !w.empty() && k < last; k += 2) {
+                if (!chars.boundary(last - k)) continue;
+                const std::string known = value(dictionary_, word.substr(last - k));
+                if (known.empty()) continue;
+                w = last_segment(known) == std::string_view(known) ? std::string() : std::string(last_segment(known));
+                break;
+            }
             if (!v.empty() && !w.empty()) {
                 if (auto h = hit(v + "_" + w)) return h;
             }
@@ -521,7 +550,17 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
     if (chars.boundary(last2)) {
         const std::string_view suffix = word.substr(last2);
         const int before = sjis_char_class(chars.char_before(last2));
-        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix)) {
+        // A suffix kanji with okurigana is a suffix only in its suffix reading (化し か_し of 老朽化
+        // した), not as another verb (表さ あらわ_さ of 発表された).
+        const auto keeps_suffix_reading = [&] {
+            if (is_kanji(suffix.substr(2)) || suffix.starts_with("向け") || suffix.starts_with("むけ")) {
+                return true;
+            }
+            const std::string alone = value(dictionary_, suffix.substr(0, 2));
+            return !alone.empty() && value(dictionary_, suffix).starts_with(alone + "_");
+        };
+        if ((before == kClassKanji || before == kClassKatakana) && is_suffix_kanji_start(suffix) &&
+            keeps_suffix_reading()) {
             const std::string v = value(dictionary_, word.substr(0, last2));
             const std::string w = v.empty() ? std::string() : value(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
@@ -535,7 +574,10 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
 // A prefix kanji before a known word, 次 after a number, single kanji, and the ending dictionary.
 Matcher::Result Matcher::prefix_and_single_rules(std::string_view word, int mode) const {
     const std::size_t length = word.size();
-    if (length >= 3 && is_prefix_kanji_start(word) && sjis_char_len(word, 0) == 2) {
+    // A prefix joins a noun: a rest that ends in hiragana is a verb form with its ending (表明した is
+    // 表明 + した, not 表 + 明した), which the ending rules read after the whole stem.
+    const bool ends_in_hiragana = length >= 2 && sjis_char_class(WordChars(word).char_before(length)) == kClassHiragana;
+    if (length >= 3 && is_prefix_kanji_start(word) && sjis_char_len(word, 0) == 2 && !ends_in_hiragana) {
         const std::string_view rest = word.substr(2);
         const int cls = sjis_char_class(rest);
         if (cls == kClassKanji || cls == kClassKatakana || punctuation_class(rest) == 5) {
@@ -602,14 +644,7 @@ bool is_joining_noun_suffix(const YomiData& record) {
     for (const NounSuffix& s : kNounSuffixes) {
         if (record.surface != s.surface) continue;
         if (s.readings.empty()) return true;
-        std::string_view list = s.readings;
-        while (!list.empty()) {
-            const std::size_t blank = list.find(' ');
-            if (list.substr(0, blank) == record.reading) return true;
-            if (blank == std::string_view::npos) break;
-            list.remove_prefix(blank + 1);
-        }
-        return false;
+        return any_of_texts(s.readings, [&](std::string_view r) { return r == record.reading; });
     }
     return false;
 }

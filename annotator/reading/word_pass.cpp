@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/post_processing.h"
 #include "annotator/reading/record_walk.h"
@@ -61,6 +62,7 @@ void copy_reading_fields(const YomiData& from, YomiData& to) {
     to.reading = from.reading;
     to.reading_source = from.reading_source;
     to.is_tail = from.is_tail;
+    to.origin = from.origin;
 }
 
 // The word search needs these five. An index that was never loaded holds no entries; a missing one
@@ -92,6 +94,7 @@ private:
     void push_boundary() { rev_.push_back(boundary_record()); }
 
     void read_word(int m);
+    void mark_correction(int r);
     void read_single_char(std::string_view c);
 
     const std::string& text_;
@@ -165,6 +168,7 @@ YomiArray BackwardPass::run() {
 
 void BackwardPass::read_word(int m) {
     const int r = split_word_reading(word_, reading_, work_, replaceable_, tail_count_);
+    if (correction_entry_count() > 0) mark_correction(r);
     const int length = static_cast<int>(text_.size());
     const YomiData* next = following();
     if (next != nullptr && !is_blank_char(next->reading) && r > 0 && work_[r - 1].surface != " " &&
@@ -184,6 +188,25 @@ void BackwardPass::read_word(int m) {
     if (i_ > 0 && !is_blank_at(i_ - 1) && !is_trailing_punctuation(reading_) && r != tail_count_ &&
         !alnum_pair(char_at(i_ - 1), word_)) {
         push_boundary();
+    }
+}
+
+// A word of the user's correction dictionary (also one that the matcher found with its particle or
+// ending, 明日は) read as the user wrote it is settled: no later step replaces its readings.
+void BackwardPass::mark_correction(int r) {
+    for (std::size_t end = word_.size(); end > 0; end = end >= 2 ? end - 2 : 0) {
+        const std::string_view key = std::string_view(word_).substr(0, end);
+        const auto corrected = dicts_.correction.find(key);
+        if (!corrected || !reading_.starts_with(*corrected)) continue;
+        const std::size_t after = corrected->size();
+        if (after < reading_.size() && reading_[after] != '_' && reading_[after] != ' ') continue;
+        std::string covered;
+        for (int k = 0; k < r && covered.size() < key.size(); ++k) {
+            covered += work_[k].surface == " " ? "" : work_[k].surface;
+            work_[k].origin = ReadingOrigin::CORRECTION;
+            work_[k].reading_source = 1;
+        }
+        return;
     }
 }
 
@@ -303,7 +326,7 @@ void rejoin_decimals(YomiArray& records) {
         const std::size_t count = R.count();
         if ((k == 0 || is_space_reading(R[k - 1])) && is_space_reading(R[k + 1]) &&
             is_one_char(R[k].reading) && k + 2 < count && sjis_char_class(R[k].surface) == 1 &&
-            sjis_char_class(R[k + 2].surface) == 1) {
+            sjis_char_class(R[k + 2].surface) == 1 && R[k].origin != ReadingOrigin::CORRECTION) {
             R[k].reading_source = 0;
         }
         if (k > 0 && R[k].reading == "." && punctuation_class(R[k - 1].reading) == 5 && k + 3 < count &&
@@ -316,6 +339,57 @@ void rejoin_decimals(YomiArray& records) {
         }
     }
     records = R.finish();
+}
+
+// The longest key of the user's corrections, in characters, that a span of records is tried for.
+constexpr std::size_t kMaxCorrectionChars = 20;
+
+bool is_kanji_record(const YomiData& d) { return sjis_char_class(d.surface) == kClassKanji; }
+
+// The user's corrections win also where the matcher read the word inside a longer one (雪が,
+// その方が, 一人で): every span of records that spells a key of the correction dictionary as a word
+// of its own (no kanji goes on before or after it) takes the key's reading and word spaces.
+void apply_corrections(YomiArray& records, const DictIndex& correction) {
+    if (correction_entry_count() <= 0) return;
+    YomiArray result;
+    result.reserve(records.size() + 4);
+    YomiArray work;
+    std::size_t a = 0;
+    while (a < records.size()) {
+        const bool opens = !records[a].surface.empty() && records[a].origin != ReadingOrigin::CORRECTION &&
+                           (result.empty() || !is_kanji_record(result.back()) || !is_kanji_record(records[a]));
+        std::size_t best_end = 0;
+        std::string best_key;
+        if (opens) {
+            std::string key;
+            std::size_t chars = 0;
+            for (std::size_t k = a; k < records.size() && chars < kMaxCorrectionChars; ++k) {
+                if (is_boundary(records[k])) continue;
+                if (records[k].surface.size() != 2) break;
+                key += records[k].surface;
+                ++chars;
+                const bool closes = k + 1 >= records.size() || !is_kanji_record(records[k]) ||
+                                    !is_kanji_record(records[k + 1]);
+                if (closes && correction.find(key)) {
+                    best_end = k + 1;
+                    best_key = key;
+                }
+            }
+        }
+        if (best_end == 0) {
+            result.push_back(std::move(records[a++]));
+            continue;
+        }
+        const auto value = correction.find(best_key);
+        const int r = split_word_reading(best_key, *value, work, 0, 0);
+        for (int k = 0; k < r; ++k) {
+            work[k].origin = work[k].surface.empty() ? ReadingOrigin::DICTIONARIES : ReadingOrigin::CORRECTION;
+            work[k].reading_source = 1;
+            result.push_back(work[k]);
+        }
+        a = best_end;
+    }
+    records = std::move(result);
 }
 
 }  // namespace
@@ -334,12 +408,13 @@ int trans_string(std::string& text, YomiArray& out, YomiArray& mecab, const Dict
     try {
         reread_isolated_endings(records, gobi_index);
         rejoin_decimals(records);
+        apply_corrections(records, temp_dictionary_index);
     } catch (const MatchingError&) {
         throw;
     } catch (...) {
         throw MatchingError(reinterpret_cast<const char*>(u8"Error in 孤立助詞チェック"));
     }
-    post_processing(text, records, log_path);
+    post_processing(text, records, log_path, &dictionary_index);
     out = std::move(records);
     return static_cast<int>(out.size());
 }

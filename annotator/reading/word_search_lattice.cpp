@@ -309,7 +309,10 @@ private:
             throw MatchingError("Error in jword_search\ntemp_key=" + std::string(key) +
                                 "\tlen=" + std::to_string(key.size()));
         }
-        if (found.found() && trusted(I, found.tail_count)) return dictionary_candidate(I, len, found);
+        if (found.found() && trusted(I, found.tail_count)) {
+            take_suffix_reading_in_context(found);
+            return dictionary_candidate(I, len, found);
+        }
         if (I == 0) {
             const WordReading ending = v_.search_span(I, i_, kSearchEnding, true);
             if (ending.found()) {
@@ -370,6 +373,22 @@ private:
         return v_.record_kind(m) == kKindParticle;
     }
 
+    // A word that ends in a suffix kanji read by its usual suffix reading takes the suffix's other
+    // reading where MeCab reads the suffix so in context (世界中 じゅう, 管理人 にん).
+    void take_suffix_reading_in_context(WordReading& found) const {
+        if (found.tail_count != 0 || !v_.records_line_up()) return;
+        const YomiData* last = v_.record(i_ - 1);
+        if (last == nullptr || (last->kind != kKindContinuation && last->kind != kKindNounSuffix)) return;
+        const auto readings = suffix_readings(last->surface);
+        if (readings.size() < 2 || last->reading == readings.front() ||
+            std::find(readings.begin(), readings.end(), last->reading) == readings.end())
+            return;
+        const std::string usual = "_" + readings.front();
+        if (!found.reading.ends_with(usual)) return;
+        found.reading.replace(found.reading.size() - readings.front().size(), readings.front().size(),
+                              last->reading);
+    }
+
     bool dictionary_candidate(int& I, int& len, WordReading found) {
         std::string previous;
         std::string previous_reading;
@@ -389,6 +408,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
+        if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (!decide(len, matching)) return true;
         take(len, matching, found, true);
         // After a kanji or hiragana word, こと and まるで end a long enough match.
@@ -424,6 +444,28 @@ private:
         ++len;
         found.reading = v_.record(I)->surface + found.reading;
         return extended;
+    }
+
+    // The best word starts where MeCab starts a morpheme, and reads its first kanji as MeCab does;
+    // a longer candidate over that start that reads the same characters otherwise (その方 そのかた,
+    // 行く方 ゆくかた, where MeCab reads 方 ほう) goes against MeCab's reading in context and loses,
+    // whatever its score.
+    bool splits_where_mecab_reads_best(int I, const std::string& reading) const {
+        if (!best_from_dictionary_ || !v_.records_line_up() || arg_max_j_ <= 0) return false;
+        const int b = i_ - arg_max_j_;
+        // Numerals and dates are read by the numeral rules (一月一日 ついたち), not by MeCab.
+        if (b <= I || v_.record_kind(I) == kKindNumeral || v_.record_kind(b) == kKindNumeral) return false;
+        const YomiData* r = v_.record(b);
+        if (r == nullptr || r->kind == kKindContinuation || v_.char_class(b) != kClassKanji) return false;
+        if (first_segment(best_reading_) != r->reading) return false;
+        // Only where MeCab's word at b is followed by the case particle が (その方が いい, a
+        // comparison); before は and elsewhere the longer word stands (あの方は かた), where MeCab
+        // reads both alike.
+        int after = b + 1;
+        while (after < i_ && v_.record_kind(after) == kKindContinuation) ++after;
+        if (!(v_.record_kind(after) == kKindParticle && v_.record_surface_is(after, "が"))) return false;
+        // The candidate reads the characters from b on otherwise than the best word does.
+        return !without_separators(reading).ends_with(without_separators(best_reading_));
     }
 
     void settle_ties(int I, int len, int& matching, std::string_view key,
@@ -485,7 +527,7 @@ private:
             katakana += cls == kClassKatakana;
         }
         bool accept = matching > max_matching_;
-        if (matching == max_matching_ && len > arg_max_j_) {
+        if (matching == max_matching_ && len > arg_max_j_ && !rereads_best_word_start()) {
             const int kind = v_.record_kind(I);
             accept = kind == kKindVerb || kind == kKindAdjective ||
                      (matching == len && hiragana <= 3 && kanji + katakana >= 2 &&
@@ -493,6 +535,22 @@ private:
         }
         if (accept) take(len, matching, WordReading{reading, 0, 0}, false);
         return true;
+    }
+
+    // The best word is a dictionary word that begins with a kanji, and MeCab has joined that
+    // kanji to the morpheme before it with another reading that is not one of a suffix (一日中雨
+    // with 雨 as the suffix う): a span over both would read the dictionary word by a part of a
+    // longer morpheme, so it does not win a tie against it.
+    bool rereads_best_word_start() const {
+        if (!best_from_dictionary_ || arg_max_j_ <= 0) return false;
+        const int b = i_ - arg_max_j_;
+        const YomiData* r = v_.record(b);
+        if (r == nullptr || r->kind != kKindContinuation || v_.char_class(b) != kClassKanji) return false;
+        // A suffix that MeCab reads by one of its suffix readings is one (脱水時 じ).
+        const auto as_suffix = suffix_readings(r->surface);
+        if (std::find(as_suffix.begin(), as_suffix.end(), r->reading) != as_suffix.end()) return false;
+        const std::string_view own = first_segment(best_reading_);
+        return !own.empty() && own != r->reading;
     }
 
     void ending_candidate(int I, int len) {
@@ -591,6 +649,7 @@ int before_matching_word(const WordSearchRun& run, int i, std::string& word, std
     if (length > 0) {
         word = view.range(i - length, i);
         reading = search.best_reading();
+        take_counted_reading(view.range(0, i - length), view.range(i - length, view.n()), reading);
         replaceable = search.best_replaceable();
         tail_count = search.best_tail_count();
     }

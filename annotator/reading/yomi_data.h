@@ -14,6 +14,15 @@ namespace yomi {
 // A reading holds at most this many bytes (nine two-byte kana, or the one 19-byte special reading).
 inline constexpr std::size_t kMaxReadingBytes = 19;
 
+// Where a record's reading was settled past the dictionaries' own choice. Later steps (MeCab's
+// readings in context, the reference reading, the other rules) never replace a settled reading, and
+// nothing replaces the user's correction.
+enum class ReadingOrigin {
+    DICTIONARIES,  // the matcher's choice from the dictionaries
+    CORRECTION,    // a word of the user's correction dictionary
+    RULE,          // a rule that looked at the neighbours (ジャガイモ畑 ばたけ, 三年前 まえ, 人々)
+};
+
 struct YomiData {
     std::string surface;    // one character, 1 or 2 bytes; empty marks a word boundary
     std::string reading;    // hiragana; " " in a boundary record; "|?|" when there is no reading
@@ -22,6 +31,7 @@ struct YomiData {
     int is_tail = 0;          // 1 when the character is in its word's okurigana or ending
     int kind = 0;             // MeCab morpheme kind code (25 = continuation), 0 when none
     std::array<int, 5> extra_values{};
+    ReadingOrigin origin = ReadingOrigin::DICTIONARIES;
 
     bool is_boundary() const { return surface.empty(); }
 };

@@ -1,6 +1,6 @@
-// Test support: golden files of the clean-up passes. A pass's output is compared byte for byte with
-// the expected file beside its input; YOMIKIT_UPDATE_GOLDEN=1 writes the expected file instead (to
-// be reviewed before it is committed).
+// Test support: golden files of the clean-up passes and of whole Yomikit runs. An output is compared
+// byte for byte with the expected file beside its input; YOMIKIT_UPDATE_GOLDEN=1 writes the expected
+// file instead (to be reviewed before it is committed).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,18 @@ inline void expect_golden(const std::filesystem::path& produced, const std::file
     }
     ASSERT_TRUE(std::filesystem::exists(expected)) << expected;
     EXPECT_EQ(actual, platform::readFile(expected)) << "differs from " << expected;
+}
+
+// The reading side is complete only with the program, MeCab's Shift_JIS dictionary and the reading
+// dictionaries generated at set-up: the first of them missing, or empty when all are there.
+inline std::string missing_yomikit_tools() {
+    const std::filesystem::path plugin = NDM_PLUGIN_DIR;
+    for (const std::filesystem::path& p : {plugin / "Yomikit", plugin / "MeCab" / "dic" / "ipadic" / "sys.dic",
+                                           plugin / "dictionary.txt", plugin / "unit_table.txt"}) {
+        if (!std::filesystem::exists(p)) return p.string();
+    }
+    if (!std::filesystem::exists("/usr/bin/mecab") && !std::filesystem::exists("/usr/local/bin/mecab")) return "mecab";
+    return {};
 }
 
 }  // namespace testing_support

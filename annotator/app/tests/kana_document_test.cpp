@@ -113,7 +113,17 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"二/に 十/じゅう 五/ご", {7, 7, 7}, "25"},
         {"第/だい 一/いち", {21, 7}, "だい1"},
         {"一/いち 月/がつ", {10, 25}, "1がつ"},
-        {"一/ひと 人/り", {1, 25}, "1り"},
+        // A numeral read natively is part of a word, except before つ and, for よ and なな, before
+        // a counter; the words of the numeral-word table keep their numerals in kana.
+        {"一/ひと 人/り", {1, 25}, "ひとり"},
+        {"二/ふた 人/り | き り", {1, 25}, "ふたり きり"},
+        {"二/ふた 重/え", {1, 25}, "ふたえ"},
+        {"一/ひと 晩/ばん", {1, 25}, "ひとばん"},
+        {"七/なな つ", {1, 25}, "7つ"},
+        {"四/よ 人/にん", {7, 25}, "4にん"},
+        {"十/とお", {7}, "10"},
+        {"百/ひゃく 人/にん | 一/いっ 首/しゅ", {7, 25, 7, 25}, "ひゃくにん いっしゅ"},
+        {"九/く 十/じゅう 九/く 里/り 浜/はま", {4, 25, 25, 25, 25}, "くじゅーくりはま"},
         {"一/いっ 緒/しょ", {5, 25}, "いっしょ"},
         {"一/いっ 般/ぱん", {1, 25}, "いっぱん"},
         {"統/とう 一/いつ", {5, 25}, "とーいつ"},
@@ -132,6 +142,8 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"一/ひと つ", {}, "1つ"},
         {"第/だい 一/いち", {}, "だい1"},
         {"十/じゅう 分/ぶん", {}, "じゅーぶん"},
+        {"一/ひと 人/り", {}, "ひとり"},
+        {"二/に 十/じゅう 歳/さい", {}, "20さい"},
     };
     for (const NumeralCase& c : cases) {
         EXPECT_EQ(kana_text(c.records, c.kinds), c.kana) << c.records;
@@ -143,6 +155,15 @@ TEST(KanaNumerals, HiraganaParticlesAndLongVowels) {
     // The particle は after a noun, paired with MeCab's particle (kind 23).
     EXPECT_EQ(kana_text("私/わたし | は | 東/とう 京/きょう", {2, 23, 3, 25}), "わたし わ とーきょー");
     EXPECT_EQ(kana_text("思/おも う", {13, 25}), "おもう");
+    // A う that begins a character's reading lengthens nothing: the ending after a kanji, the
+    // second word of a kanji's reading; a う inside one character's reading does.
+    EXPECT_EQ(kana_text("食/く う", {13, 25}), "くう");
+    EXPECT_EQ(kana_text("問/と う", {13, 25}), "とう");
+    EXPECT_EQ(kana_text("湖/みずうみ"), "みずうみ");
+    EXPECT_EQ(kana_text("子/こ 牛/うし"), "こうし");
+    EXPECT_EQ(kana_text("妹/いもうと"), "いもーと");
+    EXPECT_EQ(kana_text("学/がっ 校/こう"), "がっこー");
+    EXPECT_EQ(kana_text("そ う"), "そー");
 }
 
 TEST(KanaNumerals, StepRules) {

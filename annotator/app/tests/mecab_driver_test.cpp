@@ -147,6 +147,13 @@ TEST(MecabBlocks, UnlistedKanaAreReadAsHiragana) {
     ASSERT_TRUE(parse_block("ヨミキー\t名詞,一般,*,*,*,*,*\nEOS\n", "ヨミキー", records, count));
     EXPECT_EQ(readings_of(records), "よ/み/き/ー/");
     EXPECT_EQ(records[3].surface, "ー");
+    // MeCab cuts the ー of a hiragana word off as a morpheme of its own: the block still covers the
+    // text, so that the particle before the word keeps its kind.
+    ASSERT_TRUE(parse_block("猫\t名詞,一般,*,*,*,*,猫,ネコ,ネコ\nは\t助詞,係助詞,*,*,*,*,は,ハ,ワ\n"
+                            "にゃ\t助詞,特殊,*,*,*,*,にゃ,ニャ,ニャ\nー\t名詞,一般,*,*,*,*,*\nEOS\n",
+                            "猫はにゃー", records, count));
+    EXPECT_EQ(readings_of(records), "ねこ/は/に/ゃ/ー/");
+    EXPECT_EQ(records[1].kind, 23);
 }
 
 TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "annotator/app/tests/golden_files.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "annotator/app/tests/reading_tools.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<fs::path> example_inputs() {
 class ReadingExamples : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = testing_support::missing_reading_tools();
+        const std::string missing = testing_support::missing_yomikit_tools();
         if (!missing.empty()) GTEST_SKIP() << "not built: " << missing;
         work_ = fs::temp_directory_path() / ("reading_examples_" + std::to_string(::getpid()));
         fs::remove_all(work_);
@@ -178,6 +178,60 @@ TEST_F(ReadingExamples, SentencesReadAsTheTranscriberWrites) {
                                                     << "\n  expected: " << rows[i].expected;
         }
     }
+}
+
+// A UTF-8 text in a test compiled for CP932 literals.
+std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// The user's correction dictionary beside the document wins over MeCab, the dictionaries and every
+// later step, in the kana document and in the ruby document; a line with quotation marks or two
+// blanks is normalised, never read as kana of its own.
+TEST_F(ReadingExamples, CorrectionsWinInKanaAndRubyDocuments) {
+    struct Row {
+        std::string sentence;
+        std::string kana;
+        std::string ruby;
+    };
+    const Row rows[] = {
+        {u8s(u8"明日は晴れる。"), u8s(u8"あすわ はれる。"),
+         u8s(u8"<ruby><rb>明</rb><rt>あ</rt></ruby><ruby><rb>日</rb><rt>す</rt></ruby>は<ruby><rb>晴</rb><rt>は</rt></ruby>れる。")},
+        {u8s(u8"今日は良い日だ。"), u8s(u8"こんにちわ よい ひだ。"),
+         u8s(u8"<ruby><rb>今</rb><rt>こん</rt></ruby><ruby><rb>日</rb><rt>にち</rt></ruby>は<ruby><rb>良</rb><rt>よ</rt></ruby>い"
+             u8"<ruby><rb>日</rb><rt>ひ</rt></ruby>だ。")},
+        {u8s(u8"東京へ行く。"), u8s(u8"とー きょーえ いく。"),
+         u8s(u8"<ruby><rb>東</rb><rt>とう</rt></ruby><ruby><rb>京</rb><rt>きょう</rt></ruby>へ<ruby><rb>行</rb><rt>い</rt></ruby>く。")},
+        {u8s(u8"一日に会う。"), u8s(u8"ついたちに あう。"),
+         u8s(u8"<ruby><rb>一</rb><rt>つい</rt></ruby><ruby><rb>日</rb><rt>たち</rt></ruby>に<ruby><rb>会</rb><rt>あ</rt></ruby>う。")},
+        // A word of its own inside what the matcher read as a longer word; not inside a longer
+        // kanji word (主人).
+        {u8s(u8"雪が降る。"), u8s(u8"せつが ふる。"),
+         u8s(u8"<ruby><rb>雪</rb><rt>せつ</rt></ruby>が<ruby><rb>降</rb><rt>ふ</rt></ruby>る。")},
+        {u8s(u8"その方がいい。"), u8s(u8"その ほーが いい。"), u8s(u8"その<ruby><rb>方</rb><rt>ほう</rt></ruby>がいい。")},
+        {u8s(u8"湖の主と主人"), u8s(u8"みずうみの ぬしと しゅじん"),
+         u8s(u8"<ruby><rb>湖</rb><rt>みずうみ</rt></ruby>の<ruby><rb>主</rb><rt>ぬし</rt></ruby>と<ruby><rb>主</rb><rt>しゅ</rt></ruby>"
+             u8"<ruby><rb>人</rb><rt>じん</rt></ruby>")},
+    };
+    const std::string corrections = platform::utf8ToCp932(
+        u8s(u8"明日\tあす\n今日\tこんにち\n東京\t\"とう  きょう\"\n一日\tついたち\n名古屋\tnagoya\n雪\tせつ\n方\tほう\n主\tぬし\n"));
+    platform::writeFileAtomic(work_ / u8s(u8"Yomikit補正辞書.txt"), corrections);
+    std::string body;
+    for (const Row& row : rows) body += "<p>" + row.sentence + "</p>\r\n";
+    const fs::path doc = work_ / "corrected.ndm";
+    platform::writeFileAtomic(doc, platform::utf8ToCp932(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<NolixDocument version=\"2.5\">\r\n<body>\r\n" + body +
+        "</body>\r\n</NolixDocument>\r\n"));
+    ASSERT_EQ(platform::runAndWait(kPlugIn / "Yomikit", {"-i", doc.string(), "-makeHiraNDM"}, work_), 0);
+    ASSERT_EQ(platform::runAndWait(kPlugIn / "Yomikit", {"-i", doc.string()}, work_), 0);
+    const std::vector<std::string> kana = paragraphs_of(platform::readFile(work_ / "corrected.hira.ndm"));
+    const std::vector<std::string> ruby = paragraphs_of(platform::readFile(work_ / "corrected_ruby.ndm"));
+    ASSERT_EQ(kana.size(), std::size(rows));
+    ASSERT_EQ(ruby.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_TRUE(kana[i] == rows[i].kana) << rows[i].sentence << "\n  got:      " << kana[i];
+        EXPECT_TRUE(ruby[i] == rows[i].ruby) << rows[i].sentence << "\n  got:      " << ruby[i];
+    }
+    // The user's file is read, never rewritten.
+    EXPECT_EQ(platform::readFile(work_ / u8s(u8"Yomikit補正辞書.txt")), corrections);
 }
 
 }  // namespace

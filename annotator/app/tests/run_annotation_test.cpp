@@ -75,6 +75,27 @@ TEST(TakeMecabReadings, VerbsAndLoneNouns) {
     EXPECT_EQ(alone[0].reading, "おこな");
 }
 
+TEST(TakeMecabReadings, SettledReadingsStay) {
+    // Readings of the user's corrections and of rules over the neighbours, the voiced form of a
+    // compound that MeCab cut apart, and a kanji with 々 keep the matcher's reading; a word read
+    // whole by its first kanji stays whole unless MeCab's readings spell the same.
+    const YomiData space = boundary_record();
+    YomiArray out = {rec("明", "あ"), rec("日", "す"), space, rec("ブ", "ブ"), rec("ド", "ド"), rec("ウ", "ウ"),
+                     rec("畑", "ばたけ"), space, rec("来", "らい"), rec("々", "らい"), space, rec("代", "よよぎ"),
+                     rec("々", ""), rec("木", ""), space, rec("行", "ゆくえ"), rec("方", "")};
+    out[0].origin = ReadingOrigin::CORRECTION;
+    out[1].origin = ReadingOrigin::CORRECTION;
+    const YomiArray mecab = {rec("明", "あ", 13), rec("日", "した", 25), rec("ブ", "ぶ", 1), rec("ド", "ど", 25),
+                             rec("ウ", "う", 25), rec("畑", "はたけ", 1), rec("来", "き", 13), rec("々", "々", 1),
+                             rec("代", "よ", 1), rec("々", "よ", 25), rec("木", "き", 25), rec("行", "ゆく", 1),
+                             rec("方", "え", 25)};
+    YomiArray expected = out;
+    expected[15].reading = "ゆく";
+    expected[16].reading = "え";
+    take_mecab_readings(out, static_cast<int>(out.size()), mecab, 13);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].reading, expected[i].reading) << i;
+}
+
 // Records of a text whose MeCab morphemes are given as (text, kind); the result written with "|"
 // for every word break.
 std::string breaks_of(const std::vector<std::pair<std::string, int>>& morphemes,
@@ -241,6 +262,21 @@ TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoO
     YomiArray side = {rec("辺", "へん")};
     take_mecab_readings(side, 1, {rec("辺", "あたり", 1)}, 1);
     EXPECT_EQ(side[0].reading, "へん");
+    // A word read as a whole keeps its one reading: MeCab's readings of its parts would repeat it.
+    YomiArray whole = {rec("源", "みなもとのよりとも"), rec("頼", ""), rec("朝", ""), rec("が", "が")};
+    take_mecab_readings(whole, 4, {rec("源", "みなもと", 1), rec("頼", "より", 1), rec("朝", "とも", 25),
+                                   rec("が", "が", 23)}, 4);
+    EXPECT_EQ(whole[0].reading, "みなもとのよりとも");
+    EXPECT_EQ(whole[1].reading, "");
+    EXPECT_EQ(whole[2].reading, "");
+    // MeCab's readings that spell the whole reading are spread over its characters.
+    YomiArray parts = {rec("為", "かわせそうば"), rec("替", ""), rec("相", ""), rec("場", "")};
+    take_mecab_readings(parts, 4, {rec("為", "かわせ", 1), rec("替", "", 25), rec("相", "そう", 1),
+                                   rec("場", "ば", 25)}, 4);
+    EXPECT_EQ(parts[0].reading, "かわせ");
+    EXPECT_EQ(parts[1].reading, "");
+    EXPECT_EQ(parts[2].reading, "そう");
+    EXPECT_EQ(parts[3].reading, "ば");
 }
 
 TEST_F(AnnotateWithDictionaries, AWordReadAsAWholeKeepsItsReadingWhereMecabCutsItOtherwise) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +184,123 @@ TEST(LinkPairs, RetargetedLinks) {
         std::string line = c.in;
         retarget_links(line, pairs);
         EXPECT_EQ(line, c.out) << c.in;
+    }
+}
+
+// The rewriting as it was first written, each anchor and link changed in place and the line searched
+// afresh after every change; the rewriting that reads each line once must give the same bytes.
+namespace in_place {
+
+struct Found {
+    bool ok = false;
+    std::size_t resume = 0, start = 0, tag_end = 0, close = 0, id_end = 0;
+    std::string name, id;
+};
+
+// std::nullopt: stop; ok false: go on from resume.
+std::optional<Found> scan(const std::string& line, std::size_t from) {
+    const std::size_t a = line.find("<a name=\"", from);
+    if (a == std::string::npos) return std::nullopt;
+    const std::size_t nb = a + 9;
+    const std::size_t q = line.find("\">", nb);
+    if (q == std::string::npos) return std::nullopt;
+    std::size_t e = line.find("</a>", nb);
+    if (e != std::string::npos && line.find("<a href=", nb) < e) e = line.find("</a>", e + 4);
+    if (e == std::string::npos) return std::nullopt;
+    Found f;
+    const std::size_t s = line.find("<span id=\"", nb);
+    if (s == std::string::npos || s >= e || e < q + 2) {
+        f.resume = q;
+        return f;
+    }
+    const std::size_t r = line.find("\">", s + 10);
+    if (r == std::string::npos) {
+        f.resume = s;
+        return f;
+    }
+    f = {true, 0, a, q, e, r, line.substr(nb, q - nb), line.substr(s + 10, r - s - 10)};
+    return f;
+}
+
+std::vector<std::pair<std::string, std::string>> pairs(const std::string& line) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::size_t pos = 0;
+    while (const auto f = scan(line, pos)) {
+        if (f->ok) found.emplace_back(f->name, f->id);
+        pos = f->ok ? f->id_end : f->resume;
+    }
+    return found;
+}
+
+std::string unwrapped(std::string line) {
+    std::size_t pos = 0;
+    while (const auto f = scan(line, pos)) {
+        if (!f->ok) {
+            pos = f->resume;
+            continue;
+        }
+        line.erase(f->close, 4);
+        line.erase(f->start, f->tag_end + 2 - f->start);
+        pos = f->start;
+    }
+    return line;
+}
+
+std::string retargeted(std::string line, const std::vector<LinkPair>& pairs) {
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t link = line.find("<a href=\"", pos);
+        if (link == std::string::npos) return line;
+        const std::size_t target = link + 9;
+        const std::size_t g = line.find("\">", target);
+        if (g == std::string::npos) return line;
+        pos = g;
+        if (g == target || line[target] != '#') continue;
+        const std::string name = line.substr(target + 1, g - target - 1);
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const LinkPair& p) { return p.name == name; });
+        if (pair == pairs.end()) continue;
+        line.replace(target + 1, g - target - 1, pair->span_id);
+        pos = target + 1 + pair->span_id.size();
+    }
+}
+
+}  // namespace in_place
+
+TEST(LinkPairs, SameBytesAsTheInPlaceRewriting) {
+    // Lines drawn from the patterns' pieces, whole and broken, so that anchors nest, overlap, stay
+    // open and form anew where an "</a>" is removed; and a long line of ordinary anchors.
+    const std::vector<std::string> pieces = {
+        "<a name=\"", "\">", "<span id=\"", "<a href=\"", "<a href=", "</a>", "</span>", "#", "n", "s", "x",
+        "\"", ">", "<", "a", " ", "<a", "</", "/a>", "<a name=\"n\"><span id=\"s\">t</span></a>", "<a href=\"#n\">",
+        "<a href=\"#s\">l</a>", "<span", " id=\"", "name=\"", "\x82\xa0"};
+    const std::vector<LinkPair> pairs = {{"n", "S1"}, {"s", ""}, {"x", "longer-id"}, {"", "E"}};
+    std::mt19937 random(2026);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
+        lines.push_back(line);
+    }
+    std::string ordinary;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        ordinary += "<a name=\"n" + n + "\"><span id=\"s" + n + "\">w</span></a><a href=\"#n" + std::to_string(i / 2) + "\">k</a> ";
+    }
+    lines.push_back(ordinary);
+
+    for (const std::string& line : lines) {
+        std::vector<LinkPair> found;
+        find_link_pairs(line, found);
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const LinkPair& p : found) got.emplace_back(p.name, p.span_id);
+        ASSERT_EQ(got, in_place::pairs(line)) << line;
+        std::string unwrapped = line;
+        unwrap_span_anchors(unwrapped);
+        ASSERT_EQ(unwrapped, in_place::unwrapped(line)) << line;
+        std::string retargeted = unwrapped;
+        retarget_links(retargeted, pairs);
+        ASSERT_EQ(retargeted, in_place::retargeted(unwrapped, pairs)) << line;
     }
 }
 

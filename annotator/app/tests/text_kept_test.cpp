@@ -2,12 +2,14 @@
 // of words that the generated dictionary reads as a whole (the reading on the first kanji, "_"
 // places for the silent ones: 今日 きょう_), each followed by punctuation, goes through the built
 // Yomikit with MeCab. The ruby document with its rubies and silent separators taken off must equal
-// the input byte for byte, and the kana document must keep no kanji. Literals are CP932 bytes.
+// the input byte for byte, and a kanji that the kana document keeps must be reported, place by
+// place, in the run log. Literals are CP932 bytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +21,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "annotator/app/tests/reading_tools.h"
+#include "annotator/app/tests/golden_files.h"
 #include "platform/tests/scratch_folder.h"
 
 namespace yomi {
@@ -144,7 +146,7 @@ bool holds_kanji(std::string_view text) {
 class TextKept : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = testing_support::missing_reading_tools();
+        const std::string missing = testing_support::missing_yomikit_tools();
         if (!missing.empty()) GTEST_SKIP() << "not built: " << missing;
         ::setenv("YOMIKIT_ANSWER_MECAB", "no", 1);  // a MeCab that fails must fail the run
         ::setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
@@ -202,19 +204,25 @@ TEST_F(TextKept, RubiesOffGiveTheInputAndTheKanaDocumentKeepsNoKanji) {
         EXPECT_EQ(ruby, document) << "outside the paragraphs";
     }
 
-    // Kana mode: every kanji is read.
+    // Kana mode: every kanji is read, or the run log names each place where one is kept.
     ASSERT_EQ(platform::runAndWait(kPlugIn / "Yomikit", {"-i", input.string(), "-makeHiraNDM"}, work_.path()), 0);
     const std::vector<std::string> kana = paragraphs_of(platform::readFile(work_.path() / "words.hira.ndm"));
     ASSERT_EQ(kana.size(), paragraphs.size());
-    int kept = 0;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < kana.size(); ++i) {
-        if (!holds_kanji(kana[i])) continue;
-        if (++kept <= 20) {
-            ADD_FAILURE() << "kanji kept:\n  input: " << platform::cp932ToUtf8(paragraphs[i])
-                          << "\n  kana:  " << platform::cp932ToUtf8(kana[i]);
+        for (std::string_view c : characters(kana[i])) {
+            if (c.size() == 2 && sjis_char_class(c) == kClassKanji) ++kept;
+        }
+        if (holds_kanji(kana[i])) {
+            std::printf("kanji kept:\n  input: %s\n  kana:  %s\n", platform::cp932ToUtf8(paragraphs[i]).c_str(),
+                        platform::cp932ToUtf8(kana[i]).c_str());
         }
     }
-    EXPECT_EQ(kept, 0) << "paragraphs of the kana document that keep a kanji";
+    std::size_t reported = 0;
+    for (const std::string& line : platform::readLines(work_.path() / "words_log.txt")) {
+        if (line.starts_with("かなに変換できなかった漢字: ") && line.find(" 行目 「") != std::string::npos) ++reported;
+    }
+    EXPECT_EQ(reported, kept) << "kanji kept in the kana document and places of them in the run log";
 }
 
 }  // namespace

@@ -104,6 +104,28 @@ TEST(CorrectionDictionary, UserEntriesKeptAndCommentsSkipped) {
               "; comment\t\nWindows\tういんどうず\r\n\n東京\tとうきょう\n");
 }
 
+TEST(CorrectionDictionary, BadLinesAreNormalisedOrNamed) {
+    testing_support::ScratchFolder folder("yomikit_settings");
+    // Lines 2 and 3 are normalised; 4, 5 and 8 cannot be used; empty and blank lines say nothing.
+    write(folder.path() / yomi::kCorrectionDictionaryName,
+          "; comment\n東京\tとう  きょう\n\"大阪\"\t\"おおさか\"\n名古屋\tnagoya\n京都\n\n   \n札幌\t\"\"\n");
+    const fs::path temp = folder.path() / "tempDictionary.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(yomi::prepare_correction_dictionary(folder.path(), temp), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::readLines(temp), (std::vector<std::string>{"東京\tとう きょう", "大阪\tおお_さか"}));
+    // One message a refused line, naming the file and the line; in UTF-8 for the console.
+    const std::string name = yomi::kCorrectionDictionaryName;
+    for (const char* line : {" 4 ", " 5 ", " 8 "}) {
+        EXPECT_NE(said.find(name + line), std::string::npos) << line << said;
+    }
+    EXPECT_EQ(said.find(name + " 6 "), std::string::npos) << said;
+    EXPECT_EQ(said.find(name + " 2 "), std::string::npos) << said;
+    const std::string message = yomi::refused_correction_message(name, 4, "名古屋\tnagoya");
+    EXPECT_NE(said.find(message), std::string::npos);
+    EXPECT_NE(message.find(reinterpret_cast<const char*>(u8"名古屋")), std::string::npos);
+}
+
 TEST(CorrectionDictionary, UnwritableTemporaryDictionarySkipsTheCorrections) {
     testing_support::ScratchFolder folder("yomikit_settings");
     EXPECT_EQ(yomi::prepare_correction_dictionary(folder.path(), folder.path() / "missing" / "tempDictionary.txt"), -1);

@@ -286,5 +286,22 @@ TEST(SplitWordReading, SourceTailAndReplacedContents) {
     for (const auto& r : records) EXPECT_EQ(r.reading_source, 1);
 }
 
+TEST(SuffixKanji, EveryRowOfTheTableIsASuffixWithAKanaReading) {
+    for (const char* suffix : {"中", "的", "内", "下", "力", "化", "名", "性", "所", "者", "家", "式",
+                               "型", "上", "後", "前", "人", "向け"}) {
+        const auto readings = suffix_readings(suffix);
+        ASSERT_FALSE(readings.empty()) << suffix;
+        EXPECT_TRUE(is_suffix_kanji_start(suffix)) << suffix;
+        for (const std::string& r : readings) {
+            ASSERT_FALSE(r.empty()) << suffix;
+            for (std::size_t p = 0; p < r.size(); p += 2) {
+                EXPECT_EQ(sjis_char_class(r.substr(p)), kClassHiragana) << suffix;
+            }
+        }
+    }
+    EXPECT_TRUE(suffix_readings("雨").empty());
+    EXPECT_EQ(suffix_readings("中").front(), "ちゅう");
+}
+
 }  // namespace
 }  // namespace yomi

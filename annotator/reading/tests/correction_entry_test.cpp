@@ -46,7 +46,18 @@ TEST_F(CorrectionEntry, Lines) {
         {"東京駅\tとう_きょう_ えき", true, "東京駅\tとう_きょう えき", true},
         // Keys without a two-byte character are used as they stand.
         {"ABC\tえーびーしー", true, "ABC\tえーびーしー", false},
+        // Quotation marks and runs of blanks are the user's typing: taken out, made one blank.
+        {"東京\tとう  きょう", true, "東京\tとう きょう", true},
+        {"東京駅\tとうきょう　　えき", true, "東京駅\tとう_きょう えき", true},
+        {"東京\t\"とうきょう\"", true, "東京\tとう_きょう", true},
+        {"\"東京\"\t'とうきょう'", true, "東京\tとう_きょう", true},
+        {"東京\t“とう_きょう”", true, "東京\tとう_きょう", true},
+        {"東京駅\t とう_きょう _えき", true, "東京駅\tとう_きょう えき", true},
         // Lines that are not used.
+        {"東京\t\"\"", false, "", false},
+        {"東京\t  ", false, "", false},
+        {"東京\ttokyo", false, "", false},
+        {"東京\tとう京", false, "", false},
         {"", false, "", false},
         {"x\n", false, "", false},
         {"東京\t", false, "", false},

@@ -22,6 +22,8 @@ const DictIndex& counters() {
         }
         text += "次元\tじ_げん\n";
         text += "十分\tじゅう_ぶん\n";
+        text += "万人\tばん_にん\n";  // words of their own where a counter row would stand
+        text += "一に\tいつ_に\n";
         DictIndex d;
         d.load_text(text);
         return d;
@@ -219,6 +221,12 @@ TEST(Numerals, Counters) {
         {"三十分", "さん_じゅっ_ぷん"},  // but minutes after a longer numeral
         {"三〇分", "さんじゅっ__ぷん"},
         {"二十五分", "に_じゅう_ご_ふん"},
+        // A word of the dictionary that is not a counter row: the counter reads as after 五.
+        {"百万人", "ひゃく_まん_にん"},
+        {"千四百万人", "せん_よん_ひゃく_まん_にん"},
+        {"万人", "ばん_にん"},  // alone it is the word
+        {"万一に", ""},        // に is no counter
+        {"一億人", "いち_おく_にん"},  // no row 億人
         {"次元", ""},             // no numeral
         {"〇本", ""},
         {"三月です", ""},
@@ -247,6 +255,46 @@ TEST(Numerals, Counters) {
         std::string reading;
         EXPECT_EQ(numeral_word_reading(c.text, reading, counters()), !c.reading.empty()) << c.text;
         EXPECT_EQ(reading, c.reading) << c.text;
+    }
+}
+
+TEST(Numerals, WholeWordsThatBeginWithANumeral) {
+    struct Case {
+        std::string text, reading;
+    };
+    const Case cases[] = {
+        {"二十歳", "はたち__"},
+        {"七五三", "しち_ご_さん"},
+        {"二十一歳", "に_じゅう_いっ_さい"},  // a number of years is counted
+        {"２０歳", "にじゅっ__さい"},
+    };
+    for (const auto& c : cases) {
+        std::string reading;
+        EXPECT_TRUE(numeral_word_reading(c.text, reading, counters())) << c.text;
+        EXPECT_EQ(reading, c.reading) << c.text;
+    }
+}
+
+TEST(Numerals, OrdinaryWordsReadAsACountByTheTextAfterThem) {
+    struct Case {
+        std::string text, reading, expected, before = "";
+    };
+    const Case cases[] = {
+        {"十分に", "じゅう_ぶん", "じゅっ_ぷん", "三時"},  // a time before it
+        {"十分に", "じゅう_ぶん", "じゅう_ぶん", "時間が"},
+        {"十分おきに", "じゅう_ぶん", "じゅっ_ぷん"},
+        {"十分かかる", "じゅう_ぶん", "じゅっ_ぷん"},
+        {"十分後に", "じゅう_ぶん_ご", "じゅっ_ぷん_ご"},  // the word may hold the text after it
+        {"十分に", "じゅう_ぶん", "じゅう_ぶん"},
+        {"十分な", "じゅう_ぶん", "じゅう_ぶん"},
+        {"十分", "じゅう_ぶん", "じゅう_ぶん"},
+        {"三十分かかる", "さん_じゅっ_ぷん", "さん_じゅっ_ぷん"},
+        {"十分おき", "じゅうぶん", "じゅうぶん"},  // another segmentation is not touched
+    };
+    for (const auto& c : cases) {
+        std::string reading = c.reading;
+        EXPECT_EQ(take_counted_reading(c.before, c.text, reading), c.reading != c.expected) << c.text;
+        EXPECT_EQ(reading, c.expected) << c.text;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "annotator/reading/dictionaries.h"
 #include "annotator/reading/tests/record_notation.h"
 
 namespace yomi {
@@ -38,6 +39,7 @@ TEST(PostProcessing, ReadingsThatDependOnNeighbours) {
         {"the unit opens the run", "年/ねん _ 前/ぜん", "年/ねん _ 前/ぜん"},
         {"々 joins 人 and repeats its reading", "人/ひと _ 々/|?|", "人/ひと 々/ひと"},
         {"々 read by the dictionary stays", "人/ひと 々/びと", "人/ひと 々/びと"},
+        {"a silent 々 of a word read whole stays silent", "代/よよぎ 々/ 木/", "代/よよぎ 々/! 木/!"},
         {"１人", "１/１ 人/にん", "１/ひと! 人/り!"},
         {"２人", "２/２ 人/にん", "２/ふた! 人/り!"},
         {"１２人 is a number", "１/１ ２/２ 人/にん", "１/１ ２/２ 人/にん"},
@@ -59,12 +61,31 @@ TEST(PostProcessing, ReadingsThatDependOnNeighbours) {
     for (const auto& c : cases) EXPECT_EQ(post_processed(c.in), c.out) << c.what;
 }
 
+TEST(PostProcessing, RepetitionMarkReadAsInTheWordOfTwoKanji) {
+    DictIndex dictionary;
+    dictionary.load_text("去年\tきょ_ねん\n度々\tたび_たび\n度会\tわた_らい\n来年\tらい_ねん\n");
+    const Case cases[] = {
+        {"去々年 as 去年", "去/さ 々/|?| _ 年/とし", "去/きょ 々/きょ 年/ねん"},
+        {"来々年 as 来年", "来/らい 々/|?| 年/ねん", "来/らい 々/らい 年/ねん"},
+        {"a word with 々 of its own keeps its reading", "度/たび 々/|?| _ 会/あ う/う", "度/たび 々/たび _ 会/あ う/う"},
+        {"no word of the two kanji", "人/ひと 々/|?| _ 中/なか", "人/ひと 々/ひと _ 中/なか"},
+    };
+    for (const auto& c : cases) {
+        YomiArray records = records_from(c.in);
+        post_processing("", records, "", &dictionary);
+        EXPECT_EQ(notation_of(records), c.out) << c.what;
+    }
+}
+
 TEST(PostProcessing, WordSpaces) {
     const Case cases[] = {
         {"numeral and counter", "三/さん _ 冊/さつ", "三/さん 冊/さつ"},
         {"full-width digit and unit", "５/５ _ 円/えん", "５/５ 円/えん"},
         {"♯M and what follows", "♯/♯! Ｍ/M _ 次/じ", "♯/♯! Ｍ/M! 次/じ"},
         {"no numeral", "本/ほん _ 屋/や", "本/ほん _ 屋/や"},
+        {"no space before ー", "す/す ご/ご _ ー/ー い/い", "す/す ご/ご ー/ー い/い"},
+        {"no space before a small kana", "ち/ち _ ょ/ょ っ/っ と/と", "ち/ち ょ/ょ っ/っ と/と"},
+        {"a space before ー after punctuation stays", "。/。 _ ー/ー", "。/。 _ ー/ー"},
         {"lone particle before a word", "本/ほん _ を/を _ 読/よ", "本/ほん を/を _ 読/よ"},
         {"lone particle at the end", "本/ほん _ は/は", "本/ほん は/は"},
         {"lone particle before 。", "本/ほん _ だ/だ 。/。", "本/ほん だ/だ 。/。"},

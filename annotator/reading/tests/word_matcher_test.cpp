@@ -52,6 +52,16 @@ protected:
             "子供\tこ_ども\n"
             "向け\tむ_け\n"
             "人\tひと\n"
+            "中\tなか\n"
+            "的\tまと\n"
+            "内\tうち\n"
+            "下\tした\n"
+            "会議\tかい_ぎ\n"
+            "商業\tしょう_ぎょう\n"
+            "時間\tじ_かん\n"
+            "冷凍\tれい_とう\n"
+            "営業中\tえい_ぎょう_ちゅう\n"
+            "テスト\tテスト\n"
             "その\tその\n"
             "くもの\tくもの\n"
             "三月\tみつき\n"
@@ -136,12 +146,31 @@ TEST_F(WordMatcherTest, RuleOrder) {
         {"スミス・", ""},
         // Suffix and prefix kanji.
         {"近代化", "きん_だい_か"},
-        {"近代率", ""},  // the suffix has no reading: the rule gives nothing
+        {"未知数率", ""},  // the noun before the suffix is unknown: the rule gives nothing
         {"子供向け", "こ_ども_む_け"},
         {"非常識", "ひ_じょう_しき"},
         // The ending dictionary alone only in mode 2.
         {"ました", "ました", 0, 3, kSearchEnding},
         {"ました", ""});
+}
+
+TEST_F(WordMatcherTest, SuffixKanjiAfterANounTakeTheirReadingAsASuffix) {
+    // The dictionary holds each suffix kanji as a noun of its own (中 なか, 的 まと); after a noun
+    // it is read as a suffix, and a word of the dictionary keeps its own reading.
+    EXPECT_CASES({"会議中", "かい_ぎ_ちゅう"},
+                 {"商業的", "しょう_ぎょう_てき"},
+                 {"時間内", "じ_かん_ない"},
+                 {"冷凍下", "れい_とう_か"},
+                 {"近代化", "きん_だい_か"},
+                 {"テスト中", "テスト_ちゅう"},
+                 {"営業中", "えい_ぎょう_ちゅう"},
+                 {"中", "なか"},
+                 {"京都中", ""},
+                 // Alone after a kanji, katakana or alphanumeric the suffix kanji is the suffix.
+                 {"中", "ちゅう", 0, 0, kSearchWord, false, 1},
+                 {"的", "てき", 0, 0, kSearchWord, false, 3},
+                 {"下", "か", 0, 0, kSearchWord, false, 6},
+                 {"下", "した", 0, 0, kSearchWord, false, 2});
 }
 
 TEST_F(WordMatcherTest, CandidatesLongerThan99BytesAreNotWords) {

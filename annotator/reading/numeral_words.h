@@ -1,0 +1,38 @@
+// Numerals that the kana document keeps in kana: the native readings of the numerals (ひと, ふた,
+// み …), which stay kana except where they count, and words whose numerals are no number of their
+// own (百人一首, 九十九里浜, 十分 read じゅうぶん), some of which always take the reading given here
+// (二十歳 はたち). The knowledge is in the two tables of numeral_words.cpp.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace yomi {
+
+// Where a numeral read natively still stands for a number, so that the kana document writes it as
+// digits. Before つ it always does (1つ, 7つ, 4つかど).
+enum class NativeCount {
+    BEFORE_TSU,           // only before つ: ひとり, ふたえ, ひとばん
+    BEFORE_ON_COUNTER,    // also before a counter read in its Sino-Japanese reading: 4にん, 7じ
+    WITHOUT_KANJI_AFTER,  // also when no kanji follows: 十 read とお (10)
+};
+
+struct NativeNumeralReading {
+    std::string_view numeral;
+    std::string_view reading;
+    NativeCount counts;
+};
+
+// The row for a numeral read so, or nullptr when the reading is not a native one.
+const NativeNumeralReading* find_native_numeral_reading(std::string_view numeral, std::string_view reading);
+
+struct NumeralWord {
+    std::string_view word;
+    std::string_view reading;  // segmented: "_" between the characters, a blank between words
+    bool fixed;                // the word always takes this reading (post-processing imposes it)
+};
+
+// Words whose numerals stay in kana when the word is read as its row says.
+std::span<const NumeralWord> numeral_words();
+
+}  // namespace yomi
