@@ -246,9 +246,12 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         annotated = true;
         std::string result;
-        if (prev == "・") result += kSilentSeparator;
+        // The kana document writes words joined by "・" without blanks (とき・ばしょ), as braille does.
+        const bool kana = mode == AnnotationMode::HIRAGANA;
+        if (prev == "・" && !kana) result += kSilentSeparator;
         result += segment;
-        if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e)) {
+        if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
+            !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
             const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;
@@ -527,6 +530,8 @@ bool ends_phrase_kind(int k) {
     return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
 }
 bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
+constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
 struct Morpheme {
     int kind = 0;
@@ -576,6 +581,88 @@ bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiAr
            (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
 }
 
+// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり): the
+// two are one noun-like word, which ください stands apart from and する joins.
+bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
+    return m > 0 && morphemes[static_cast<std::size_t>(m)].kind == kKindVerb &&
+           morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
+}
+
+// Prefixes of an amount that stand apart from the numeral after them.
+constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
+bool is_amount_prefix(std::string_view text) {
+    return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
+}
+
+// Compounds that MeCab holds as one word and that stay one word although their parts are words of
+// the dictionary.
+constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
+
+// The character offsets where one of MeCab's compound nouns (生年月日, 二酸化炭素, 取扱説明書)
+// divides into words of the dictionary of two characters or more each, the middle tried first.
+// Voiced kana with their plain forms: the second part of a compound may begin voiced (かぶしき
+// がいしゃ for 会社 かいしゃ).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kVoicedKana{{
+    {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"}, {"ざ", "さ"}, {"じ", "し"},
+    {"ず", "す"}, {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"},
+    {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
+    {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}}};
+
+// The reading begins with kana, or with its voiced form.
+bool begins_with_kana(std::string_view reading, std::string_view kana) {
+    if (kana.empty() || reading.size() < kana.size()) return false;
+    const std::string_view first = reading.substr(0, sjis_char_len(reading, 0));
+    if (first == kana) return true;
+    for (const auto& [voiced, plain] : kVoicedKana) {
+        if (first == voiced) return plain == kana;
+    }
+    return false;
+}
+
+struct CompoundBreak {
+    int record = 0;           // MeCab record that begins the right part
+    std::string first_kana;   // the first kana of the right part's dictionary reading
+};
+
+void compound_splits(const std::vector<std::string>& chars, int from, int to, int base,
+                     std::vector<CompoundBreak>& splits) {
+    if (to - from < 4) return;
+    std::string whole;
+    for (int c = from; c < to; ++c) whole += chars[static_cast<std::size_t>(c)];
+    if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+    const auto& index = dictionaries().dictionary_index;
+    const int middle = (from + to) / 2;
+    for (int step = 0; step <= (to - from) / 2; ++step) {
+        for (int at : {middle - step, middle + step}) {
+            if (at - from < 2 || to - at < 2) continue;
+            std::string left;
+            std::string right;
+            bool numeral = true;  // a numeral is no part of its own (50おんず)
+            for (int c = from; c < at; ++c) {
+                left += chars[static_cast<std::size_t>(c)];
+                numeral = numeral && is_kanji_numeral(chars[static_cast<std::size_t>(c)]);
+            }
+            if (numeral) continue;
+            for (int c = at; c < to; ++c) right += chars[static_cast<std::size_t>(c)];
+            const auto right_reading = index.find(right);
+            if (!index.find(left) || !right_reading) continue;
+            std::string_view kana = *right_reading;
+            while (!kana.empty() && kana.front() == '_') kana.remove_prefix(1);
+            if (kana.empty()) continue;
+            compound_splits(chars, from, at, base, splits);
+            splits.push_back({base + at, std::string(kana.substr(0, sjis_char_len(kana, 0)))});
+            compound_splits(chars, at, to, base, splits);
+            return;
+        }
+    }
+}
+
+// Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
+// を通して), written as two words.
+bool particle_with_verb(const Morpheme& m, std::string_view first) {
+    return m.kind == kKindCompoundParticle && m.chars >= 3 && (first == "に" || first == "と" || first == "を");
+}
+
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
 // or in katakana.
 bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
@@ -601,10 +688,27 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
+    // The places where a compound noun MeCab holds as one word divides, as MeCab record indexes.
+    std::vector<CompoundBreak> compound_breaks;
+    for (int j0 = 0; j0 < mecab_count;) {
+        const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])];
+        const bool noun = m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+                          m.kind == kKindAdverbialNoun;
+        bool kanji_only = noun && m.chars >= 4;
+        std::vector<std::string> chars;
+        for (int c = 0; kanji_only && c < m.chars; ++c) {
+            const std::string& surface = mecab[j0 + c].surface;
+            kanji_only = sjis_char_class(surface) == kClassKanji;
+            chars.push_back(surface);
+        }
+        if (kanji_only) compound_splits(chars, 0, m.chars, j0, compound_breaks);
+        j0 += m.chars;
+    }
     YomiArray result;
     result.reserve(static_cast<std::size_t>(n) + 8);
     int j = 0;
     int previous_morpheme = -1;      // morpheme of the last record with a surface
+    bool own_break = false;          // the last break is one this step put inside a morpheme
     std::string previous_surface;
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
@@ -622,22 +726,42 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
                 glued = glued_particle(mecab, mecab_count, j, out, i);
+                // A break inside one of MeCab's words of two characters is no word break
+                // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
+                // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
+                const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
+                if (!opens && chars == 2 && r.origin != ReadingOrigin::CORRECTION && !own_break) {
+                    while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+                }
+                // A compound's parts stand apart where each part has its own reading (かわせ そーば,
+                // not a reading the matcher gave the whole word on its first kanji).
+                const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+                const auto split = std::find_if(compound_breaks.begin(), compound_breaks.end(),
+                                                [&](const CompoundBreak& b) { return b.record == j; });
+                if (!opens && !has_break && r.origin != ReadingOrigin::CORRECTION && split != compound_breaks.end() &&
+                    begins_with_kana(r.reading, split->first_kana)) {
+                    result.push_back(boundary_record());
+                }
             }
             ++j;
-        }
-        if (glued) {
-            // The particle joins the noun before it; the kana word after it stands apart.
-            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
-            result.push_back(r);
-            result.push_back(boundary_record());
-            previous_morpheme = morpheme;
-            previous_surface = r.surface;
-            continue;
         }
         // The word spaces inside a word of the user's corrections are the user's.
         const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
                                    (out[i - 1].origin == ReadingOrigin::CORRECTION ||
                                     (out[i - 1].surface.empty() && i > 1 && out[i - 2].origin == ReadingOrigin::CORRECTION));
+        // A particle that joins the word before it and has a word begin after it: the は or へ that
+        // MeCab glued to a kana word (弟わ ぎゃー), and に, と or を with a verb form, one particle
+        // for MeCab (に ついて, と いう, を とおして; also at a segment's start: 」と いう).
+        if (glued ||
+            (opens && !in_correction && particle_with_verb(morphemes[static_cast<std::size_t>(morpheme)], r.surface))) {
+            while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
+            result.push_back(r);
+            result.push_back(boundary_record());
+            own_break = true;
+            previous_morpheme = morpheme;
+            previous_surface = r.surface;
+            continue;
+        }
         if (opens && previous_morpheme >= 0 && !in_correction) {
             const Morpheme& p = morphemes[static_cast<std::size_t>(previous_morpheme)];
             const Morpheme& k = morphemes[static_cast<std::size_t>(morpheme)];
@@ -651,44 +775,54 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
                 want = -1;
+            } else if (p.kind == kKindPrefix) {
+                // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
+                // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
+                want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
             } else if (lengthened && !k.kanji && !p.prolonged) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
                 // or word before it, however MeCab cut it.
                 want = 1;
-            } else if (k.kind == kKindSuruVerb && p.kind == kKindSuruNoun) {
-                want = -1;  // a Sino-Japanese noun with する is one word: べんきょーして
+            } else if (k.kind == kKindSuruVerb &&
+                       (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(morphemes, previous_morpheme))) {
+                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして.
+                want = -1;
+            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle)) {
+                want = 1;  // する after a particle is a word: てに する, たいせつに する, と させて
             } else if (k.kind == kKindDependentVerb) {
-                // A dependent verb after て stands apart (よんで いる, して ください); after a
-                // verb's stem it joins it (もとめなさい).
-                if (previous_surface == "て" || previous_surface == "で") want = 1;
-                else if (p.kind == kKindVerb) want = -1;
+                // A dependent verb after て stands apart (よんで いる, して ください), and after
+                // お with a verb's stem (およみ ください); after a verb's stem it joins it
+                // (もとめなさい, させなさい).
+                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme)) want = 1;
+                else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) want = -1;
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
-            } else if (k.kind == kKindCompoundParticle && k.chars >= 3 && (r.surface == "に" || r.surface == "と")) {
-                // に or と with a verb form, one particle for MeCab, is a particle and a word:
-                // に ついて, に よって, と して.
-                result.push_back(r);
-                result.push_back(boundary_record());
-                previous_morpheme = morpheme;
-                previous_surface = r.surface;
-                continue;
             } else if (k.kind == kKindParticle &&
                        (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == kKindAdjective ||
                         p.kind == kKindAuxiliary) &&
                        r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
                 want = 1;  // よう after an inflected word: かける よーに
-            } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
+            } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) &&
+                       (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
             } else if (is_independent_kind(k.kind) && ends_phrase_kind(p.kind)) {
                 want = 1;  // a word after a particle, an inflected word or an adverb
-            } else if (is_noun_kind(k.kind) &&
+            } else if (k.kind == kKindPersonName && p.kind == kKindPersonName) {
+                want = 1;  // a family name and a given name, however short: みなもとの よりとも
+            } else if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
+            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
+                       is_noun_kind(p.kind)) {
+                want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
+                            // time word: らいねん はる)
             }
             const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
-            // A silent kanji stays with the kanji that carries its reading.
-            if (want == 1 && !has_break && !silent_kanji(r)) {
+            // A kanji with no reading of its own belongs to the reading of the kanji before it
+            // (源頼朝 read みなもとのよりとも on 源): no break can stand before it.
+            if (want == 1 && r.reading.empty() && sjis_char_class(r.surface) == kClassKanji) want = 0;
+            if (want == 1 && !has_break) {
                 result.push_back(boundary_record());
             } else if (want == -1) {
                 while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") {
@@ -697,6 +831,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
         }
         result.push_back(r);
+        own_break = false;
         if (morpheme >= 0) previous_morpheme = morpheme;
         previous_surface = r.surface;
     }

@@ -254,6 +254,8 @@ TEST(MecabBlocks, TheKindTableByItself) {
     EXPECT_EQ(kind({"助動詞"}, "ない", 25), 13);
     EXPECT_EQ(kind({"形容詞", "非自立"}, "やすい", 13), 22);
     EXPECT_EQ(kind({"形容詞", "非自立"}, "やすい", 1), 16);
+    EXPECT_EQ(kind({"形容詞", "非自立"}, "にくかっ", 13), 22);
+    EXPECT_EQ(kind({"名詞", "接尾", "一般"}, "未満", 25), 1);
     EXPECT_EQ(kind({"フィラー"}, "えーと", 3), 20);
     EXPECT_EQ(kind({"接頭詞", "名詞接続"}, "お", 3), 21);
     EXPECT_EQ(kind({"その他"}, "よ", 17), 17);

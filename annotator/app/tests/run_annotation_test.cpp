@@ -124,17 +124,40 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}), "写真を|撮る");
     EXPECT_EQ(breaks_of({{"読ん", 13}, {"で", 23}, {"いる", 15}}), "読んで|いる");
     EXPECT_EQ(breaks_of({{"国際", 1}, {"会議", 5}}), "国際|会議");
+    EXPECT_EQ(breaks_of({{"利用", 5}, {"時間", 10}}), "利用|時間");
+    EXPECT_EQ(breaks_of({{"環境", 1}, {"問題", 9}}), "環境|問題");
+    EXPECT_EQ(breaks_of({{"二時間", 7}, {"走る", 13}}), "二時間|走る");
+    EXPECT_EQ(breaks_of({{"森", 2}, {"鴎外", 2}}), "森|鴎外");
     EXPECT_EQ(breaks_of({{"この", 19}, {"道", 1}}), "この|道");
     EXPECT_EQ(breaks_of({{"夜", 1}, {"遅く", 16}}), "夜|遅く");
     EXPECT_EQ(breaks_of({{"将来", 1}, {"について", 26}, {"考え", 13}}), "将来に|ついて|考え");
     EXPECT_EQ(breaks_of({{"書ける", 13}, {"よう", 23}, {"に", 23}}), "書ける|ように");
+    EXPECT_EQ(breaks_of({{"」", 1}, {"という", 26}, {"字", 1}}), "」と|いう|字");
+    EXPECT_EQ(breaks_of({{"年", 1}, {"を通して", 26}, {"雨", 1}}, {1}), "年を|通して|雨");
+    EXPECT_EQ(breaks_of({{"という", 26}, {"字", 1}}), "と|いう|字");
     // No break inside a noun with する, a compound verb, a stem with なさい, or a one-kanji part.
     EXPECT_EQ(breaks_of({{"勉強", 5}, {"し", 14}, {"て", 23}}, {2}), "勉強して");
     EXPECT_EQ(breaks_of({{"読み", 13}, {"終え", 13}, {"た", 22}}, {2}), "読み終えた");
     EXPECT_EQ(breaks_of({{"求め", 13}, {"なさい", 15}}, {2}), "求めなさい");
     EXPECT_EQ(breaks_of({{"し", 14}, {"なけれ", 13}, {"ば", 23}}, {1}), "しなければ");
+    EXPECT_EQ(breaks_of({{"水洗い", 1}, {"し", 14}, {"た", 22}}, {3}), "水洗いした");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"預かり", 13}, {"し", 14}, {"て", 23}}, {4}), "お預かりして");
+    EXPECT_EQ(breaks_of({{"さ", 14}, {"せ", 24}, {"なさい", 15}}, {2}), "させなさい");
+    // する after a particle and ください after お with a verb's stem stand apart.
+    EXPECT_EQ(breaks_of({{"手", 1}, {"に", 23}, {"する", 14}}), "手に|する");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"読み", 13}, {"ください", 15}}), "お読み|ください");
+    EXPECT_EQ(breaks_of({{"試合", 5}, {"前", 10}, {"に", 23}}, {2}), "試合前に");
+    EXPECT_EQ(breaks_of({{"来年", 10}, {"春", 1}}, {2}), "来年|春");
+    EXPECT_EQ(breaks_of({{"お", 21}, {"ばあちゃん", 1}}, {1}), "おばあちゃん");
+    EXPECT_EQ(breaks_of({{"約", 21}, {"一", 7}}), "約|一");
     EXPECT_EQ(breaks_of({{"郵便", 1}, {"局", 1}}), "郵便局");
     EXPECT_EQ(breaks_of({{"ひな", 1}, {"祭り", 1}}), "ひな祭り");
+    // A break the matcher made inside one of MeCab's words of two characters goes; in a longer
+    // one, where MeCab may have taken a noun for a suffix, it stays.
+    EXPECT_EQ(breaks_of({{"週末", 10}, {"に", 23}}, {1}), "週末に");
+    EXPECT_EQ(breaks_of({{"往復", 5}, {"する", 14}}, {1}), "往復する");
+    EXPECT_EQ(breaks_of({{"交通事故", 1}}, {2}), "交通|事故");
+    EXPECT_EQ(breaks_of({{"夕方風", 10}}, {2}), "夕方|風");
     // A break the matcher made stays single; without MeCab nothing changes.
     EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
     YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};
@@ -306,6 +329,8 @@ TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
     // Mode 0 writes no separators; the kana document turns them into blanks.
     EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::RUBY), "かな<b>カナ</b>");
     EXPECT_EQ(line("かな<b>カナ</b>", AnnotationMode::HIRAGANA), "かな <b>カナ</b>");
+    // The kana document joins the words beside "・" without blanks, as braille writes them.
+    EXPECT_EQ(line("あ・いう", AnnotationMode::HIRAGANA), "あ・いう");
 }
 
 TEST_F(AnnotateWithDictionaries, FixedRubiesAndKanaDocument) {
