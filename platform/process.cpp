@@ -1,5 +1,7 @@
-// Detached start of an outside program: fork an intermediate process that forks the program and
-// ends at once, and reap the intermediate. The program is then a child of init, which reaps it.
+// Starting outside programs. Waited for: posix_spawn, then waitpid, within a time limit when one
+// is given (the program is killed when it has passed). Detached: fork an intermediate process that
+// forks the program and ends at once, and reap the intermediate. The program is then a child of
+// init, which reaps it.
 // Between fork and exec only async-signal-safe calls are made, so this is safe in a process that
 // runs other threads (a window toolkit does). A close-on-exec pipe carries the errno of a failed
 // exec back to the caller.
@@ -8,12 +10,18 @@
 #include "platform/signal_cleanup.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -81,8 +89,43 @@ void spawnDetached(const std::filesystem::path& program, const std::vector<std::
     if (got == static_cast<ssize_t>(sizeof err)) throw fail("exec", err);
 }
 
+namespace {
+
+// Waits until the child has ended or the time limit has passed; true when it has ended (it is not
+// reaped yet). A pidfd wakes the wait at once; where the kernel has none, the child is polled.
+bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int rc = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (rc > 0) {
+                ended = true;
+                break;
+            }
+            if (rc == 0 || errno != EINTR) break;
+        } else {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+                ended = true;
+                break;
+            }
+            if (left.count() <= 0) break;
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return ended;
+}
+
+}  // namespace
+
 int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& workDir) {
+               const std::filesystem::path& workDir, long timeLimitMs) {
     const std::string path = program.string();
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -103,9 +146,19 @@ int runAndWait(const std::filesystem::path& program, const std::vector<std::stri
     // A signal that stops the caller stops the program too.
     const SignalForwarding forwarding(pid);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    bool reaped = false;
+    bool timedOut = false;
+    if (timeLimitMs > 0 && !endsWithin(pid, std::chrono::milliseconds(timeLimitMs))) {
+        reaped = ::waitpid(pid, &status, WNOHANG) == pid;  // it may have ended just now
+        if (!reaped) {
+            ::kill(pid, SIGKILL);
+            timedOut = true;
+        }
+    }
+    while (!reaped && ::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
+    if (timedOut) return kTimedOut;
     // glibc's posix_spawn reports a failed chdir or exec as its own result, so a started child that
     // ended normally is the program's own exit.
     if (WIFEXITED(status)) return WEXITSTATUS(status);

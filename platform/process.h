@@ -22,12 +22,18 @@ public:
 void spawnDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
                    const std::filesystem::path& workDir = {});
 
+// runAndWait's result for a program that was still running when its time limit passed.
+inline constexpr int kTimedOut = -2;
+
 // Starts `program` with the arguments (no shell, no quoting), standard input from /dev/null, in the
 // working folder `workDir` when it is not empty (set by the spawn action, so the caller's current
 // directory never changes), and waits for it to end. Returns its exit status, 128 + the signal number
 // when a signal ended it, or -1 when it could not be started. While it runs, a signal that the
-// caller's cleanup handler takes (signal_cleanup.h) is passed on to it.
+// caller's cleanup handler takes (signal_cleanup.h) is passed on to it. With a time limit above zero
+// (in milliseconds), a program still running when it has passed is killed and kTimedOut returned.
+// (A plain number: <chrono> cannot be compiled into the CP932 sources that include this.)
 int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& workDir = {});
+               const std::filesystem::path& workDir = {},
+               long timeLimitMs = 0);
 
 }  // namespace platform

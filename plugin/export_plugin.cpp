@@ -28,11 +28,27 @@ constexpr std::string_view kYomikitFailed = "NDMファイル→かな分かち�
 constexpr std::string_view kNotKanaDocument =
     "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。";
 constexpr std::string_view kConverterFailed = "かな分かち書きNDMファイルの点字変換処理を起動できません。";
+// A program that was started but ended with another status than 0.
+constexpr std::string_view kYomikitEndedBadly = "NDMファイル→かな分かち書き変換処理が失敗しました（終了コード ";
+constexpr std::string_view kConverterEndedBadly = "かな分かち書きNDMファイルの点字変換処理が失敗しました（終了コード ";
+constexpr std::string_view kStatusEnd = "）。";
 
 // A document path longer than a path can be is refused.
 constexpr std::size_t kMaxPathBytes = 4095;
 
 void report(std::string_view text) { platform::showMessage(kCaption, text); }
+
+// The outcome of a program run: true when it ended with 0; otherwise the message for a program
+// that could not be started, or the one for a failure with its exit status, and false.
+bool ranWell(int status, std::string_view notStarted, std::string_view endedBadly) {
+    if (status == 0) return true;
+    if (status < 0) {
+        report(notStarted);
+    } else {
+        report(std::string(endedBadly) + std::to_string(status) + std::string(kStatusEnd));
+    }
+    return false;
+}
 
 // The editor's program (the program of this process) and its folder.
 struct Host {
@@ -71,10 +87,10 @@ int exportKanaDocument(const char* documentPath) {
     if (!documentArgument(documentPath, document)) return 0;
     const Host h = host();
     const fs::path yomikit = h.tools() / "Yomikit";
-    if (platform::runAndWait(yomikit, {"-i", document, "-makeHiraNDM"}, yomikit.parent_path()) < 0) {
-        report(kYomikitFailed);
-        return 0;
-    }
+    // Only a kana document that Yomikit has written is opened: after a failure, the file of that
+    // name is missing or an older one.
+    const int status = platform::runAndWait(yomikit, {"-i", document, "-makeHiraNDM"}, yomikit.parent_path());
+    if (!ranWell(status, kYomikitFailed, kYomikitEndedBadly)) return 0;
     // The editor opens the kana document in a new window, named as Yomikit names it. Whether the
     // editor could be started is not looked at.
     const std::string kana = platform::yomikitOutputName(document, platform::YomikitPass::Annotate, true);
@@ -106,11 +122,8 @@ int exportBraille(const char* documentPath) {
     }
     // The converter reads its tables and settings from its working folder, the tools folder; the
     // editor's own current directory is never changed.
-    if (platform::runAndWait(tools / "NDMtoBrailleGUI", {document}, tools) < 0) {
-        report(kConverterFailed);
-        return 0;
-    }
-    return 1;
+    const int status = platform::runAndWait(tools / "NDMtoBrailleGUI", {document}, tools);
+    return ranWell(status, kConverterFailed, kConverterEndedBadly) ? 1 : 0;
 }
 
 template <typename F>

@@ -65,9 +65,14 @@ void MecabResults::keep_alignment(std::string_view surface, std::string_view rea
 }
 
 std::vector<std::string_view> MecabResults::take_next_block() {
+    if (next_ >= blocks_.size()) return {};
+    return block(next_++);
+}
+
+std::vector<std::string_view> MecabResults::block(std::size_t i) const {
     std::vector<std::string_view> lines;
-    if (next_ >= blocks_.size()) return lines;
-    const Span span = blocks_[next_++];
+    if (i >= blocks_.size()) return lines;
+    const Span span = blocks_[i];
     std::size_t pos = span.begin;
     while (pos < span.end) {
         std::size_t eol = text_.find_first_of("\r\n", pos);

@@ -48,6 +48,8 @@ public:
     std::vector<std::string_view> take_next_block();
     // Steps over the next block without reading it.
     void skip_block();
+    // The lines of block i (in load order), the index left as it is.
+    std::vector<std::string_view> block(std::size_t i) const;
 
     // The records that align_reading gave for a morpheme's surface and reading, kept for the run:
     // the same words come back paragraph after paragraph. Null when not kept yet.

@@ -145,7 +145,7 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, platfor
     if (!run.mecab_path.empty()) {
         write_phrases_file(read_path, phrases.string(), run);
         run.mecab_results_path = results.string();
-        if (run_mecab(run, phrases, results)) run.mecab.load(results);
+        analyse_phrases(run, phrases, results);
     }
 
     const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;

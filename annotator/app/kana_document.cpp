@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kNumeralKind = kKindNumeral;
 constexpr int kContinuation = kKindContinuation;
+constexpr int kFirstProperNounKind = 2;  // 名詞,固有名詞: 人名 2, 地域 3, the others 4
+constexpr int kLastProperNounKind = 4;
 
 // A reading of hiragana (and ー) only, at least one character.
 bool is_hiragana_text(std::string_view reading) {
@@ -138,8 +140,9 @@ void mark_numeral_words(YomiArray& out, int n) {
 }
 
 // A single numeral read natively is part of a word (一人 ひとり, 二重 ふたえ, 一晩 ひとばん, 四隅
-// よすみ) unless it counts: before つ (1つ), and for some readings before a kanji not read by its
-// native reading, a counter (四人 4にん, 七時 7じ), or with no kanji after it (十 とお 10).
+// よすみ, 七色 なないろ) unless it counts: before つ (1つ), and for some readings before anything but
+// a kanji read by its native reading: a counter (四人 4にん, 七時 7じ), kana or a mark (五・七・五
+// 5・7・5, 七まで 7まで), or for 十 read とお with no kanji after it (10).
 bool native_in_word(const YomiArray& out, int n, int a, int b) {
     if (b != a + 1) return false;
     const NativeNumeralReading* row = find_native_numeral_reading(out[a].surface, out[a].reading);
@@ -149,7 +152,7 @@ bool native_in_word(const YomiArray& out, int n, int a, int b) {
     switch (row->counts) {
     case NativeCount::BEFORE_TSU: return true;
     case NativeCount::BEFORE_ON_COUNTER:
-        return !kanji_after || dictionaries().kunyomi_index.has_pair(out[b].surface, plain_reading(out[b].reading));
+        return kanji_after && dictionaries().kunyomi_index.has_pair(out[b].surface, plain_reading(out[b].reading));
     case NativeCount::WITHOUT_KANJI_AFTER: return kanji_after;
     }
     return false;
@@ -162,6 +165,8 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A name that MeCab knows is read as a word (五十六 いそろく, 六本木 ろっぽんぎ, 八王子).
+    if (kind >= kFirstProperNounKind && kind <= kLastProperNounKind) return false;
     // A positional numeral that opens a word is its number (五十音 50おん, 十二支 12し).
     if (b - a >= 2) {
         for (int k = a; k < b; ++k) {
@@ -192,6 +197,19 @@ bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     std::string rest;
     for (int k = b; k < n && !out[k].surface.empty(); ++k) rest += out[k].surface;
     return is_counter_start(rest, out[b].reading) || b - a >= 2;
+}
+
+// Kanji digits written positionally with 〇 (一六〇三, 二〇二四) are a number whatever the readings
+// the engine spread over them (一 せん, 六 ろっ, 〇 ぴゃく, 三 さん): the document writes the digits.
+bool written_digit_by_digit(const YomiArray& out, int a, int b) {
+    if (b - a < 2) return false;
+    bool zero = false;
+    for (int k = a; k < b; ++k) {
+        const int d = digit_value(out[k].surface);
+        if (d < 0) return false;
+        zero = zero || d == 0;
+    }
+    return zero;
 }
 
 // The number a counting run of kanji numerals stands for. Groups below 万 are written as decimal
@@ -253,8 +271,9 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         while (b < n && is_numeral_record(out[b])) ++b;
 
         bool in_word = out[a].kind == kNumeralInWord || kana_day_follows(out, n, b) || native_in_word(out, n, a, b);
-        for (int k = a; k < b && !in_word; ++k) in_word = !plausible_numeral_reading(out[k]);
-        if (!in_word) {
+        const bool digits = written_digit_by_digit(out, a, b);
+        for (int k = a; k < b && !in_word && !digits; ++k) in_word = !plausible_numeral_reading(out[k]);
+        if (!in_word && !digits) {
             in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)
                                    : !run_counts_by_word(out, n, a, b);
         }

@@ -26,6 +26,7 @@
 #include "platform/signal_cleanup.h"
 
 namespace yomi {
+using platform::u8c;
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,6 +97,7 @@ bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records
         katakana_to_hiragana(reading);
         records.push_back(character_record(character, std::move(reading),
                                            i == 0 ? kind : kContinuationKind));
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
     }
     // MeCab leaves a verb in -ing form such as 〜しながら unlisted; its し marks a サ変 verb.
     constexpr std::string_view shinagara = "しながら";
@@ -222,22 +224,151 @@ bool run_and_wait(const fs::path& program, const std::vector<std::string>& args)
     return platform::runAndWait(program, args, program.parent_path()) != -1;
 }
 
-bool run_mecab(const AnnotationRun& run, const fs::path& input, const fs::path& output) {
-    if (run.mecab_path.empty() || run.mecab_dictionary_dir.empty()) return false;
+long mecab_time_limit_ms(std::uintmax_t input_bytes) {
+    long base_seconds = 10;
+    if (const char* set = std::getenv("YOMIKIT_MECAB_TIME_LIMIT")) {
+        char* end = nullptr;
+        const long seconds = std::strtol(set, &end, 10);
+        if (end != set && *end == '\0' && seconds > 0 && seconds < 86400) base_seconds = seconds;
+    }
+    // 1 ms per 100 bytes is 1 s per 100 KB.
+    const std::uintmax_t extra = std::min<std::uintmax_t>(input_bytes / 100, 86400000u);
+    return base_seconds * 1000 + static_cast<long>(extra);
+}
+
+namespace {
+
+// The longest line of the file in bytes (0 when it cannot be read).
+std::size_t longest_line(const fs::path& file) {
+    std::string text;
+    try {
+        text = platform::readFile(file);
+    } catch (const platform::FileError&) {
+        return 0;
+    }
+    std::size_t longest = 0;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        longest = std::max(longest, end - begin);
+        begin = end + 1;
+    }
+    return longest;
+}
+
+// MeCab reads a line into a buffer of this many bytes and splits a longer one.
+constexpr std::size_t kMecabDefaultLineBuffer = 8192;
+
+void say(std::string* problem, std::string text) {
+    if (problem) *problem = std::move(text);
+}
+
+}  // namespace
+
+bool run_mecab(const AnnotationRun& run, const fs::path& input, const fs::path& output,
+               std::string* problem) {
+    if (problem) problem->clear();
+    if (run.mecab_path.empty() || run.mecab_dictionary_dir.empty()) {
+        say(problem, u8c(u8"日本語解析エンジン（MeCab）が見つかりません。"));
+        return false;
+    }
     std::error_code ec;
     const fs::path program = fs::absolute(run.mecab_path, ec);
     const fs::path in = fs::absolute(input, ec);
     const fs::path out = fs::absolute(output, ec);
-    if (platform::samePath(in, out)) return false;
-    fs::remove(out, ec);
-    const std::vector<std::string> args = {
-        "-d", fs::absolute(run.mecab_dictionary_dir, ec).string(), in.string(), "-o", out.string()};
-    // A MeCab that fails may leave a partial file, whose blocks would be taken for other texts'.
-    if (platform::runAndWait(program, args, program.parent_path()) != 0) {
-        fs::remove(out, ec);
+    if (platform::samePath(in, out)) {
+        say(problem, u8c(u8"日本語解析エンジン（MeCab）の出力ファイルが入力ファイルと同じです。"));
         return false;
     }
-    return fs::exists(out, ec);
+    fs::remove(out, ec);
+    std::vector<std::string> args = {
+        "-d", fs::absolute(run.mecab_dictionary_dir, ec).string(), in.string(), "-o", out.string()};
+    const std::size_t longest = longest_line(in);
+    if (longest + 2 > kMecabDefaultLineBuffer) {
+        args.insert(args.begin() + 2, {"-b", std::to_string(longest + 2)});
+    }
+    const std::uintmax_t size = fs::file_size(in, ec);
+    const long limit = mecab_time_limit_ms(ec ? 0 : size);
+    const int status = platform::runAndWait(program, args, program.parent_path(), limit);
+    if (status == 0 && fs::exists(out, ec)) return true;
+    // A MeCab that fails may leave a partial file, whose blocks would be taken for other texts'.
+    fs::remove(out, ec);
+    if (status == -1) {
+        say(problem, u8c(u8"日本語解析エンジン（MeCab）を起動できません。"));
+    } else if (status == platform::kTimedOut) {
+        say(problem, std::string(u8c(u8"日本語解析エンジン（MeCab）が ")) + std::to_string((limit + 999) / 1000) +
+                         u8c(u8" 秒たっても終わらないため、止めました。"));
+    } else if (status != 0) {
+        say(problem, std::string(u8c(u8"日本語解析エンジン（MeCab）が終了コード ")) + std::to_string(status) +
+                         u8c(u8" で終わりました。"));
+    } else {
+        say(problem, u8c(u8"日本語解析エンジン（MeCab）が解析結果を書きませんでした。"));
+    }
+    return false;
+}
+
+namespace {
+
+// At most max_chars whole characters of a CP932 text, in UTF-8, for a message.
+std::string quoted_excerpt(std::string_view text, std::size_t max_chars) {
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < text.size() && chars < max_chars; ++chars) {
+        end += std::min(sjis_char_len(text, end), text.size() - end);
+    }
+    std::string excerpt = platform::cp932ToUtf8(text.substr(0, end));
+    if (end < text.size()) excerpt += u8c(u8"…");
+    return std::string(u8c(u8"「")) + excerpt + u8c(u8"」");
+}
+
+}  // namespace
+
+std::string mecab_results_problem(std::string_view phrases, const MecabResults& results) {
+    std::vector<std::string_view> lines;
+    for (std::size_t begin = 0; begin < phrases.size();) {
+        std::size_t end = phrases.find('\n', begin);
+        if (end == std::string_view::npos) end = phrases.size();
+        std::string_view line = phrases.substr(begin, end - begin);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        begin = end + 1;
+    }
+    const std::string head = u8c(u8"日本語解析エンジン（MeCab）の解析結果が入力と合いません：");
+    if (results.block_count() != lines.size()) {
+        return head + u8c(u8"入力 ") + std::to_string(lines.size()) + u8c(u8" 行に対して結果が ") +
+               std::to_string(results.block_count()) + u8c(u8" 文です。");
+    }
+    std::string spelled;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        spelled.clear();
+        for (const std::string_view line : results.block(i)) spelled += line.substr(0, surface_end(line));
+        if (spelled != lines[i]) {
+            return head + std::to_string(i + 1) + u8c(u8" 行目 ") + quoted_excerpt(lines[i], 20) +
+                   u8c(u8" に対して結果の文字は ") + quoted_excerpt(spelled, 20) + u8c(u8" です。");
+        }
+    }
+    return {};
+}
+
+bool analyse_phrases(AnnotationRun& run, const fs::path& phrases, const fs::path& results) {
+    run.mecab.clear();
+    std::string problem;
+    if (run_mecab(run, phrases, results, &problem)) {
+        std::string text;
+        try {
+            text = platform::readFile(phrases);
+        } catch (const platform::FileError& e) {
+            problem = e.what();
+        }
+        if (problem.empty() && !run.mecab.load(results)) {
+            problem = u8c(u8"日本語解析エンジン（MeCab）の解析結果を読めません。");
+        }
+        if (problem.empty()) problem = mecab_results_problem(text, run.mecab);
+        if (problem.empty()) return true;
+        run.mecab.clear();
+    }
+    platform::showMessage("Error", problem);
+    return false;
 }
 
 namespace {
@@ -281,11 +412,18 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         for (std::size_t i = 0; i < aligned->size(); ++i) {
             records.push_back((*aligned)[i]);
             records.back().kind = i == 0 ? kind : kContinuationKind;
+            records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
         }
     }
     // The records must stand one for one with the text's two-byte characters; anything else (a
-    // skipped morpheme, single-byte text) would pair kinds with the wrong characters.
-    if (records.size() != text.size() / 2) {
+    // skipped morpheme, single-byte text, the block of another text of the same length) would pair
+    // kinds and readings with the wrong characters.
+    bool spelled = records.size() == text.size() / 2;
+    std::size_t at = 0;
+    for (std::size_t i = 0; spelled && i < records.size(); at += records[i++].surface.size()) {
+        spelled = at <= text.size() && text.substr(at, records[i].surface.size()) == records[i].surface;
+    }
+    if (!spelled || at != text.size()) {
         records.clear();
         return false;
     }
@@ -306,7 +444,8 @@ bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray
 }
 
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
-                            int& count) {
+                            int& count, std::string* problem) {
+    if (problem) problem->clear();
     records.clear();
     count = 0;
     if (run.mecab_path.empty()) return false;
@@ -319,7 +458,7 @@ bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, Yom
     } catch (const platform::FileError&) {
         return false;
     }
-    if (!run_mecab(run, input, output)) return false;
+    if (!run_mecab(run, input, output, problem)) return false;
     MecabResults results;
     if (!results.load(output)) return false;
     return parse_mecab_results(results, text, records, count) && count > 0;
@@ -347,7 +486,11 @@ void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& rec
     YomiArray mecab;
     int mecab_count = 0;
     if (!run.mecab_path.empty()) {
-        mecab_records_for_text(run, run.annotation_text, mecab, mecab_count);
+        std::string problem;
+        if (!mecab_records_for_text(run, run.annotation_text, mecab, mecab_count, &problem) && !problem.empty()) {
+            platform::showMessage("Error", problem);
+            run.mecab_path.clear();
+        }
     } else if (count_japanese_letters(run.annotation_text) > 0) {
         show_missing_mecab_warning(mecab_message_settings());
     }

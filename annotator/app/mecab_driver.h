@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,13 +42,29 @@ std::filesystem::path mecab_dictionary_dir(const std::filesystem::path& program_
 // end. False when it cannot be started; the exit status is not looked at.
 bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// MeCab's time for an input of this many bytes, in milliseconds: 10 s (or the whole seconds of
+// $YOMIKIT_MECAB_TIME_LIMIT when it is set) and 1 s more per 100 KB.
+long mecab_time_limit_ms(std::uintmax_t input_bytes);
+
 // Runs MeCab (run.mecab_path with run.mecab_dictionary_dir) over the input file, one sentence a line
 // in CP932, into the output file. Both paths are made absolute, since MeCab runs in its own folder;
-// the output is removed first, so that a stale file never passes for this run's results. False when
-// MeCab is absent, cannot be started or fails, or the output would replace the input; a failed run
-// leaves no output.
+// the output is removed first, so that a stale file never passes for this run's results. A line
+// longer than MeCab's default input buffer gets a buffer that holds it, so that no line is split
+// into two sentences. False when MeCab is absent, cannot be started, fails, or has not ended within
+// mecab_time_limit_ms (it is then killed), or the output would replace the input; a failed run
+// leaves no output, and problem (when given) says what happened, in UTF-8.
 bool run_mecab(const AnnotationRun& run, const std::filesystem::path& input,
-               const std::filesystem::path& output);
+               const std::filesystem::path& output, std::string* problem = nullptr);
+
+// What is wrong with MeCab's result for the phrases (one sentence a line, CP932), in UTF-8; empty
+// when every line has its block, in order, and the surfaces of each block spell its line exactly.
+std::string mecab_results_problem(std::string_view phrases, const MecabResults& results);
+
+// MeCab over the phrases file of a whole text: run.mecab holds the blocks of the results file when
+// MeCab ended well and its result passes mecab_results_problem. Otherwise run.mecab is left closed
+// and a message (caption "Error") says what was wrong; false.
+bool analyse_phrases(AnnotationRun& run, const std::filesystem::path& phrases,
+                     const std::filesystem::path& results);
 
 // Turns one sentence block of MeCab's output (its lines without "EOS") into records, one per
 // character, each carrying its reading and morpheme kind. True with count = the number of records
@@ -62,15 +79,17 @@ bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray
 
 // MeCab's records for one text: the text is written to a private work folder in the temporary
 // folder, analysed, read back and the folder removed. False (no records) when MeCab is absent,
-// fails, or its block does not cover the text.
+// fails, or its block does not cover the text; when MeCab itself failed (not started, a failure
+// status, out of time), problem (when given) says so.
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,
-                            int& count);
+                            int& count, std::string* problem = nullptr);
 
 // Reads the text (at most kMaxAnalysedBytes; a longer one is refused and count left unchanged)
 // with kana_kanji_dp_matching over MeCab's records for it; records receive the result after
 // clean_up_matched_records, count its size. Without MeCab a text with Japanese letters brings up
-// the daily warning and is read from the dictionaries alone. The text is copied into
-// run.annotation_text.
+// the daily warning and is read from the dictionaries alone. A MeCab that fails is reported once
+// and counts as absent for the rest of the run, so that no later text waits for it again. The
+// text is copied into run.annotation_text.
 void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& records, int& count);
 
 // Removes the word-boundary records of the first count records (count shrinks with them) and reads

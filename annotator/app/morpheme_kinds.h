@@ -2,6 +2,7 @@
 // the part of speech, its sub-classes, the conjugation type, the surface and the previous kind.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace yomi {
 
 // Kind of every record after the first of a morpheme (and of 名詞,接尾 after another morpheme).
 inline constexpr int kContinuationKind = kKindContinuation;
+// The slot of extra_values in which MeCab's records hold 1 on the first character of every
+// morpheme, also where the kind joins the morpheme to the one before (名詞,接尾: なり|そう).
+inline constexpr std::size_t kMorphemeStartValue = 0;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

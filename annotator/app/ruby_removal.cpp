@@ -187,7 +187,7 @@ bool text_ruby_pass(const std::string& input_path, const std::string& output_pat
             const fs::path phrases_path = work->path() / "text_Phrases.txt";
             const fs::path results_path = work->path() / "text_mecab_results.txt";
             platform::writeFileAtomic(phrases_path, phrases);
-            if (run_mecab(run, phrases_path, results_path)) run.mecab.load(results_path);
+            analyse_phrases(run, phrases_path, results_path);
         } catch (const platform::FileError&) {
             // Without MeCab's results the lines are read from the dictionaries alone.
         }

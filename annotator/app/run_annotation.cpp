@@ -42,6 +42,9 @@ bool lengthens_u(std::string_view kana) {
 
 bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
 
+// Morpheme kinds of MeCab's verbs: independent, サ変, dependent (てもらう) and suffix verbs.
+bool is_verb_kind(int k) { return k == kKindVerb || k == kKindSuruVerb || k == kKindDependentVerb || k == 24; }
+
 // Kanji whose one reading is made of two words, the second beginning with う: that う begins a
 // word and lengthens nothing (湖 みず|うみ), as in the words written with two kanji (子牛 こ_うし).
 struct TwoPartReading {
@@ -199,6 +202,7 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
         two.surface = "２";
         two.reading = "に";
         two.kind = 7;
+        two.extra_values[kMorphemeStartValue] = 1;
         YomiData three;
         three.surface = "３";
         three.reading = "さん";
@@ -895,14 +899,20 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word) {
     int j = 0;
     int morpheme_kind = 0;  // kind of the MeCab morpheme that record j belongs to
+    bool verb_morpheme = false;  // record j belongs to a verb of MeCab
     bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
         const bool particle_place = word_before && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
         if (!r.surface.empty()) word_before = true;
+        bool begins_morpheme = false;  // a morpheme of MeCab begins with record i
+        bool ends_verb = false;        // record i is the last character of a verb of MeCab
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
+            begins_morpheme = m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
             if (m.kind != kContinuationKind) morpheme_kind = m.kind;
+            if (m.extra_values[kMorphemeStartValue] == 1) verb_morpheme = is_verb_kind(m.kind);
+            ends_verb = verb_morpheme && (j == mecab_count || mecab[j].extra_values[kMorphemeStartValue] == 1);
             // The particle は that ends a conjunction or a greeting (または, では, こんにちは) is
             // read わ too.
             const bool ends_word_with_particle =
@@ -931,6 +941,12 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             if (i == 0 || r.reading.size() != 2) continue;
             const int own_class = sjis_char_class(r.surface);
             if (own_class == kClassHiragana && sjis_char_class(out[i - 1].surface) == kClassKanji) continue;
+            // A kana う that begins a word (の|うち) or ends a verb (おも|う, ぬ|う, おお|う) is a
+            // kana of its own; only the volitional ending lengthens across a morpheme (もどろ|う).
+            if (own_class == kClassHiragana &&
+                ((begins_morpheme && morpheme_kind != kKindAuxiliary) || ends_verb)) {
+                continue;
+            }
             if (own_class == kClassKanji && reads_u_itself(r.surface)) continue;
             const std::string& before = out[i - 1].reading;
             const int kana = kana_count(before);

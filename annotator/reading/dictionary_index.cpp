@@ -482,17 +482,27 @@ int DictIndex::load(const std::filesystem::path& path) {
     const auto text_file_size = std::filesystem::file_size(path, ec);
     if (!ec && text_file_size != text.size()) return damaged("辞書本文と大きさが違います");
 
+    // An index of no entries belongs to an empty text only: every line of a text is an entry.
+    if (index_bytes.empty() && !text.empty()) return damaged("項目がありません");
+
     text_ = std::move(text);
     const std::size_t n = index_bytes.size() / 4;
     offsets_.resize(n);
+    std::vector<std::uint64_t> seen(text_.size() / 64 + 1, 0);
     const auto* b = reinterpret_cast<const unsigned char*>(index_bytes.data());
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t o = b[4 * k] | (b[4 * k + 1] << 8) | (b[4 * k + 2] << 16) |
                                 (static_cast<std::uint32_t>(b[4 * k + 3]) << 24);
         // Every offset must start a line of the text.
         if (o >= text_.size() || (o > 0 && text_[o - 1] != '\0')) return damaged("位置が本文の外です");
+        // Each line is one entry: an offset given twice stands for a line that is missing.
+        std::uint64_t& bit_word = seen[o >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (o & 63);
+        if (bit_word & bit) return damaged("同じ位置が二度あります");
+        bit_word |= bit;
         offsets_[k] = o;
     }
+    if (n > 0 && !(seen[0] & 1u)) return damaged("最初の行がありません");
     for (std::size_t k = 1; k < n; ++k) {
         if (key_at(offsets_[k - 1]) > key_at(offsets_[k])) return damaged("並びが崩れています");
     }

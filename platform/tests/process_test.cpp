@@ -87,6 +87,13 @@ TEST(RunAndWait, StatusWorkingFolderAndStdin) {
     EXPECT_EQ(platform::readFile(dir / "out.in"), "");  // standard input is /dev/null
 }
 
+TEST(RunAndWait, TimeLimit) {
+    const fs::path dir = scratch("wait_limit");
+    // A program that never ends is killed when its time is up; one that ends in time gives its status.
+    EXPECT_EQ(platform::runAndWait(script(dir, "exec sleep 600\n"), {}, {}, 200), platform::kTimedOut);
+    EXPECT_EQ(platform::runAndWait(script(dir, "exit 4\n"), {}, {}, 60000), 4);
+}
+
 TEST(RunAndWait, ProgramThatCannotStart) {
     const fs::path dir = scratch("wait_missing");
     EXPECT_EQ(platform::runAndWait(dir / "no-such-program", {}), -1);

@@ -229,28 +229,35 @@ TEST_F(Installation, BrailleEntryFailures) {
     struct Case {
         const char* what;
         const char* document;
-        bool converter;
-        int ndmxStatus;  // -1: no NDMX
+        int converterStatus;  // -1: no converter
+        int ndmxStatus;       // -1: no NDMX
         const char* message;
     };
     const Case cases[] = {
-        {"no kana document", "a.ndm", true, -1, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
-        {"upper-case kana suffix", "a.hira.NDMX", true, 0, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
-        {"kana suffix not at the end", "a.hira.ndm.txt", true, -1, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
-        {"converter missing", "a.hira.ndm", false, -1, "かな分かち書きNDMファイルの点字変換処理を起動できません。"},
-        {"NDMX fails", "a.hira.ndmx", true, 4, "かな分かち書きNDMファイルの点字変換処理を起動できません。"},
+        {"no kana document", "a.ndm", 0, -1, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
+        {"upper-case kana suffix", "a.hira.NDMX", 0, 0, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
+        {"kana suffix not at the end", "a.hira.ndm.txt", 0, -1, "選択中のファイルは、かな分かち書き変換したNDMファイルではありません。"},
+        {"converter missing", "a.hira.ndm", -1, -1, "かな分かち書きNDMファイルの点字変換処理を起動できません。"},
+        {"NDMX fails", "a.hira.ndmx", 0, 4, "かな分かち書きNDMファイルの点字変換処理を起動できません。"},
+        {"converter fails", "a.hira.ndm", 1, -1, "かな分かち書きNDMファイルの点字変換処理が失敗しました（終了コード 1）。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root / "PlugIn");
         fs::create_directories(root / "PlugIn");
         fs::remove(recordFile);
-        if (c.converter) standIn("NDMtoBrailleGUI");
+        if (c.converterStatus >= 0) standIn("NDMtoBrailleGUI", c.converterStatus);
         if (c.ndmxStatus >= 0) standIn("NDMX", c.ndmxStatus);
         std::string err;
         EXPECT_EQ(editor({"export", "1", (documents / c.document).string()}, &err), 0);
         EXPECT_EQ(err, std::string("エクスポート: ") + c.message + "\n");
-        for (const std::string& line : recorded()) EXPECT_EQ(line.find("NDMtoBrailleGUI"), std::string::npos) << line;
+        // Only a converter that failed on its own has been started.
+        for (const std::string& line : recorded()) {
+            if (c.converterStatus <= 0) {
+                EXPECT_EQ(line.find("NDMtoBrailleGUI"), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(recorded().back(), "export 1 result 0 cwd " + documents.string());
     }
 }
 
@@ -281,6 +288,39 @@ TEST_F(Installation, KanaEntryNamesTheKanaDocumentAsYomikitDoes) {
         ASSERT_EQ(lines.size(), expectedLines);
         const std::string open = "open " + (documents / kana).string();
         EXPECT_TRUE(lines[expectedLines - 1] == open || lines[expectedLines - 2] == open) << open;
+    }
+}
+
+TEST_F(Installation, KanaEntryOpensNothingWhenYomikitFails) {
+    // A stand-in that fails, and the real Yomikit on a document that does not exist.
+    struct Case {
+        const char* what;
+        bool real;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stand-in ending with 1", false, "エクスポート: NDMファイル→かな分かち書き変換処理が失敗しました（終了コード 1）。\n"},
+        {"real Yomikit, missing document", true, "エクスポート: NDMファイル→かな分かち書き変換処理が失敗しました（終了コード 255）。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "PlugIn");
+        fs::create_directories(root / "PlugIn");
+        fs::remove(recordFile);
+        if (c.real) {
+            if (!fs::exists(fs::path(NDM_PLUGIN_DIR) / "Yomikit")) continue;
+            realProgram("Yomikit");
+        } else {
+            standIn("Yomikit", 1);
+        }
+        std::string err;
+        EXPECT_EQ(editor({"export", "0", (documents / "missing.ndm").string()}, &err), 0);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // No editor is started: the only line of the editor stand-in is the export's own.
+        std::vector<std::string> lines = recorded();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "export 0 result 0 cwd " + documents.string());
+        for (const std::string& line : lines) EXPECT_NE(line.rfind("open ", 0), 0u) << line;
     }
 }
 

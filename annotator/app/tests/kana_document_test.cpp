@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/run_annotation.h"
 
 namespace yomi {
@@ -36,6 +37,9 @@ YomiArray records(const std::string& spec) {
     return out;
 }
 
+// In the kinds of MeCab's records: a morpheme that MeCab's kind joins to the one before (名詞,接尾).
+constexpr int kJoinedMorpheme = -1;
+
 YomiArray mecab_for(const YomiArray& out, const std::vector<int>& kinds) {
     YomiArray mecab;
     std::size_t k = 0;
@@ -43,6 +47,8 @@ YomiArray mecab_for(const YomiArray& out, const std::vector<int>& kinds) {
         if (r.surface.empty()) continue;
         YomiData m = r;
         m.kind = k < kinds.size() ? kinds[k] : 0;
+        m.extra_values[kMorphemeStartValue] = m.kind != kContinuationKind ? 1 : 0;
+        if (m.kind == kJoinedMorpheme) m.kind = kContinuationKind;
         ++k;
         mecab.push_back(m);
     }
@@ -135,6 +141,16 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"五/ご 十/じゅう 音/おん", {1, 25, 25}, "50おん"},
         {"十/じゅう 分/ぶん", {1, 25}, "じゅーぶん"},
         {"十/じっ 分/ぷん", {7, 25}, "10ぷん"},
+        // なな counts before kana and marks; it forms a word only before a kanji read natively.
+        {"五/ご ・ 七/なな ・ 五/ご", {7, 1, 7, 1, 7}, "5・7・5"},
+        {"七/なな ま で", {7, 23, 25}, "7まで"},
+        {"七/なな 色/いろ", {1, 25}, "なないろ"},
+        // Names that MeCab knows keep their numerals in kana (2 人名, 3 地域).
+        {"六/ろっ 本/ぽん 木/ぎ", {3, 25, 25}, "ろっぽんぎ"},
+        {"五/ご 十/じゅう 六/ろく", {2, 25, 25}, "ごじゅーろく"},
+        // Kanji digits written positionally with 〇 are the number, whatever their readings.
+        {"一/せん 六/ろっ 〇/ぴゃく 三/さん 年/ねん", {7, 7, 7, 7, 8}, "1603ねん"},
+        {"三/さん 〇/びゃく 五/ご 号/ごう", {7, 7, 7, 8}, "305ごー"},
         // Without MeCab's records the word that the matcher found decides.
         {"一/いっ 緒/しょ | に", {}, "いっしょ に"},
         {"統/とう 一/いつ", {}, "とーいつ"},
@@ -144,6 +160,8 @@ TEST(KanaNumerals, NumeralsCountOnlyWhereTheyStandForANumber) {
         {"十/じゅう 分/ぶん", {}, "じゅーぶん"},
         {"一/ひと 人/り", {}, "ひとり"},
         {"二/に 十/じゅう 歳/さい", {}, "20さい"},
+        {"一/せん 六/ろっ 〇/ぴゃく 三/さん 年/ねん", {}, "1603ねん"},
+        {"五/ご | ・ | 七/なな | ・ | 五/ご", {}, "5 ・ 7 ・ 5"},
     };
     for (const NumeralCase& c : cases) {
         EXPECT_EQ(kana_text(c.records, c.kinds), c.kana) << c.records;
@@ -164,6 +182,31 @@ TEST(KanaNumerals, HiraganaParticlesAndLongVowels) {
     EXPECT_EQ(kana_text("妹/いもうと"), "いもーと");
     EXPECT_EQ(kana_text("学/がっ 校/こう"), "がっこー");
     EXPECT_EQ(kana_text("そ う"), "そー");
+}
+
+TEST(KanaNumerals, LongVowelsStopAtWordsAndVerbEndings) {
+    // MeCab's kinds: 1 名詞,一般, 2 人名, 13 動詞, 15 動詞,非自立, 17 副詞, 20 感動詞, 22 助動詞,
+    // 23 助詞, 25 continuation.
+    const NumeralCase cases[] = {
+        // A う that begins a word lengthens nothing before it.
+        {"い ち ろ う の う ち", {2, 25, 25, 25, 23, 1, 25}, "いちろーのうち"},
+        {"の う み", {23, 1, 25}, "のうみ"},
+        // A verb's own う stays; the volitional ending lengthens.
+        {"お も う", {13, 25, 25}, "おもう"},
+        {"お お う", {13, 25, 25}, "おおう"},
+        {"ぬ う", {13, 25}, "ぬう"},
+        {"て も ら う", {23, 15, 25, 25}, "てもらう"},
+        {"お も う と", {13, 25, 25, 23}, "おもうと"},
+        {"も ど ろ う", {13, 25, 25, 22}, "もどろー"},
+        // A suffix that MeCab's kind joins to the verb ends no verb (ふり|そう).
+        {"ふ り そ う", {13, 25, kJoinedMorpheme, 25}, "ふりそー"},
+        // Long vowels inside a word.
+        {"あ り が と う", {20, 25, 25, 25, 25}, "ありがとー"},
+        {"そ う", {17, 25}, "そー"},
+    };
+    for (const NumeralCase& c : cases) {
+        EXPECT_EQ(kana_text(c.records, c.kinds), c.kana) << c.records;
+    }
 }
 
 TEST(KanaNumerals, StepRules) {

@@ -164,6 +164,7 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
     } cases[] = {
         {"unlisted mixed word", "漢かな\t名詞,一般,*,*,*,*,*\nEOS\n", "漢かな"},
         {"count differs", "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\nEOS\n", "東京都"},
+        {"another text of the same length", "大阪\t名詞,固有名詞,地域,一般,*,*,大阪,オオサカ,オーサカ\nEOS\n", "東京"},
         {"single-byte surface", "ab\t名詞,一般,*,*,*,*,*\nEOS\n", "ab"},
         {"ー first", "ーア\t名詞,一般,*,*,*,*,*\nEOS\n", "ーア"},
         {"surface of 50 bytes",
@@ -178,6 +179,48 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
         EXPECT_EQ(count, 0) << c.name;
         EXPECT_TRUE(records.empty()) << c.name;
     }
+}
+
+TEST(MecabResultsCheck, EveryPhraseHasItsBlockSpellingIt) {
+    const std::string noun = "\t名詞,一般,*,*,*,*,*\n";
+    const std::string phrases = "私は\n東京\n";
+    struct Case {
+        const char* name;
+        std::string results;
+        const char* problem;  // part of the message; empty: the result fits
+    } cases[] = {
+        {"fits", "私" + noun + "は" + noun + "EOS\n東京" + noun + "EOS\n", ""},
+        {"CR LF lines", "私" + noun + "は" + noun + "EOS\r\n東京" + noun + "EOS\r\n", ""},
+        {"empty", "", "入力 2 行に対して結果が 0 文です。"},
+        {"EOS only", "EOS\nEOS\n", "1 行目 「私は」 に対して結果の文字は 「」 です。"},
+        {"garbage", "garbage\n", "入力 2 行に対して結果が 1 文です。"},
+        {"a morpheme left out", "私" + noun + "EOS\n東京" + noun + "EOS\n", "1 行目 「私は」 に対して結果の文字は 「私」 です。"},
+        {"shifted by one", "東京" + noun + "EOS\n私" + noun + "は" + noun + "EOS\n", "1 行目"},
+        {"lines after the last EOS", "私は" + noun + "EOS\n東京" + noun + "EOS\n東" + noun, "結果が 3 文です。"},
+        {"one block too few", "私は" + noun + "EOS\n", "入力 2 行に対して結果が 1 文です。"},
+    };
+    for (const auto& c : cases) {
+        MecabResults results;
+        results.load_text(c.results);
+        const std::string problem = mecab_results_problem(phrases, results);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.name;
+        } else {
+            EXPECT_NE(problem.find(platform::cp932ToUtf8(c.problem)), std::string::npos) << c.name << ": " << problem;
+        }
+    }
+    // No phrases, no blocks.
+    EXPECT_EQ(mecab_results_problem("", MecabResults{}), "");
+}
+
+TEST(MecabResultsCheck, TheTimeGrowsWithTheInput) {
+    ScopedEnv unset("YOMIKIT_MECAB_TIME_LIMIT", std::nullopt);
+    EXPECT_EQ(mecab_time_limit_ms(0), 10000);
+    EXPECT_EQ(mecab_time_limit_ms(1000000), 20000);  // 1 s per 100 KB
+    ScopedEnv base("YOMIKIT_MECAB_TIME_LIMIT", "2");
+    EXPECT_EQ(mecab_time_limit_ms(0), 2000);
+    ScopedEnv bad("YOMIKIT_MECAB_TIME_LIMIT", "x");
+    EXPECT_EQ(mecab_time_limit_ms(0), 10000);
 }
 
 TEST(MecabBlocks, LongLinesAndLimitsAreRules) {
@@ -273,6 +316,22 @@ TEST_F(RealMecab, TextsUpToTheLimitAreAnalysed) {
     count = -7;
     run_mecab_on_text(run_, text + "a", records, count);
     EXPECT_EQ(count, -7);  // 5901 bytes are refused and the count is left alone
+}
+
+TEST_F(RealMecab, ALongLineStaysOneSentence) {
+    // MeCab would cut a line longer than its input buffer into two sentences, and every later
+    // block would belong to the phrase before it.
+    const fs::path input = tmp_.path() / "phrases.txt";
+    const fs::path output = tmp_.path() / "results.txt";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "漢字";
+    const std::string phrases = text + "\nかな\n";
+    platform::writeFileAtomic(input, phrases);
+    ASSERT_TRUE(run_mecab(run_, input, output));
+    MecabResults results;
+    ASSERT_TRUE(results.load(output));
+    EXPECT_EQ(results.block_count(), 2u);
+    EXPECT_EQ(mecab_results_problem(phrases, results), "");
 }
 
 TEST_F(RealMecab, ReadingOfASpan) {
@@ -420,6 +479,85 @@ TEST_F(StandInMecab, AStaleOrPartialResultIsNeverRead) {
     // The output never replaces the input.
     EXPECT_FALSE(run_mecab(run_, input, input));
     EXPECT_EQ(platform::readFile(input), "ア\n");
+}
+
+TEST_F(StandInMecab, AFailingMecabLeavesTheResultsClosedAndSaysWhy) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ScopedEnv limit("YOMIKIT_MECAB_TIME_LIMIT", "1");
+    ASSERT_TRUE(find_mecab(run_));
+    const fs::path phrases = folder_.path() / "a_Phrases.txt";
+    const fs::path results = folder_.path() / "a_mecab_results.txt";
+    std::ofstream(phrases) << "ア\n";
+    const fs::path good = folder_.path() / "good.txt";
+    std::ofstream(good) << "ア\t名詞,一般,*,*,*,*,*\nEOS\n";
+    const fs::path eos = folder_.path() / "eos.txt";
+    std::ofstream(eos) << "EOS\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> output, status, hang;
+        const char* message;  // empty: the results are taken
+    } cases[] = {
+        {"good", good.string(), std::nullopt, std::nullopt, ""},
+        {"EOS only", eos.string(), std::nullopt, std::nullopt, "1 行目 「ア」 に対して結果の文字は 「」 です。"},
+        {"nothing written", std::nullopt, std::nullopt, std::nullopt, "が解析結果を書きませんでした。"},
+        {"failure status", good.string(), "3", std::nullopt, "が終了コード 3 で終わりました。"},
+        {"never ends", good.string(), std::nullopt, "1", "が 1 秒たっても終わらないため、止めました。"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv output("FAKE_MECAB_OUTPUT", c.output);
+        ScopedEnv status("FAKE_MECAB_STATUS", c.status);
+        ScopedEnv hang("FAKE_MECAB_HANG", c.hang);
+        ::testing::internal::CaptureStderr();
+        const bool taken = analyse_phrases(run_, phrases, results);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(taken, *c.message == '\0') << c.name;
+        EXPECT_EQ(run_.mecab.is_open(), taken) << c.name;
+        if (taken) {
+            EXPECT_EQ(run_.mecab.block_count(), 1u) << c.name;
+            EXPECT_EQ(err, "") << c.name;
+        } else {
+            EXPECT_NE(err.find("Error: " + platform::cp932ToUtf8("日本語解析エンジン（MeCab）")), std::string::npos) << c.name;
+            EXPECT_NE(err.find(platform::cp932ToUtf8(c.message)), std::string::npos) << c.name << ": " << err;
+        }
+    }
+}
+
+TEST_F(StandInMecab, AMecabThatFailsOnOneTextIsNotRunForTheNext) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ScopedEnv limit("YOMIKIT_MECAB_TIME_LIMIT", "1");
+    ScopedEnv hang("FAKE_MECAB_HANG", "1");
+    TinyDictionaries dictionaries;
+    ASSERT_TRUE(find_mecab(run_));
+    YomiArray records;
+    int count = 0;
+    ::testing::internal::CaptureStderr();
+    run_mecab_on_text(run_, "かな", records, count);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(platform::cp932ToUtf8("が 1 秒たっても終わらないため、止めました。")), std::string::npos) << err;
+    EXPECT_EQ(count, 2);  // read from the dictionaries
+    EXPECT_EQ(run_.mecab_path, "");
+    fs::remove(folder_.path() / "record.txt");
+    run_mecab_on_text(run_, "かな", records, count);
+    EXPECT_FALSE(fs::exists(folder_.path() / "record.txt"));  // MeCab was not started again
+}
+
+TEST_F(StandInMecab, ALineLongerThanMecabsBufferGetsABufferThatHoldsIt) {
+    ScopedEnv chosen("YOMIKIT_MECAB", stand_in().string());
+    ASSERT_TRUE(find_mecab(run_));
+    const fs::path input = folder_.path() / "phrases.txt";
+    const fs::path output = folder_.path() / "results.txt";
+    const struct {
+        std::size_t line_bytes;
+        std::vector<std::string> buffer_arguments;
+    } cases[] = {{8190, {}}, {9000, {"-b", "9002"}}};
+    for (const auto& c : cases) {
+        std::ofstream(input, std::ios::trunc) << "ア\n" << std::string(c.line_bytes, 'x') << "\n";
+        run_mecab(run_, input, output);
+        const auto args = recorded();
+        ASSERT_GE(args.size(), 3u);
+        const std::vector<std::string> buffer(args.begin() + 3, args.end() - 3);
+        EXPECT_EQ(buffer, c.buffer_arguments) << c.line_bytes;
+    }
 }
 
 // --- The daily warning ---------------------------------------------------------------------------

@@ -302,6 +302,22 @@ TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoO
     EXPECT_EQ(parts[3].reading, "ば");
 }
 
+TEST_F(AnnotateWithDictionaries, AWordReadAsAWholeKeepsItsReadingWhereMecabCutsItOtherwise) {
+    // 仕事一途 read しごといちず on its first kanji: MeCab's 仕事 (agreeing with the dictionary)
+    // would replace it by し and drop いちず; no word break falls inside it either.
+    dictionaries().dictionary_index.load_text("仕事\tし_ごと\n");
+    const YomiArray mecab = {rec("仕", "し", 5), rec("事", "ごと", 25), rec("一", "いっ", 1), rec("途", "と", 25)};
+    YomiArray out = {rec("仕", "しごといちず"), rec("事", ""), rec("一", ""), rec("途", "")};
+    take_mecab_readings(out, 4, mecab, 4);
+    EXPECT_EQ(out[0].reading, "しごといちず");
+    EXPECT_EQ(out[1].reading, "");
+    EXPECT_EQ(mark_word_breaks(out, 4, mecab, 4), 4);
+    // Where MeCab's morpheme is the word, its reading is taken as before.
+    YomiArray whole = {rec("仕", "しごと"), rec("事", "")};
+    take_mecab_readings(whole, 2, {rec("仕", "し", 5), rec("事", "ごと", 25)}, 2);
+    EXPECT_EQ(whole[0].reading, "し");
+}
+
 TEST_F(AnnotateWithDictionaries, WordBreaksBetweenSegments) {
     const std::string sep(kSilentSeparator);
     // "＝" after a word takes the split mark, "・" a separator on both sides; none before "、",

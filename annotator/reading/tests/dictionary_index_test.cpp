@@ -264,6 +264,9 @@ TEST_F(DictFiles, DamagedIndexFilesAreRefusedAndRebuilt) {
         {"offset outside the text", outside},
         {"offset inside a line", mid_line},
         {"keys out of order", unsorted},
+        {"empty while the text is not", ""},
+        {"an offset twice", good_index.substr(0, 4) + good_index.substr(0, 4)},
+        {"the first line missing", good_index.substr(4, 4)},
     };
     for (const auto& c : cases) {
         std::ofstream(suffixed(p, ".index"), std::ios::binary | std::ios::trunc) << c.index;
