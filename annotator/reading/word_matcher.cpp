@@ -75,21 +75,6 @@ std::string value_of(const DictIndex& index, std::string_view key) {
     return v ? std::string(*v) : std::string();
 }
 
-// The stem ends in a kanji and its reading already holds the kana that begins tail: the dictionary
-// knows the stem with that kana as the same word with the same reading (手洗 and 手洗い, both
-// てあらい; 洗 あらい and 洗い). Reading the tail after it would read that kana twice.
-bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
-                             std::string_view tail) {
-    if (stem.size() < 2 || tail.size() < 2 || sjis_char_class(stem.substr(stem.size() - 2)) != kClassKanji ||
-        sjis_char_class(tail) != kClassHiragana)
-        return false;
-    const std::string_view kana = tail.substr(0, 2);
-    const std::string plain = without_separators(stem_reading);
-    if (!plain.ends_with(kana)) return false;
-    const auto whole = dictionary.find(std::string(stem) + std::string(kana));
-    return whole && without_separators(*whole) == plain;
-}
-
 bool starts_with_kono_sono(std::string_view word) {
     return word.starts_with("この") || word.starts_with("その");
 }
@@ -773,6 +758,18 @@ const WordReading& SearchMemo::store(std::string_view word, int preceding_class,
         return *entry;
     }
     return searches_.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+}
+
+bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
+                             std::string_view tail) {
+    if (stem.size() < 2 || tail.size() < 2 || sjis_char_class(stem.substr(stem.size() - 2)) != kClassKanji ||
+        sjis_char_class(tail) != kClassHiragana)
+        return false;
+    const std::string_view kana = tail.substr(0, 2);
+    const std::string plain = without_separators(stem_reading);
+    if (!plain.ends_with(kana)) return false;
+    const auto whole = dictionary.find(std::string(stem) + std::string(kana));
+    return whole && without_separators(*whole) == plain;
 }
 
 int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count) {

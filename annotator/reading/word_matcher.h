@@ -174,6 +174,12 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
 // ch is one of the kanji that follow a katakana word as a suffix of their own (アメリカ人 じん).
 bool is_katakana_word_suffix(std::string_view ch);
 
+// The stem ends in a kanji and its reading already holds the kana that begins tail: the dictionary
+// knows the stem with that kana as the same word with the same reading (手洗 and 手洗い, both
+// てあらい). Reading the tail after the stem would read that kana twice.
+bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
+                             std::string_view tail);
+
 // Class of the first character: 1 comma-like, 2 sentence end, 3 opening bracket, 4 closing bracket,
 // 5 digit (half or full width), 0 anything else.
 int punctuation_class(std::string_view text);

@@ -474,13 +474,7 @@ private:
     // okurigana is the same word with the same reading (手洗い), so the candidate would read the
     // kana a second time. It loses; the word with its okurigana is taken instead.
     bool rereads_okurigana(int I, const std::string& previous, const std::string& previous_reading) const {
-        if (I <= 0 || previous.size() < 2 || v_.char_class(I) != kClassHiragana) return false;
-        if (sjis_char_class(std::string_view(previous).substr(previous.size() - 2)) != kClassKanji) return false;
-        const std::string_view kana = v_.range(I, I + 1);
-        const std::string plain = without_separators(previous_reading);
-        if (!plain.ends_with(kana)) return false;
-        const auto whole = v_.dicts().dictionary.find(previous + std::string(kana));
-        return whole && without_separators(*whole) == plain;
+        return I > 0 && reading_holds_okurigana(v_.dicts().dictionary, previous, previous_reading, v_.range(I, i_));
     }
 
     void settle_ties(int I, int len, int& matching, std::string_view key,
