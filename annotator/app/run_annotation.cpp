@@ -870,6 +870,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
+            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && k.kana && !k.katakana &&
+                       k.chars >= 2) {
+                want = -1;  // a one-kanji noun before a noun in hiragana is its first part: のうさぎ
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
