@@ -285,21 +285,25 @@ TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoO
     YomiArray side = {rec("辺", "へん")};
     take_mecab_readings(side, 1, {rec("辺", "あたり", 1)}, 1);
     EXPECT_EQ(side[0].reading, "へん");
-    // A word read as a whole keeps its one reading: MeCab's readings of its parts would repeat it.
-    YomiArray whole = {rec("源", "みなもとのよりとも"), rec("頼", ""), rec("朝", ""), rec("が", "が")};
-    take_mecab_readings(whole, 4, {rec("源", "みなもと", 1), rec("頼", "より", 1), rec("朝", "とも", 25),
-                                   rec("が", "が", 23)}, 4);
-    EXPECT_EQ(whole[0].reading, "みなもとのよりとも");
-    EXPECT_EQ(whole[1].reading, "");
-    EXPECT_EQ(whole[2].reading, "");
-    // MeCab's readings that spell the whole reading are spread over its characters.
-    YomiArray parts = {rec("為", "かわせそうば"), rec("替", ""), rec("相", ""), rec("場", "")};
-    take_mecab_readings(parts, 4, {rec("為", "かわせ", 1), rec("替", "", 25), rec("相", "そう", 1),
-                                   rec("場", "ば", 25)}, 4);
-    EXPECT_EQ(parts[0].reading, "かわせ");
-    EXPECT_EQ(parts[1].reading, "");
-    EXPECT_EQ(parts[2].reading, "そう");
-    EXPECT_EQ(parts[3].reading, "ば");
+    // A word read as a whole keeps its one reading where MeCab's readings of its parts would repeat
+    // it (源頼朝); MeCab's readings that spell the whole reading are spread over its characters.
+    struct WholeCase {
+        YomiArray out;
+        YomiArray mecab;
+        std::vector<std::string> expected;
+    };
+    const WholeCase whole_cases[] = {
+        {{rec("源", "みなもとのよりとも"), rec("頼", ""), rec("朝", ""), rec("が", "が")},
+         {rec("源", "みなもと", 1), rec("頼", "より", 1), rec("朝", "とも", 25), rec("が", "が", 23)},
+         {"みなもとのよりとも", "", "", "が"}},
+        {{rec("為", "かわせそうば"), rec("替", ""), rec("相", ""), rec("場", "")},
+         {rec("為", "かわせ", 1), rec("替", "", 25), rec("相", "そう", 1), rec("場", "ば", 25)},
+         {"かわせ", "", "そう", "ば"}},
+    };
+    for (WholeCase c : whole_cases) {
+        take_mecab_readings(c.out, 4, c.mecab, 4);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(c.out[i].reading, c.expected[i]) << i;
+    }
 }
 
 TEST_F(AnnotateWithDictionaries, AWordReadAsAWholeKeepsItsReadingWhereMecabCutsItOtherwise) {
