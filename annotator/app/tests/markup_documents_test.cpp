@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "annotator/app/kept_kanji_report.h"
+#include "annotator/app/tests/golden_files.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -75,11 +76,8 @@ Parsed parse(const std::string& bytes) {
 class MarkupDocuments : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const fs::path& p : {kPlugIn / "Yomikit", kPlugIn / "MeCab" / "dic" / "ipadic" / "sys.dic",
-                                  kPlugIn / "dictionary.txt"}) {
-            if (!fs::exists(p)) GTEST_SKIP() << "not built: " << p;
-        }
-        if (!fs::exists("/usr/bin/mecab") && !fs::exists("/usr/local/bin/mecab")) GTEST_SKIP() << "no mecab";
+        const std::string missing = testing_support::missing_yomikit_tools();
+        if (!missing.empty()) GTEST_SKIP() << "not built: " << missing;
         work_ = fs::temp_directory_path() / ("markup_documents_" + std::to_string(::getpid()));
         fs::remove_all(work_);
         fs::create_directories(work_);
