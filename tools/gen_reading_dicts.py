@@ -493,7 +493,16 @@ def choose_readings(ipadic, common, bases=None, known=None):
         r = rank(entry)
         if surface not in lowest or r < lowest[surface][0]:
             lowest[surface] = (r, entry)
+    # A lone kanji that ipadic knows only as a name (智 さとし) is read as the word edict knows (智
+    # ち), or else left to the kanji's own readings.
+    names_only = {s for s, (r, _e) in lowest.items() if r[0]}
     lowest = {s: (e[1], to_hiragana(e[5])) for s, (_r, e) in lowest.items()}
+    for surface in names_only:
+        readings = common.get(surface) or sorted(known.get(surface, ()))
+        if readings:
+            lowest[surface] = (lowest[surface][0], readings[0])
+        else:
+            del lowest[surface]
     # A word whose every ipadic reading is unknown to edict's common entries takes edict's.
     for surface, (cost, reading) in list(lowest.items()):
         if len(surface) > 1 and surface in common and reading not in common[surface]:

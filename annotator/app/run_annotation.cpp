@@ -475,6 +475,49 @@ bool holds_written_okurigana(const YomiArray& out, int n, int i, const YomiArray
     return i < n && short_of_written_okurigana(ours, theirs, mecab[k - 1].surface, out[i].surface);
 }
 
+// The reading without the matcher's segment marks.
+std::string unsegmented(std::string_view reading) {
+    std::string plain;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] != '_' && reading[p] != ' ') plain.append(reading.substr(p, sjis_char_len(reading, p)));
+    }
+    return plain;
+}
+
+bool begins_mecab_morpheme(const YomiData& m) {
+    return m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
+}
+
+// The number of records from out[a] (MeCab record j) that form a compound of kanji which the
+// dictionary holds with the readings the matcher gave them, and which MeCab cut into two or more
+// whole morphemes (人手|不足 of 人手不足 ひとでぶそく, 梅雨|前線 of 梅雨前線 ばいうぜんせん): the
+// compound's own reading, with the sound changes of its parts, stands against MeCab's readings of
+// the parts out of the compound. 0 when there is none.
+int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArray& mecab, int mecab_count, int j) {
+    int kanji = 0;
+    while (a + kanji < b && j + kanji < mecab_count && sjis_char_class(out[a + kanji].surface) == kClassKanji &&
+           out[a + kanji].surface == mecab[j + kanji].surface) {
+        ++kanji;
+    }
+    if (j >= mecab_count || !begins_mecab_morpheme(mecab[j])) return 0;
+    const auto& index = dictionaries().dictionary_index;
+    for (int length = kanji; length >= 2; --length) {
+        if (j + length < mecab_count && !begins_mecab_morpheme(mecab[j + length])) continue;
+        int morphemes = 0;
+        std::string word;
+        std::string reading;
+        for (int k = 0; k < length; ++k) {
+            if (begins_mecab_morpheme(mecab[j + k])) ++morphemes;
+            word += out[a + k].surface;
+            reading += out[a + k].reading;
+        }
+        if (morphemes < 2) continue;
+        const auto value = index.find(word);
+        if (value && unsegmented(*value) == reading) return length;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
@@ -493,6 +536,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
         }
         const int count = b - a;
+        const int compound = dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
+        for (int k = a; k < a + compound; ++k) read_as_whole[k] = true;
         if (whole) {
             bool same = first_mecab + count <= mecab_count;
             std::string ours;
@@ -541,8 +586,11 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                                 morpheme_kind == 24;
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
+        // A kanji that the matcher read as the last part of a compound (色相環 かん) is no lone noun,
+        // whatever MeCab made of it.
+        const bool ends_compound = i > 0 && sjis_char_class(out[i - 1].surface) == kClassKanji;
         bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == kKindAdverbialNoun) &&
-                         m.kind != kContinuationKind;
+                         m.kind != kContinuationKind && !ends_compound;
         if (lone_noun) {
             const auto own = dictionaries().dictionary_index.find(r.surface);
             // The voiced form of MeCab's reading is the sound change of a compound that MeCab
