@@ -493,21 +493,21 @@ def choose_readings(ipadic, common, bases=None, known=None):
         r = rank(entry)
         if surface not in lowest or r < lowest[surface][0]:
             lowest[surface] = (r, entry)
-    # A lone kanji that ipadic knows only as a name (智 さとし) is read as the word edict knows (智
-    # ち), or else left to the kanji's own readings.
-    names_only = {s for s, (r, _e) in lowest.items() if r[0]}
     lowest = {s: (e[1], to_hiragana(e[5])) for s, (_r, e) in lowest.items()}
-    for surface in names_only:
-        readings = common.get(surface) or sorted(known.get(surface, ()))
-        if readings:
-            lowest[surface] = (lowest[surface][0], readings[0])
-        else:
-            del lowest[surface]
     # A word whose every ipadic reading is unknown to edict's common entries takes edict's.
     for surface, (cost, reading) in list(lowest.items()):
         if len(surface) > 1 and surface in common and reading not in common[surface]:
             lowest[surface] = (cost, common[surface][0])
     return lowest
+
+
+def name_only_kanji(ipadic):
+    """Lone kanji that ipadic knows only as names (智 さとし, 修 おさむ)."""
+    names, words = set(), set()
+    for e in ipadic:
+        if len(e[0]) == 1 and is_kanji(e[0]):
+            (names if e[3] == "固有名詞" else words).add(e[0])
+    return names - words
 
 
 def single_kanji_words(ipadic):
@@ -677,7 +677,15 @@ def generate(args, out, start):
     hand += [("preferred_readings.tsv", k, v, n)
              for k, v, n in read_table(os.path.join(args.data, "preferred_readings.tsv"))]
     words = {}
+    # A lone kanji known only as a name is read as the word edict knows (智 ち), or else by the
+    # kanji's own readings.
+    names_only = name_only_kanji(ipadic)
     for surface, (_cost, reading) in lowest.items():
+        if surface in names_only:
+            readings = common.get(surface) or sorted(known.get(surface, ()))
+            if not readings:
+                continue
+            reading = readings[0]
         if dictionary_word(surface):
             words[surface] = reading
     from_edict = 0

@@ -52,6 +52,8 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
 説明,1,1,50,名詞,サ変接続,*,*,*,*,説明,セツメイ,セツメイ
 行,1,1,50,名詞,一般,*,*,*,*,行,ギョウ,ギョウ
+智,1,1,50,名詞,固有名詞,人名,名,*,*,智,サトシ,サトシ
+修,1,1,50,名詞,固有名詞,人名,名,*,*,修,オサム,オサム
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -64,6 +66,8 @@ KANJIDIC = """# KANJIDIC test
 校 393B U6821 コウ キョウ {school}
 山 3B33 U5c71 サン セン やま {mountain}
 田 4544 U7530 デン た {field}
+智 4352 U667a チ ちえ {wisdom}
+修 3D24 U4fee シュウ おさ.める {discipline}
 """
 EDICT = """　？？？ /EDICT test/
 学校 [がっこう] /(n) school/(P)/
@@ -76,6 +80,7 @@ EDICT = """　？？？ /EDICT test/
 木の頂 [きのいただき] /(n) treetop/
 説明し [ときあかし] /(n,vs) explanation/
 ら行 [らぎょう] /(n) the ra row/
+智 [ち] /(n) wisdom/
 """
 
 
@@ -163,6 +168,8 @@ class Generator(unittest.TestCase):
             ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
             ("説明し", None),      # a サ変 noun with し read otherwise than 説明 + し
             ("ら行", None),        # a kana before a word, read as the two (から行われる)
+            ("智", ["ち"]),        # a lone kanji ipadic knows only as a name: edict's word
+            ("修", None),          # ... or none: the kanji's own readings
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)
