@@ -117,8 +117,31 @@ std::string plain_reading(std::string_view reading) {
     return plain;
 }
 
+// The numerals of the word of row that records a to b spell still count there (第一番, 一番線,
+// 一時に).
+bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a, int b) {
+    if (!row.counts_before_word && row.counts_before.empty()) return false;
+    int before = a - 1;
+    while (before >= 0 && out[before].surface.empty()) --before;
+    if (before >= 0 && out[before].surface == "第") return true;
+    int after = b;
+    while (after < n && out[after].surface.empty()) ++after;
+    if (after >= n) return false;
+    const int cls = sjis_char_class(out[after].surface);
+    if (row.counts_before_word && (cls == kClassKanji || cls == kClassKatakana)) return true;
+    std::string rest;
+    for (int k = after; k < n && rest.size() < 8; ++k) rest += out[k].surface;
+    for (std::size_t p = 0; p < row.counts_before.size();) {
+        std::size_t end = row.counts_before.find('|', p);
+        if (end == std::string_view::npos) end = row.counts_before.size();
+        if (std::string_view(rest).starts_with(row.counts_before.substr(p, end - p))) return true;
+        p = end + 1;
+    }
+    return false;
+}
+
 // The numerals of every word of the numeral-word table that the records spell and read as the
-// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana.
+// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there.
 void mark_numeral_words(YomiArray& out, int n) {
     for (int a = 0; a < n; ++a) {
         if (out[a].surface.empty()) continue;
@@ -132,6 +155,7 @@ void mark_numeral_words(YomiArray& out, int n) {
                 reading += out[k].reading;
             }
             if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
+            if (counts_in_place(row, out, n, a, k)) continue;
             for (int m = a; m < k; ++m) {
                 if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
             }

@@ -161,6 +161,49 @@ void repeat_as_in_word(RecordWalk& R, std::size_t i, const DictIndex& dictionary
     if (j == i + 2) R.erase(i + 1);
 }
 
+// The record after i, word spaces skipped, or count.
+std::size_t next_letter(RecordWalk& R, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < R.count() && is_boundary(R[j])) ++j;
+    return j;
+}
+
+// 何 before a counter reads なん (何名 なんめい, 何回, 何人), as in the words of 何 with the counter
+// that the dictionary holds (何名 なん_めい) or as a numeral would count with it (三名); so does 何
+// before でも, だ, です and の (なんでも, なんだ, なんの).
+bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count()) return false;
+    const std::string& next = R[j].surface;
+    if (is_kanji(next)) {
+        if (dictionary == nullptr) return false;
+        const auto word = dictionary->find("何" + next);
+        if (word && word->starts_with("なん_")) return true;
+        const auto counted = dictionary->find("三" + next);
+        return counted && counted->starts_with("さん_");
+    }
+    std::string kana;
+    for (std::size_t k = j; k < R.count() && k < j + 2 && sjis_char_class(R[k].surface) == kClassHiragana; ++k) {
+        kana += R[k].surface;
+    }
+    return kana == "でも" || kana.starts_with("だ") || kana.starts_with("の") || kana == "です";
+}
+
+// 一日 after a month (今月の一日, 毎月一日) is its first day, ついたち.
+bool first_of_month(RecordWalk& R, std::size_t i) {
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count() || R[j].surface != "日" || R[i].reading != "いち" || R[j].reading != "にち") return false;
+    const std::size_t after = next_letter(R, j);
+    if (after < R.count() && is_kanji(R[after].surface)) return false;  // 一日中, 一日分
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    if (k > 0 && R[k - 1].surface == "の") {
+        --k;
+        while (k > 0 && is_boundary(R[k - 1])) --k;
+    }
+    return k > 0 && R[k - 1].surface == "月";
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -259,6 +302,12 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                 R.erase(i);
                 continue;
             }
+        }
+
+        if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
+        if (R[i].surface == "一" && !is_correction(R[i]) && first_of_month(R, i)) {
+            settle(R[i], "つい");
+            settle(R[next_letter(R, i)], "たち");
         }
 
         // No space after a numeral: the counter or unit after it joins the number.
