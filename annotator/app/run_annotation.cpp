@@ -16,6 +16,7 @@
 #include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
 
@@ -581,14 +582,17 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        const bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+        bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
                                 morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
                                 morpheme_kind == 24;
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
-        // A kanji that the matcher read as the last part of a compound (色相環 かん) is no lone noun,
-        // whatever MeCab made of it.
-        const bool ends_compound = i > 0 && sjis_char_class(out[i - 1].surface) == kClassKanji;
+        // A kanji that the matcher read as the last part of a compound (色相環 かん, メートル走 そう,
+        // ing形 けい after the digits that stand for the word) is no lone noun, whatever MeCab made
+        // of it.
+        const int before_class = i > 0 ? sjis_char_class(out[i - 1].surface) : 0;
+        const bool ends_compound = before_class == kClassKanji || before_class == kClassKatakana ||
+                                   before_class == kClassProlonged || before_class == kClassFullwidthAlnum;
         bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == kKindAdverbialNoun) &&
                          m.kind != kContinuationKind && !ends_compound;
         if (lone_noun) {
@@ -596,6 +600,16 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             // The voiced form of MeCab's reading is the sound change of a compound that MeCab
             // cut apart (ブドウ|畑 ばたけ, ミカン|箱 ばこ): the matcher's reading stays.
             lone_noun = (!own || *own != r.reading) && !is_voiced_form(r.reading, m.reading);
+        }
+        // MeCab's verb form gives the kanji a reading the dictionaries know for it, or none (割る
+        // われる, a form of 割れる: 割 is never われ).
+        if (inflecting && !agreed) {
+            const auto& d = dictionaries();
+            std::string normalized;
+            const bool kanji_known = d.onyomi_index.find(r.surface) || d.kunyomi_index.find(r.surface);
+            inflecting = !kanji_known || is_known_kanji_reading(r.surface, m.reading, normalized, d.onyomi_index,
+                                                                d.kunyomi_index, d.bunmyakuizon_index,
+                                                                d.unit_table_index);
         }
         if (inflecting || lone_noun || agreed) r.reading = m.reading;
     }

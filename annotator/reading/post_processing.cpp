@@ -204,6 +204,15 @@ bool first_of_month(RecordWalk& R, std::size_t i) {
     return k > 0 && R[k - 1].surface == "月";
 }
 
+// 小 that opens a word before a noun written in hiragana is the native prefix こ (小ぎつね, 小ぶり,
+// 小ばか); 小さい and 小さな keep their reading.
+bool native_small_prefix(RecordWalk& R, std::size_t i) {
+    if (R[i].reading != "しょう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    const std::size_t j = next_letter(R, i);
+    return j < R.count() && sjis_char_class(R[j].surface) == kClassHiragana && R[j].surface != "さ" &&
+           !cannot_begin_word(R[j].surface);
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -305,6 +314,13 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         }
 
         if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
+        if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
+            settle(R[i], "こ");
+            if (i + 1 < count && is_boundary(R[i + 1])) {
+                R.erase(i + 1);
+                --count;
+            }
+        }
         if (R[i].surface == "一" && !is_correction(R[i]) && first_of_month(R, i)) {
             settle(R[i], "つい");
             settle(R[next_letter(R, i)], "たち");
