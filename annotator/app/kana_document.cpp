@@ -131,13 +131,7 @@ bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a,
     if (row.counts_before_word && (cls == kClassKanji || cls == kClassKatakana)) return true;
     std::string rest;
     for (int k = after; k < n && rest.size() < 8; ++k) rest += out[k].surface;
-    for (std::size_t p = 0; p < row.counts_before.size();) {
-        std::size_t end = row.counts_before.find('|', p);
-        if (end == std::string_view::npos) end = row.counts_before.size();
-        if (std::string_view(rest).starts_with(row.counts_before.substr(p, end - p))) return true;
-        p = end + 1;
-    }
-    return false;
+    return any_of_texts(row.counts_before, [&](std::string_view t) { return std::string_view(rest).starts_with(t); });
 }
 
 // The numerals of every word of the numeral-word table that the records spell and read as the

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/numeral_words.h"
+#include "annotator/reading/reading_tables.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
 
@@ -213,6 +215,66 @@ bool native_small_prefix(RecordWalk& R, std::size_t i) {
            !cannot_begin_word(R[j].surface);
 }
 
+// A row of the context table: the word, its kanji's readings, and the texts before or after it
+// that decide them.
+struct ContextReading {
+    std::string word;
+    std::vector<std::string> readings;
+    std::string before;
+    std::string after;
+};
+
+const std::vector<ContextReading>& context_readings() {
+    static const std::vector<ContextReading> rows = [] {
+        std::vector<ContextReading> out;
+        for (auto& f : table_rows(k_context_readings_table)) {
+            if (f.size() < 4) continue;
+            ContextReading row{f[0], {}, f[2] == "-" ? "" : f[2], f[3] == "-" ? "" : f[3]};
+            for (std::size_t p = 0; p <= f[1].size();) {
+                const std::size_t end = std::min(f[1].find('_', p), f[1].size());
+                row.readings.push_back(f[1].substr(p, end - p));
+                p = end + 1;
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// The word of a context row that starts at record i reads as the row says where the text beside it
+// decides (角を曲がる かど, 雨が降り ふり, 腹が空いた すいた, 少し間がある ま).
+void read_in_context(RecordWalk& R, std::size_t i) {
+    for (const ContextReading& row : context_readings()) {
+        if (!std::string_view(row.word).starts_with(R[i].surface)) continue;
+        std::vector<std::size_t> chars;
+        std::string surfaces;
+        std::size_t k = i;
+        for (; k < R.count() && surfaces.size() < row.word.size(); ++k) {
+            if (R[k].surface.empty() || is_correction(R[k])) break;
+            surfaces += R[k].surface;
+            chars.push_back(k);
+        }
+        if (surfaces != row.word) continue;
+        std::string before;
+        for (std::size_t b = i; b > 0 && before.size() < 16; --b) {
+            if (!R[b - 1].surface.empty()) before.insert(0, R[b - 1].surface);
+        }
+        std::string after;
+        for (std::size_t a = k; a < R.count() && after.size() < 16; ++a) after += R[a].surface;
+        const bool decided =
+            any_of_texts(row.before, [&](std::string_view t) { return std::string_view(before).ends_with(t); }) ||
+            any_of_texts(row.after, [&](std::string_view t) { return std::string_view(after).starts_with(t); });
+        if (!decided) continue;
+        std::size_t segment = 0;
+        for (std::size_t c : chars) {
+            if (!is_kanji(R[c].surface) || segment >= row.readings.size()) continue;
+            settle(R[c], row.readings[segment++]);
+        }
+        return;
+    }
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -313,6 +375,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             }
         }
 
+        if (is_kanji(R[i].surface) && !is_correction(R[i])) read_in_context(R, i);
         if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
         if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
             settle(R[i], "こ");
