@@ -275,6 +275,41 @@ void read_in_context(RecordWalk& R, std::size_t i) {
     }
 }
 
+bool is_numeral_before(RecordWalk& R, std::size_t i) {
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    return k > 0 && is_numeral(R[k - 1].surface);
+}
+
+// 分 between two numerals joined by の is a fraction: 四分の一 よんぶんのいち, not minutes.
+bool is_fraction(RecordWalk& R, std::size_t i) {
+    if (!is_numeral_before(R, i)) return false;
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count() || R[j].surface != "の") return false;
+    const std::size_t k = next_letter(R, j);
+    return k < R.count() && is_numeral(R[k].surface);
+}
+
+// 御 before a verb's stem read by its native reading, with okurigana, is お (御歩き おあるき,
+// 御読み); before a Sino-Japanese word it stays ご.
+bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
+    if (kunyomi == nullptr || R[i].reading != "ご") return false;
+    const std::size_t j = next_letter(R, i);
+    if (j + 1 >= R.count() || !is_kanji(R[j].surface) || sjis_char_class(R[j + 1].surface) != kClassHiragana) {
+        return false;
+    }
+    return kunyomi->has_pair(R[j].surface, R[j].reading);
+}
+
+// 行き after a noun is the destination ゆき (東京行きの電車, 成り行き, 先行き).
+bool destination_yuki(RecordWalk& R, std::size_t i) {
+    if (i == 0 || R[i].reading != "い" || i + 1 >= R.count() || R[i + 1].surface != "き") return false;
+    const int before = sjis_char_class(R[i - 1].surface);
+    if (before != kClassKanji && before != kClassKatakana && before != kClassProlonged) return false;
+    const std::size_t after = i + 2;
+    return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -305,6 +340,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     }
 
     read_fixed_numeral_words(records);
+    const DictIndex* kunyomi = dictionary != nullptr ? &dictionaries().kunyomi_index : nullptr;
 
     RecordWalk R(records);
     int remembered_class = 0;
@@ -375,7 +411,13 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             }
         }
 
-        if (is_kanji(R[i].surface) && !is_correction(R[i])) read_in_context(R, i);
+        if (is_kanji(R[i].surface) && !is_correction(R[i])) {
+            read_in_context(R, i);
+            if (R[i].surface == "度" && R[i].reading == "たび" && is_numeral_before(R, i)) settle(R[i], "ど");
+            if (R[i].surface == "分" && R[i].reading != "ぶん" && is_fraction(R, i)) settle(R[i], "ぶん");
+            if (R[i].surface == "御" && honorific_o(R, i, kunyomi)) settle(R[i], "お");
+            if (R[i].surface == "行" && destination_yuki(R, i)) settle(R[i], "ゆ");
+        }
         if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
         if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
             settle(R[i], "こ");
