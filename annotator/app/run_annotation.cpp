@@ -428,12 +428,17 @@ bool is_voiced_form(std::string_view reading, std::string_view word) {
     return false;
 }
 
+bool begins_mecab_morpheme(const YomiData& m) {
+    return m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
+}
+
 // MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
-// word with that same reading (問題 もんだい): the matcher then only missed the word.
+// word with that same reading (問題 もんだい, 村人 むらびと): the matcher then only missed the word.
+// A suffix that MeCab joined to the noun (村人|たち) is a morpheme of its own here.
 bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     std::string word;
     std::string reading;
-    for (int k = j; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k) {
+    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
         if (sjis_char_class(mecab[k].surface) != kClassKanji || is_kanji_numeral(mecab[k].surface)) return false;
         word += mecab[k].surface;
         reading += mecab[k].reading;
@@ -483,10 +488,6 @@ std::string unsegmented(std::string_view reading) {
         if (reading[p] != '_' && reading[p] != ' ') plain.append(reading.substr(p, sjis_char_len(reading, p)));
     }
     return plain;
-}
-
-bool begins_mecab_morpheme(const YomiData& m) {
-    return m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
 }
 
 // The number of records from out[a] (MeCab record j) that form a compound of kanji which the
@@ -568,8 +569,13 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
-            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
+        }
+        // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
+        if (m.kind != kContinuationKind) {
+            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
+        } else if (begins_mecab_morpheme(m)) {
+            agreed = false;
         }
         if (read_as_whole[i] || okurigana_held) continue;
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
