@@ -465,8 +465,26 @@ private:
         int after = b + 1;
         while (after < i_ && v_.record_kind(after) == kKindContinuation) ++after;
         if (!(v_.record_kind(after) == kKindParticle && v_.record_surface_is(after, "が"))) return false;
-        // The candidate reads the characters from b on otherwise than the best word does.
-        return !without_separators(reading).ends_with(without_separators(best_reading_));
+        // The candidate reads the characters from b on otherwise than the best word does; their
+        // first kana voiced is the same reading, as the second part of a compound (人手不足 ぶそく).
+        const std::string ours = without_separators(reading);
+        const std::string best = without_separators(best_reading_);
+        return !ours.ends_with(best) && !ends_with_voiced(ours, best);
+    }
+
+    static bool ends_with_voiced(std::string_view reading, std::string_view word) {
+        static constexpr std::string_view kVoiced[][2] = {
+            {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"}, {"ざ", "さ"}, {"じ", "し"},
+            {"ず", "す"}, {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"},
+            {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
+            {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}};
+        if (word.size() < 2 || reading.size() < word.size()) return false;
+        const std::string_view tail = reading.substr(reading.size() - word.size());
+        if (tail.substr(2) != word.substr(2)) return false;
+        for (const auto& v : kVoiced) {
+            if (tail.substr(0, 2) == v[0] && word.substr(0, 2) == v[1]) return true;
+        }
+        return false;
     }
 
     // The word before the candidate is written without its okurigana and reads it (手洗 てあらい,
