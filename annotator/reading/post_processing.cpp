@@ -310,6 +310,32 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
     return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
 }
 
+// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方) or
+// a state with 中 (妊娠中の方): notices and instructions address their readers so.
+bool honorific_person(RecordWalk& R, std::size_t i) {
+    if (R[i].reading != "ほう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    const std::size_t j = next_letter(R, i);
+    if (j < R.count() && is_kanji(R[j].surface)) return false;
+    std::string before;
+    std::size_t word_start = i;  // where the text before the の begins, at a word space
+    for (std::size_t b = i; b > 0 && before.size() < 20; --b) {
+        if (R[b - 1].surface.empty()) {
+            if (before.size() > 2) break;
+            continue;
+        }
+        before.insert(0, R[b - 1].surface);
+        word_start = b - 1;
+    }
+    const std::string_view text(before);
+    // Before が, れる and られる may be a potential form compared (食べられる方がいい ほう).
+    const bool compared = j < R.count() && R[j].surface == "が";
+    if (!compared && (text.ends_with("される") || text.ends_with("られる"))) return true;
+    if (text.ends_with("中の")) return true;
+    if (!text.ends_with("の") || word_start >= i) return false;
+    const std::string_view first = R[word_start].surface;
+    return (first == "お" || first == "ご" || first == "御") && text.size() >= 6 && is_kanji(text.substr(2, 2));
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -417,6 +443,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             if (R[i].surface == "分" && R[i].reading != "ぶん" && is_fraction(R, i)) settle(R[i], "ぶん");
             if (R[i].surface == "御" && honorific_o(R, i, kunyomi)) settle(R[i], "お");
             if (R[i].surface == "行" && destination_yuki(R, i)) settle(R[i], "ゆ");
+            if (R[i].surface == "方" && honorific_person(R, i)) settle(R[i], "かた");
         }
         if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
         if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
