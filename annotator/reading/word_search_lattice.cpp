@@ -160,6 +160,30 @@ public:
         return 0;
     }
 
+    // The part of a span reading after the readings of its first k characters.
+    static std::string reading_after(const std::string& span_reading, int k) {
+        std::size_t p = std::min<std::size_t>(2, span_reading.size());
+        int separators = 0;
+        while (p < span_reading.size()) {
+            const char c = span_reading[p];
+            if (c == '_' || c == ' ') {
+                if (++separators == k) break;
+                ++p;
+            } else {
+                p += sjis_char_len(span_reading, p);
+            }
+        }
+        return span_reading.substr(std::min(p, span_reading.size()));
+    }
+
+    // The head of k kanji read whole from the main dictionary, when it holds them as one word.
+    void reread_whole_head(std::string_view key, int k, std::string& span_reading) const {
+        const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
+        const auto word = run_.dicts.dictionary.find(head);
+        if (!word || word->empty()) return;
+        span_reading = std::string(*word) + reading_after(span_reading, k);
+    }
+
     // Re-reads a span reading whose key begins with k kanji: the head's reading from the
     // dictionaries, whole or as two words, replaces the span's reading of those k kanji.
     void reread_compound(std::string_view key, int k, std::string& span_reading) const {
@@ -188,6 +212,12 @@ public:
             if (!b.found()) continue;
             span_reading = a.reading + " " + b.reading + rest;
             return;
+        }
+        // Else a word and the one kanji after it (一日中 + 雨, where MeCab reads 雨 as a suffix).
+        if (head.size() >= 8) {
+            const WordReading a = search(head.substr(0, head.size() - 2), 0, kSearchPlain, false);
+            const WordReading b = a.found() ? search(head.substr(head.size() - 2), 0, kSearchPlain, false) : WordReading{};
+            if (a.found() && b.found()) span_reading = a.reading + "_" + b.reading + rest;
         }
     }
 
@@ -537,7 +567,13 @@ private:
         if (v_.mecab_reading(I, i_, reading) <= 0) return false;
         const std::string_view key = v_.range(I, i_);
         const int k = leading_kanji_count(key);
-        if (len >= kCompoundKanji && k >= kCompoundKanji) v_.reread_compound(key, k, reading);
+        if (len >= kCompoundKanji && k >= kCompoundKanji) {
+            v_.reread_compound(key, k, reading);
+        } else if (k == kCompoundKanji - 1) {
+            // Three kanji that the dictionary holds as one word read as that word (大掃除 おおそうじ,
+            // where MeCab reads the prefix 大 だい).
+            v_.reread_whole_head(key, k, reading);
+        }
         int matching = len;
         if (I > 0) {
             std::string previous;
