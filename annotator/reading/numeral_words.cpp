@@ -71,6 +71,7 @@ constexpr std::array kNumeralWords{
     NumeralWord{"三つ編み", "み_つ_あ_み", false},
     NumeralWord{"三つ指", "み_つ_ゆび", false},
     NumeralWord{"八つ当たり", "や_つ_あ_た_り", false},
+    NumeralWord{"四つ割り", "よ_つ_わ_り", false},
 };
 
 }  // namespace

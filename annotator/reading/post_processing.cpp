@@ -336,6 +336,28 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
     return (first == "お" || first == "ご" || first == "御") && text.size() >= 6 && is_kanji(text.substr(2, 2));
 }
 
+// The voiced reading of the word at i as the second part of a compound after a one-kanji noun read
+// by its native reading (丸|印 まるじるし, 米作り こめづくり), or empty. j receives the noun's index.
+std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* kunyomi, std::size_t& j) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_second_parts_table);
+    if (kunyomi == nullptr || i == 0) return {};
+    j = i - 1;
+    if (is_boundary(R[j])) {
+        if (j == 0) return {};
+        --j;
+    }
+    if (!is_kanji(R[j].surface) || is_numeral(R[j].surface) || is_correction(R[j]) ||
+        !kunyomi->has_pair(R[j].surface, R[j].reading) ||
+        (j > 0 && is_kanji(R[j - 1].surface))) {
+        return {};
+    }
+    if (i + 1 < R.count() && is_kanji(R[i + 1].surface)) return {};
+    for (const auto& row : rows) {
+        if (row.size() >= 3 && row[0] == R[i].surface && row[1] == R[i].reading) return row[2];
+    }
+    return {};
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -444,6 +466,15 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             if (R[i].surface == "御" && honorific_o(R, i, kunyomi)) settle(R[i], "お");
             if (R[i].surface == "行" && destination_yuki(R, i)) settle(R[i], "ゆ");
             if (R[i].surface == "方" && honorific_person(R, i)) settle(R[i], "かた");
+            std::size_t noun = 0;
+            if (const std::string voiced = voiced_second_part(R, i, kunyomi, noun); !voiced.empty()) {
+                settle(R[i], voiced);
+                if (noun + 1 < i) {
+                    R.erase(noun + 1);
+                    --i;
+                    count = R.count();
+                }
+            }
         }
         if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
         if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
