@@ -317,6 +317,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
+    if (t == 3) read_suffix_after_latin_word(out, n);
     // Digits, letters, a formula or a closing bracket before the segment end a word; the start of
     // the text, punctuation or an opening bracket do not.
     const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
@@ -330,6 +331,18 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     merge_numeral_rubies(result);
     segment = std::move(result);
     return true;
+}
+
+void read_suffix_after_latin_word(YomiArray& out, int n) {
+    // A suffix kanji that opens the segment right after a Latin word and stands alone is that
+    // word's suffix (ing形 けい, Ａ君 くん), not the noun the dictionary reads it as alone.
+    if (n < 1 || out[0].surface.empty() || sjis_char_class(out[0].surface) != kClassKanji ||
+        out[0].origin != ReadingOrigin::DICTIONARIES) {
+        return;
+    }
+    if (n > 1 && sjis_char_class(out[1].surface) == kClassKanji) return;
+    const auto readings = suffix_readings(out[0].surface);
+    if (!readings.empty()) out[0].reading = readings.front();
 }
 
 bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::string_view next) {

@@ -256,14 +256,27 @@ void read_in_context(RecordWalk& R, std::size_t i) {
             chars.push_back(k);
         }
         if (surfaces != row.word) continue;
+        // The text of the clause before the word (back to a comma or a full stop) and a little of
+        // the text after it.
         std::string before;
-        for (std::size_t b = i; b > 0 && before.size() < 16; --b) {
-            if (!R[b - 1].surface.empty()) before.insert(0, R[b - 1].surface);
+        for (std::size_t b = i; b > 0 && before.size() < 40; --b) {
+            const std::string& c = R[b - 1].surface;
+            if (c == "、" || c == "。" || c == "，" || c == "．") break;
+            if (!c.empty()) before.insert(0, c);
         }
         std::string after;
         for (std::size_t a = k; a < R.count() && after.size() < 16; ++a) after += R[a].surface;
+        // A subject or object with its particle (雨が, 絵を) may stand anywhere before in the clause
+        // (雨が激しく降り, 戸ががらりと開いて); any other text stands right before the word.
+        const auto argument = [](std::string_view t) {
+            return t.ends_with("が") || t.ends_with("を") || t.ends_with("は") || t.ends_with("も");
+        };
         const bool decided =
-            any_of_texts(row.before, [&](std::string_view t) { return std::string_view(before).ends_with(t); }) ||
+            any_of_texts(row.before,
+                         [&](std::string_view t) {
+                             const std::string_view text(before);
+                             return text.ends_with(t) || (argument(t) && text.find(t) != std::string_view::npos);
+                         }) ||
             any_of_texts(row.after, [&](std::string_view t) { return std::string_view(after).starts_with(t); });
         if (!decided) continue;
         std::size_t segment = 0;
