@@ -533,6 +533,19 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
     return 0;
 }
 
+constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
+
+// MeCab's morpheme from record j is made of kanji only, each with a reading of its own.
+bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
+    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
+        if (sjis_char_class(mecab[k].surface) != kClassKanji ||
+            mecab[k].reading.empty() || !is_hiragana_char(mecab[k].reading)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
@@ -575,6 +588,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
+    bool person_name_continues = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -630,7 +644,13 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                                                                 d.kunyomi_index, d.bunmyakuizon_index,
                                                                 d.unit_table_index);
         }
-        if (inflecting || lone_noun || agreed) r.reading = m.reading;
+        // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち);
+        // the dictionary's reading of the same characters is one of the name's readings out of it.
+        const bool person = morpheme_kind == kPersonNameKind && !single && m.kind != kContinuationKind
+                                ? name_of_kanji(mecab, mecab_count, j - 1)
+                                : person_name_continues;
+        person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
+        if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
     }
 }
 
