@@ -19,6 +19,7 @@ constexpr int kNumeralKind = kKindNumeral;
 constexpr int kContinuation = kKindContinuation;
 constexpr int kFirstProperNounKind = 2;  // 名詞,固有名詞: 人名 2, 地域 3, the others 4
 constexpr int kLastProperNounKind = 4;
+constexpr int kPersonNameKind = 2;     // 名詞,固有名詞,人名
 
 // A reading of hiragana (and ー) only, at least one character.
 bool is_hiragana_text(std::string_view reading) {
@@ -180,6 +181,13 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
                          int mecab_count, const std::vector<int>& pair) {
     const int j = pair[a];
     if (j < 0) return false;
+    // Numerals right after a person's name that MeCab knows are part of the name (虔十 けんじゅう).
+    int before = a - 1;
+    while (before >= 0 && out[before].surface.empty()) --before;
+    if (before >= 0 && j > 0 && sjis_char_class(out[before].surface) == kClassKanji &&
+        mecab[j - 1].kind == kPersonNameKind) {
+        return false;
+    }
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一

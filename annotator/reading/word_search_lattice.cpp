@@ -176,12 +176,22 @@ public:
         return span_reading.substr(std::min(p, span_reading.size()));
     }
 
-    // The head of k kanji read whole from the main dictionary, when it holds them as one word.
-    void reread_whole_head(std::string_view key, int k, std::string& span_reading) const {
-        const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
-        const auto word = run_.dicts.dictionary.find(head);
-        if (!word || word->empty()) return;
-        span_reading = std::string(*word) + reading_after(span_reading, k);
+    // The head of k kanji read whole from the main dictionary, when it holds them as one word, or
+    // else its first k - 1 kanji where MeCab's next morpheme begins after them (日本|勢: 日本 にほん,
+    // with MeCab's reading of 勢).
+    void reread_whole_head(std::string_view key, int I, int k, std::string& span_reading) const {
+        for (int part = k; part >= k - 1 && part >= 2; --part) {
+            // MeCab's driver marks in extra_values[0] where its morphemes begin, also a suffix
+            // that it joins to the word before (日本|勢).
+            if (part < k) {
+                const YomiData* next = record(I + part);
+                if (next == nullptr || (next->kind == kKindContinuation && next->extra_values[0] != 1)) return;
+            }
+            const auto word = run_.dicts.dictionary.find(key.substr(0, static_cast<std::size_t>(2 * part)));
+            if (!word || word->empty()) continue;
+            span_reading = std::string(*word) + reading_after(span_reading, part);
+            return;
+        }
     }
 
     // Re-reads a span reading whose key begins with k kanji: the head's reading from the
@@ -572,7 +582,7 @@ private:
         } else if (k == kCompoundKanji - 1) {
             // Three kanji that the dictionary holds as one word read as that word (大掃除 おおそうじ,
             // where MeCab reads the prefix 大 だい).
-            v_.reread_whole_head(key, k, reading);
+            v_.reread_whole_head(key, I, k, reading);
         }
         int matching = len;
         if (I > 0) {
