@@ -198,18 +198,7 @@ public:
     // dictionaries, whole or as two words, replaces the span's reading of those k kanji.
     void reread_compound(std::string_view key, int k, std::string& span_reading) const {
         const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
-        std::size_t p = std::min<std::size_t>(2, span_reading.size());
-        int separators = 0;
-        while (p < span_reading.size()) {
-            const char c = span_reading[p];
-            if (c == '_' || c == ' ') {
-                if (++separators == k) break;
-                ++p;
-            } else {
-                p += sjis_char_len(span_reading, p);
-            }
-        }
-        const std::string rest = span_reading.substr(std::min(p, span_reading.size()));
+        const std::string rest = reading_after(span_reading, k);
         if (const WordReading whole = search(head, 0, kSearchPlain, false); whole.found()) {
             span_reading = whole.reading + rest;
             return;
