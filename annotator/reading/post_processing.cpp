@@ -179,8 +179,9 @@ bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     const std::string& next = R[j].surface;
     if (is_kanji(next)) {
         if (dictionary == nullptr) return false;
-        const auto word = dictionary->find("何" + next);
-        if (word && word->starts_with("なん_")) return true;
+        // The dictionary's word of 何 with the kanji decides (何名 なんめい, 何者 なにもの); else 何
+        // counts where a numeral would (三名).
+        if (const auto word = dictionary->find("何" + next)) return word->starts_with("なん_");
         const auto counted = dictionary->find("三" + next);
         return counted && counted->starts_with("さん_");
     }
@@ -256,6 +257,10 @@ void read_in_context(RecordWalk& R, std::size_t i) {
             chars.push_back(k);
         }
         if (surfaces != row.word) continue;
+        // A word inside a longer compound (角度, 間隔, 直角) is no word of its own here; only a text
+        // after it that the row names may follow it in kanji (今場所).
+        if (i > 0 && is_kanji(R[i - 1].surface)) continue;
+        const bool kanji_after = k < R.count() && is_kanji(R[k].surface);
         // The text of the clause before the word (back to a comma or a full stop) and a little of
         // the text after it.
         std::string before;
@@ -272,11 +277,12 @@ void read_in_context(RecordWalk& R, std::size_t i) {
             return t.ends_with("が") || t.ends_with("を") || t.ends_with("は") || t.ends_with("も");
         };
         const bool decided =
-            any_of_texts(row.before,
-                         [&](std::string_view t) {
-                             const std::string_view text(before);
-                             return text.ends_with(t) || (argument(t) && text.find(t) != std::string_view::npos);
-                         }) ||
+            (!kanji_after && any_of_texts(row.before,
+                                          [&](std::string_view t) {
+                                              const std::string_view text(before);
+                                              return text.ends_with(t) ||
+                                                     (argument(t) && text.find(t) != std::string_view::npos);
+                                          })) ||
             any_of_texts(row.after, [&](std::string_view t) { return std::string_view(after).starts_with(t); });
         if (!decided) continue;
         std::size_t segment = 0;
@@ -346,7 +352,8 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
     if (text.ends_with("中の")) return true;
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
-    return (first == "お" || first == "ご" || first == "御") && text.size() >= 6 && is_kanji(text.substr(2, 2));
+    return !compared && (first == "お" || first == "ご" || first == "御") && text.size() >= 6 &&
+           is_kanji(text.substr(2, 2));
 }
 
 // The voiced reading of the word at i as the second part of a compound after a one-kanji noun read
