@@ -212,8 +212,10 @@ bool first_of_month(RecordWalk& R, std::size_t i) {
 bool native_small_prefix(RecordWalk& R, std::size_t i) {
     if (R[i].reading != "しょう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
     const std::size_t j = next_letter(R, i);
+    // Before a particle 小 is a word of its own (大は小を兼ねる しょう).
     return j < R.count() && sjis_char_class(R[j].surface) == kClassHiragana && R[j].surface != "さ" &&
-           !cannot_begin_word(R[j].surface);
+           !cannot_begin_word(R[j].surface) &&
+           !is_one_of(R[j].surface, {"を", "が", "は", "に", "で", "と", "の", "も", "へ", "や", "か"});
 }
 
 // A row of the context table: the word, its kanji's readings, and the texts before or after it
