@@ -574,6 +574,8 @@ struct Morpheme {
     bool katakana = true;   // only katakana and ー
     bool prolonged = true;  // only ー: MeCab cut the lengthening of a kana word off it (にゃ|ー)
     bool kana = true;       // only kana and ー
+    bool kanji_only = true;
+    int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
     std::string text;
 };
 
@@ -653,42 +655,232 @@ bool begins_with_kana(std::string_view reading, std::string_view kana) {
     return false;
 }
 
-struct CompoundBreak {
-    int record = 0;           // MeCab record that begins the right part
-    std::string first_kana;   // the first kana of the right part's dictionary reading
-};
+// The kana of a dictionary value, without its separators.
+std::string plain_reading(std::string_view value) {
+    std::string plain;
+    for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+        if (value[p] != '_' && value[p] != ' ') plain.append(value.substr(p, sjis_char_len(value, p)));
+    }
+    return plain;
+}
 
-void compound_splits(const std::vector<std::string>& chars, int from, int to, int base,
-                     std::vector<CompoundBreak>& splits) {
-    if (to - from < 4) return;
-    std::string whole;
-    for (int c = from; c < to; ++c) whole += chars[static_cast<std::size_t>(c)];
-    if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-    const auto& index = dictionaries().dictionary_index;
-    const int middle = (from + to) / 2;
-    for (int step = 0; step <= (to - from) / 2; ++step) {
-        for (int at : {middle - step, middle + step}) {
-            if (at - from < 2 || to - at < 2) continue;
-            std::string left;
-            std::string right;
-            bool numeral = true;  // a numeral is no part of its own (50おんず)
-            for (int c = from; c < at; ++c) {
-                left += chars[static_cast<std::size_t>(c)];
-                numeral = numeral && is_kanji_numeral(chars[static_cast<std::size_t>(c)]);
+// The reading with its ー written う, as the dictionaries write it (きょーかい → きょうかい).
+std::string with_u_for_prolonged(std::string reading) {
+    for (std::size_t p = 0; p + 1 < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading.compare(p, 2, "ー") == 0) reading.replace(p, 2, "う");
+    }
+    return reading;
+}
+
+// The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
+// 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
+// dictionary of two characters or more each, the middle tried first. A division stands where the
+// records' readings agree with the parts' dictionary readings; where the matcher spread the reading of
+// the whole word over its characters otherwise (源氏物語 げん|じも|のが|たり), the readings are spread
+// again part by part.
+class CompoundDivision {
+public:
+    // pos: the out record of each MeCab record, or -1.
+    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks)
+        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks) {}
+
+    // Divides the MeCab records [from, to) of one compound: MeCab's own word boundaries first, the
+    // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
+    // took 内 for a suffix of 智).
+    void divide(int from, int to) {
+        if (to - from < 4) return;
+        std::string whole;
+        for (int c = from; c < to; ++c) whole += mecab_[c].surface;
+        if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+        if (!divide_once(from, to, false)) divide_once(from, to, true);
+    }
+
+    // Divides the MeCab records [from, to) of a person's name read with の between the family name
+    // and the given name (源頼朝 みなもとのよりとも, 平清盛 たいらのきよもり): the の ends the family
+    // name and the given name stands apart. The division is taken where both names' readings align
+    // with their kanji, at MeCab's boundary between two names first, and only where one の of the
+    // reading divides so (not in 中大兄皇子 なかのおおえのおうじ).
+    void divide_name(int from, int to) {
+        if (to - from < 2) return;
+        const std::string reading = readings(from, to);
+        int found_at = 0;
+        std::size_t found_p = 0;
+        YomiArray family;
+        YomiArray given;
+        for (std::size_t p = 2; p + 2 < reading.size(); p += 2) {
+            if (reading.compare(p, 2, "の") != 0) continue;
+            for (int pass = 0; pass < 2; ++pass) {
+                int at = from + 1;
+                YomiArray left;
+                YomiArray right;
+                for (; at < to; ++at) {
+                    if ((mecab_[at].extra_values[kMorphemeStartValue] == 1) == (pass == 0) &&
+                        aligned(from, at, std::string_view(reading).substr(0, p), left) &&
+                        aligned(at, to, std::string_view(reading).substr(p + 2), right)) {
+                        break;
+                    }
+                }
+                if (at == to) continue;
+                if (found_at > 0 && found_p != p) return;
+                found_at = at;
+                found_p = p;
+                family = std::move(left);
+                given = std::move(right);
+                break;
             }
-            if (numeral) continue;
-            for (int c = at; c < to; ++c) right += chars[static_cast<std::size_t>(c)];
-            const auto right_reading = index.find(right);
-            if (!index.find(left) || !right_reading) continue;
-            std::string_view kana = *right_reading;
-            while (!kana.empty() && kana.front() == '_') kana.remove_prefix(1);
-            if (kana.empty()) continue;
-            compound_splits(chars, from, at, base, splits);
-            splits.push_back({base + at, std::string(kana.substr(0, sjis_char_len(kana, 0)))});
-            compound_splits(chars, at, to, base, splits);
-            return;
+        }
+        if (found_at == 0) return;
+        for (int c = from; c < to; ++c) {
+            out_[pos_[c]].reading = c < found_at ? family[static_cast<std::size_t>(c - from)].reading
+                                                 : given[static_cast<std::size_t>(c - found_at)].reading;
+        }
+        out_[pos_[found_at - 1]].reading += "の";
+        breaks_[static_cast<std::size_t>(pos_[found_at])] = true;
+    }
+
+private:
+    // The reading kana of the records [from, to), one part per character, when it aligns with their
+    // kanji.
+    bool aligned(int from, int to, std::string_view kana, YomiArray& parts) const {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            text += mecab_[c].surface;
+        }
+        if (align_reading(kana, text, parts) != to - from) return false;
+        for (const YomiData& part : parts) {
+            if (part.surface.empty() || part.reading.empty()) return false;
+        }
+        return true;
+    }
+
+    // The first division of [from, to) into two dictionary words, the middle tried first, and the
+    // divisions of both parts; false when there is none.
+    bool divide_once(int from, int to, bool before_suffix) {
+        const auto& index = dictionaries().dictionary_index;
+        const int middle = (from + to) / 2;
+        for (int step = 0; step <= (to - from) / 2; ++step) {
+            for (int at : {middle - step, middle + step}) {
+                if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                std::string left;
+                std::string right;
+                bool numeral = true;  // a numeral is no part of its own (50おんず)
+                for (int c = from; c < at; ++c) {
+                    left += mecab_[c].surface;
+                    numeral = numeral && is_kanji_numeral(mecab_[c].surface);
+                }
+                if (numeral) continue;
+                for (int c = at; c < to; ++c) right += mecab_[c].surface;
+                const auto left_value = index.find(left);
+                const auto right_value = index.find(right);
+                if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                divide(from, at);
+                breaks_[static_cast<std::size_t>(pos_[at])] = true;
+                divide(at, to);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
+    // one of its compound nouns of four kanji or more (生年|月日), but never inside a shorter word of
+    // MeCab's (日本海|側, not 日本|海側) nor after a prefix.
+    bool may_divide_at(int at, bool before_suffix) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) {
+            int before = at - 1;
+            while (before > 0 && mecab_[before].extra_values[kMorphemeStartValue] != 1) --before;
+            return (before_suffix || mecab_[at].kind != kContinuationKind) && mecab_[before].kind != kKindPrefix;
+        }
+        if (before_suffix) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        int last = at + 1;
+        while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
+        const int kind = mecab_[first].kind;
+        return last - first >= 4 && (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+    }
+
+    std::string readings(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += out_[pos_[c]].reading;
+        return text;
+    }
+
+    // The records of [from, at) and [at, to) read as the two parts do in the dictionary; true also
+    // when their readings are spread again so that they do.
+    bool readings_agree(int from, int at, int to, std::string_view left_value, std::string_view right_value) {
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+        }
+        const std::string left_kana = plain_reading(left_value);
+        const std::string right_kana = plain_reading(right_value);
+        if (right_kana.empty()) return false;
+        // The right part begins with its own first kana, or with its voiced form (かぶしき がいしゃ).
+        if (begins_with_kana(out_[pos_[at]].reading, right_kana.substr(0, 2))) return true;
+        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there).
+        if (with_u_for_prolonged(readings(from, at)) == left_kana) return true;
+        const std::string ours = readings(from, to);
+        const std::string theirs = with_u_for_prolonged(ours);
+        if (theirs.size() != left_kana.size() + right_kana.size() || !theirs.starts_with(left_kana) ||
+            !begins_with_kana(std::string_view(theirs).substr(left_kana.size()), right_kana.substr(0, 2)) ||
+            std::string_view(theirs).substr(left_kana.size() + 2) != std::string_view(right_kana).substr(2)) {
+            return false;
+        }
+        spread(from, at, left_value, std::string_view(ours).substr(0, left_kana.size()));
+        spread(at, to, right_value, std::string_view(ours).substr(left_kana.size()));
+        return true;
+    }
+
+    // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
+    // its characters; a value that does not cut it once per character leaves it whole on the first.
+    void spread(int from, int to, std::string_view value, std::string_view kana) {
+        std::vector<std::size_t> sizes;
+        std::size_t size = 0;
+        for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+            if (value[p] == ' ') return;
+            if (value[p] == '_') {
+                sizes.push_back(size);
+                size = 0;
+            } else {
+                size += sjis_char_len(value, p);
+            }
+        }
+        sizes.push_back(size);
+        if (sizes.size() != static_cast<std::size_t>(to - from)) sizes.assign(1, kana.size());
+        std::size_t p = 0;
+        for (int c = from; c < to; ++c) {
+            const std::size_t k = static_cast<std::size_t>(c - from);
+            const std::size_t length = k < sizes.size() ? sizes[k] : 0;
+            out_[pos_[c]].reading = std::string(kana.substr(p, length));
+            p += length;
         }
     }
+
+    YomiArray& out_;
+    const YomiArray& mecab_;
+    const std::vector<int>& pos_;
+    std::vector<bool>& breaks_;
+};
+
+// MeCab record j begins a suffix (名詞,接尾 after a word: 保険|証, 東京|都, 150円|台, 客|向け) that
+// the matcher reads as MeCab does: it joins the word before it, as every suffix does. A suffix read
+// otherwise may be a noun that MeCab took for one (一日中|雨, MeCab う), and keeps the matcher's break.
+bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        if (pos[static_cast<std::size_t>(k)] < 0 || mecab[k].reading.empty()) return false;
+        const std::string& ours = out[pos[static_cast<std::size_t>(k)]].reading;
+        if (ours != mecab[k].reading && with_u_for_prolonged(ours) != mecab[k].reading) return false;
+    }
+    return true;
+}
+
+// A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
+// suffix of kanji, but no numeral.
+bool compound_member(const Morpheme& m) {
+    return m.kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
+                            m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
 }
 
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
@@ -698,8 +890,11 @@ bool particle_with_verb(const Morpheme& m, std::string_view first) {
 }
 
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
-// or in katakana.
-bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
+// or in katakana. own: the word's own characters count, without the suffix MeCab joined to it (a
+// one-kanji word with its suffix, 客|向け, joins the word before it).
+bool compound_part(const Morpheme& m, bool own = false) {
+    return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
+}
 
 }  // namespace
 
@@ -731,7 +926,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, {}});
         }
         Morpheme& m = morphemes.back();
         ++m.chars;
@@ -740,24 +935,46 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
         m.prolonged = m.prolonged && cls == kClassProlonged;
         m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        m.kanji_only = m.kanji_only && cls == kClassKanji;
+        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) ++m.own_chars;
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
-    // The places where a compound noun MeCab holds as one word divides, as MeCab record indexes.
-    std::vector<CompoundBreak> compound_breaks;
+    // The out record of each MeCab record: they pair in order, as for the particles.
+    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+    for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
+        if (out[i].surface.empty()) continue;
+        if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
+        ++j;
+    }
+    // The records where a part of a compound noun begins: in one of MeCab's nouns of four kanji or
+    // more, or in a run of its kanji nouns, prefixes and suffixes that holds more than one word.
+    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, pos, compound_break);
     for (int j0 = 0; j0 < mecab_count;) {
-        const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])];
-        const bool noun = m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
-                          m.kind == kKindAdverbialNoun;
-        bool kanji_only = noun && m.chars >= 4;
-        std::vector<std::string> chars;
-        for (int c = 0; kanji_only && c < m.chars; ++c) {
-            const std::string& surface = mecab[j0 + c].surface;
-            kanji_only = sjis_char_class(surface) == kClassKanji;
-            chars.push_back(surface);
+        int j1 = j0;
+        int words = 0;
+        bool single_noun = false;
+        while (j1 < mecab_count) {
+            const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            if (!compound_member(m)) break;
+            single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+                                         m.kind == kKindAdverbialNoun);
+            ++words;
+            j1 += m.chars;
         }
-        if (kanji_only) compound_splits(chars, 0, m.chars, j0, compound_breaks);
-        j0 += m.chars;
+        if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
+        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
+    }
+    for (int j0 = 0; j0 < mecab_count;) {
+        int j1 = j0;
+        while (j1 < mecab_count) {
+            const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            if (m.kind != kKindPersonName || !m.kanji_only) break;
+            j1 += m.chars;
+        }
+        if (j1 > j0) division.divide_name(j0, j1);
+        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     YomiArray result;
     result.reserve(static_cast<std::size_t>(n) + 8);
@@ -785,16 +1002,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
                 // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
-                if (!opens && chars == 2 && r.origin != ReadingOrigin::CORRECTION && !own_break) {
+                if (!opens && (chars == 2 || agreed_suffix(out, pos, mecab, mecab_count, j)) &&
+                    r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
                 }
                 // A compound's parts stand apart where each part has its own reading (かわせ そーば,
                 // not a reading the matcher gave the whole word on its first kanji).
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
-                const auto split = std::find_if(compound_breaks.begin(), compound_breaks.end(),
-                                                [&](const CompoundBreak& b) { return b.record == j; });
-                if (!opens && !has_break && r.origin != ReadingOrigin::CORRECTION && split != compound_breaks.end() &&
-                    begins_with_kana(r.reading, split->first_kana)) {
+                if (!opens && !has_break && compound_break[static_cast<std::size_t>(i)]) {
                     result.push_back(boundary_record());
                 }
             }
@@ -836,6 +1051,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
                 // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
                 want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
+            } else if (compound_break[static_cast<std::size_t>(i)]) {
+                want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
             } else if (lengthened && !k.kanji && !p.prolonged) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
                 // or word before it, however MeCab cut it.
@@ -868,12 +1085,12 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // a family name and a given name, however short: みなもとの よりとも
             } else if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
-                       compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
+                       compound_part(p) && compound_part(k, true) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
             } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && k.kana && !k.katakana &&
                        k.chars >= 2) {
                 want = -1;  // a one-kanji noun before a noun in hiragana is its first part: のうさぎ
-            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
+            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
                             // time word: らいねん はる)
