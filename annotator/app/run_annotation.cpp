@@ -564,6 +564,8 @@ bool ends_phrase_kind(int k) {
     return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
 }
 bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+// Verbs, adjectives and auxiliaries: words with an inflected ending.
+bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdjective || k == kKindAuxiliary; }
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
@@ -876,6 +878,26 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
     return true;
 }
 
+// MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
+// ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
+bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    // The て ends a verb's stem within the same morpheme (not the で of でき).
+    if (m.kind != kKindVerb || j < 2 || (mecab[j - 1].surface != "て" && mecab[j - 1].surface != "で") ||
+        mecab[j - 1].kind != kContinuationKind || mecab[j - 1].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    if (mecab[j].surface == "来" || mecab[j].surface == "行") return true;
+    std::string rest;
+    for (int k = j; k < mecab_count && mecab[k].kind == kContinuationKind && mecab[k].extra_values[kMorphemeStartValue] != 1; ++k) {
+        rest += mecab[k].reading;
+    }
+    // The stems and forms of くる and いく (ゆく) as MeCab cuts them.
+    static constexpr std::string_view kForms[] = {"く", "くる", "くれ", "こ", "こい", "こよ", "き",
+                                                  "い", "いく", "いけ", "いか", "いき", "いこ", "いっ",
+                                                  "ゆく", "ゆけ", "ゆか", "ゆき", "ゆこ"};
+    return std::find(std::begin(kForms), std::end(kForms), rest) != std::end(kForms);
+}
+
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
 // suffix of kanji, but no numeral.
 bool compound_member(const Morpheme& m) {
@@ -1009,7 +1031,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A compound's parts stand apart where each part has its own reading (かわせ そーば,
                 // not a reading the matcher gave the whole word on its first kanji).
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
-                if (!opens && !has_break && compound_break[static_cast<std::size_t>(i)]) {
+                if (!opens && !has_break &&
+                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, morphemes[static_cast<std::size_t>(morpheme)]))) {
                     result.push_back(boundary_record());
                 }
             }
@@ -1038,14 +1061,19 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
             const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
                                     morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
+            // The word before ー is an inflected word, whose ending goes on after the ー: すご|ー|い.
+            const bool lengthened_inflection =
+                p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
+                is_inflecting_kind(morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind);
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
-                (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
-                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
+                       (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection))) {
+                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the
+                // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと).
                 want = -1;
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
@@ -1053,9 +1081,12 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
             } else if (compound_break[static_cast<std::size_t>(i)]) {
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
-            } else if (lengthened && !k.kanji && !p.prolonged) {
+            } else if (lengthened && !k.kanji && !p.prolonged && !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
+                       !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
-                // or word before it, however MeCab cut it.
+                // or word before it, however MeCab cut it; but an auxiliary or a particle after an
+                // inflected word joins it (やったー, まってー), and a kana that opens the text is no
+                // particle (な|がーい).
                 want = 1;
             } else if (k.kind == kKindSuruVerb &&
                        (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(morphemes, previous_morpheme))) {
