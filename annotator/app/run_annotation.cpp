@@ -184,33 +184,39 @@ std::string ruby_reading(std::string reading, AnnotationMode mode) {
     return reading;
 }
 
+// The records of the prefix ２３ that the matcher reads before a segment after digits or a formula.
+void put_prefix_records(YomiArray& records) {
+    YomiData two;
+    two.surface = "２";
+    two.reading = "に";
+    two.kind = 7;
+    two.extra_values[kMorphemeStartValue] = 1;
+    YomiData three;
+    three.surface = "３";
+    three.reading = "さん";
+    three.kind = 25;
+    records.insert(records.begin(), {two, three});
+}
+
 // MeCab's records for the segment: the next block of the document's results. The block belongs to
 // the bare segment; when the matcher reads it with the prefix ２３, two records for the prefix are
-// put in front so that every record still pairs with its character.
-int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab) {
+// put in front so that every record still pairs with its character. Where the block gives no
+// records for the matcher, words receives MeCab's words of it (parse_mecab_words) when it spells
+// the segment.
+int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab,
+                       YomiArray& words) {
     mecab.clear();
+    words.clear();
     if (!state.mecab.is_open()) return 0;
     int count = 0;
-    YomiArray block;
-    if (!parse_mecab_results(state.mecab, segment, block, count) || count == 0) {
+    if (!parse_mecab_results(state.mecab, segment, mecab, count, &words) || count == 0) {
         ++state.runs_without_mecab;
+        mecab.clear();
+        if (prefixed && !words.empty()) put_prefix_records(words);
         return 0;
     }
-    block.resize(static_cast<std::size_t>(count));
-    if (prefixed) {
-        YomiData two;
-        two.surface = "２";
-        two.reading = "に";
-        two.kind = 7;
-        two.extra_values[kMorphemeStartValue] = 1;
-        YomiData three;
-        three.surface = "３";
-        three.reading = "さん";
-        three.kind = 25;
-        mecab.push_back(two);
-        mecab.push_back(three);
-    }
-    mecab.insert(mecab.end(), block.begin(), block.end());
+    mecab.resize(static_cast<std::size_t>(count));
+    if (prefixed) put_prefix_records(mecab);
     return static_cast<int>(mecab.size());
 }
 
@@ -301,7 +307,8 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool prefixed = t == 1 || t == 2;
     state.annotation_text = prefixed ? "２３" + segment : segment;
     YomiArray mecab;
-    const int mecab_count = take_mecab_records(state, segment, prefixed, mecab);
+    YomiArray words;
+    const int mecab_count = take_mecab_records(state, segment, prefixed, mecab, words);
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
@@ -310,6 +317,10 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
+    // The steps after the matcher read MeCab's parts of speech and word boundaries: a block whose
+    // readings do not all align with the text still gives them.
+    const YomiArray& after = mecab_count > 0 ? morphemes : words;
+    const int after_count = static_cast<int>(after.size());
     YomiArray out;
     int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
@@ -320,10 +331,10 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     // the text, punctuation or an opening bracket do not.
     const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
                               is_char_of(previous, "）」』］】〉》〕”’");
-    adjust_readings(out, n, morphemes, mecab_count, follows_word);
+    adjust_readings(out, n, after, after_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
-    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
-    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
+    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
@@ -898,6 +909,17 @@ bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morphem
     return std::find(std::begin(kForms), std::end(kForms), rest) != std::end(kForms);
 }
 
+// MeCab begins a word at the kanji r, inside a run of kanji that the matcher read as one word, and
+// reads r otherwise than the matcher (予熱 よねつ, MeCab 予|熱し あつし): its boundary comes with a
+// reading the matcher did not take and decides nothing.
+bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData& m) {
+    if (result.empty() || sjis_char_class(result.back().surface) != kClassKanji || sjis_char_class(r.surface) != kClassKanji ||
+        r.reading.empty() || m.reading.empty()) {
+        return false;
+    }
+    return with_u_for_prolonged(r.reading) != m.reading;
+}
+
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
 // suffix of kanji, but no numeral.
 bool compound_member(const Morpheme& m) {
@@ -1065,6 +1087,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool lengthened_inflection =
                 p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
                 is_inflecting_kind(morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind);
+            const bool has_break_before = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
@@ -1081,6 +1104,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
             } else if (compound_break[static_cast<std::size_t>(i)]) {
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
+            } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1])) {
+                want = 0;  // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し
             } else if (lengthened && !k.kanji && !p.prolonged && !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
                        !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
