@@ -637,6 +637,19 @@ bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
 
+// An adverb of the mimetic shapes, in kana: a part said twice (じめじめ, きらきら) or a word of four
+// kana with っ or ん and a closing り (ゆっくり, はっきり, のんびり). Unlike an adverb such as よく or
+// もっと, it makes one verb with する, as a noun does.
+bool mimetic_adverb(const Morpheme& m) {
+    if (m.kind != kKindAdverb || !m.kana || m.text.size() < 8) return false;
+    const std::string_view text = m.text;
+    const std::size_t half = text.size() / 2;
+    if (text.size() % 4 == 0 && text.substr(0, half) == text.substr(half)) return true;
+    return text.size() == 8 && (text.substr(2, 2) == "っ" || text.substr(2, 2) == "ン" || text.substr(2, 2) == "ん" ||
+                                text.substr(2, 2) == "ッ") &&
+           (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
+}
+
 // Prefixes of an amount that stand apart from the numeral after them.
 constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
 bool is_amount_prefix(std::string_view text) {
@@ -1113,9 +1126,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // inflected word joins it (やったー, まってー), and a kana that opens the text is no
                 // particle (な|がーい).
                 want = 1;
-            } else if (k.kind == kKindSuruVerb &&
-                       (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(morphemes, previous_morpheme))) {
-                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして.
+            } else if (k.kind == kKindSuruVerb && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun ||
+                                                   honorific_stem(morphemes, previous_morpheme) || mimetic_adverb(p))) {
+                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして; so is
+                // a mimetic word with it (じめじめした, ゆっくりする).
                 want = -1;
             } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle)) {
                 want = 1;  // する after a particle is a word: てに する, たいせつに する, と させて
