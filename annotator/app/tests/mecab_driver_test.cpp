@@ -156,6 +156,25 @@ TEST(MecabBlocks, UnlistedKanaAreReadAsHiragana) {
     EXPECT_EQ(records[1].kind, 23);
 }
 
+TEST(MecabBlocks, KnownWordsAreReadByTheReadingFieldNotThePronunciation) {
+    // Field 7 is the reading as written in kana, field 8 the pronunciation; the kana document
+    // writes the reading (つづいて, not つずいて; おおい, not おーい).
+    struct Case {
+        std::string block, text, readings;
+    } cases[] = {
+        {"続い\t動詞,自立,*,*,五段・カ行イ音便,連用タ接続,続く,ツヅイ,ツズイ\n"
+         "て\t助詞,接続助詞,*,*,*,*,て,テ,テ\nEOS\n",
+         "続いて", "つづ/い/て/"},
+        {"多い\t形容詞,自立,*,*,形容詞・アウオ段,基本形,多い,オオイ,オーイ\nEOS\n", "多い", "おお/い/"},
+    };
+    for (const auto& c : cases) {
+        YomiArray records;
+        int count = 0;
+        ASSERT_TRUE(parse_block(c.block, c.text, records, count)) << c.text;
+        EXPECT_EQ(readings_of(records), c.readings) << c.text;
+    }
+}
+
 TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
     struct Case {
         const char* name;
