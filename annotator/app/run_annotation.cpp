@@ -132,6 +132,17 @@ bool no_break_before(std::string_view run, std::size_t e) {
                                      "，", "．", "’", "”", "：", "；", "！", "？"});
 }
 
+// Signs written right after the number they measure (32％, 25℃, 5㎏), and the opening parenthesis
+// of a note on the word before it (31日（当日消印有効）): no word break before them.
+bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
+    const std::string_view at = run.substr(e, sjis_char_len(run, e));
+    if (at == "（") return true;
+    static constexpr std::string_view kUnits[] = {"％", "‰", "℃", "°", "′", "″", "Å", "㎜", "㎝", "㎞", "㎎", "㎏",
+                                                  "㏄", "㎡", "㍉", "㌔", "㌢", "㍍", "㌘", "㌧", "㌃", "㌶", "㍑",
+                                                  "㍗", "㌍", "㌦", "㌣", "㌫", "㍊", "㌻"};
+    return after_digit && std::find(std::begin(kUnits), std::end(kUnits), at) != std::end(kUnits);
+}
+
 std::string ruby(std::string_view base, std::string_view reading) {
     std::string text;
     text.reserve(kRubyOpen.size() + base.size() + kRubyMiddle.size() + reading.size() + kRubyClose.size());
@@ -250,6 +261,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
 
         std::string segment = run.substr(start, e - start);
+        const bool ends_in_digit = is_fullwidth_digit(std::string_view(run).substr(e - 2, 2));
         if (!annotate_segment(segment, prev, seg_next, t, word_flag, mode, state, phrases)) {
             pos = e;
             continue;
@@ -261,7 +273,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         if (prev == "・" && !kana) result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
-            !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
+            !attached_after(ends_in_digit, run, e) && !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
             const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;
@@ -1059,7 +1071,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
                 // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
-                if (!opens && (chars == 2 || agreed_suffix(out, pos, mecab, mecab_count, j)) &&
+                // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
+                const bool okurigana = is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
+                if (!opens && (chars == 2 || okurigana || agreed_suffix(out, pos, mecab, mecab_count, j)) &&
                     r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
                 }
@@ -1131,14 +1145,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして; so is
                 // a mimetic word with it (じめじめした, ゆっくりする).
                 want = -1;
-            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle)) {
-                want = 1;  // する after a particle is a word: てに する, たいせつに する, と させて
+            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle ||
+                                                   p.kind == kKindAdjective || p.kind == kKindAdverb)) {
+                // する after a particle, an adjective or an adverb is a word: てに する, たいせつに
+                // する, と させて, はやく しないと, よく する
+                want = 1;
             } else if (k.kind == kKindDependentVerb) {
-                // A dependent verb after て stands apart (よんで いる, して ください), and after
-                // お with a verb's stem (およみ ください); after a verb's stem it joins it
-                // (もとめなさい, させなさい).
-                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme)) want = 1;
-                else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) want = -1;
+                // A dependent verb after て stands apart (よんで いる, して ください), after お
+                // with a verb's stem (およみ ください) and after a noun (ごらん ください); after a
+                // verb's stem it joins it (もとめなさい, させなさい).
+                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme) ||
+                    is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun) {
+                    want = 1;
+                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) {
+                    want = -1;
+                }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
             } else if (k.kind == kKindParticle &&
