@@ -934,15 +934,30 @@ bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morphem
     return std::find(std::begin(kForms), std::end(kForms), rest) != std::end(kForms);
 }
 
-// MeCab begins a word at the kanji r, inside a run of kanji that the matcher read as one word, and
-// reads r otherwise than the matcher (予熱 よねつ, MeCab 予|熱し あつし): its boundary comes with a
-// reading the matcher did not take and decides nothing.
-bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData& m) {
-    if (result.empty() || sjis_char_class(result.back().surface) != kClassKanji || sjis_char_class(r.surface) != kClassKanji ||
-        r.reading.empty() || m.reading.empty()) {
+// MeCab begins a word at the kanji r, inside a run of kanji, or after a particle p of its, that the
+// matcher read as one word, and reads r otherwise than the matcher (予熱 よねつ, MeCab 予|熱し あつし;
+// 一か八か いちかばちか, MeCab 八 はち): its boundary comes with a reading the matcher did not take and
+// decides nothing.
+bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData& m, const Morpheme& p) {
+    const int before = result.empty() ? kClassOther : sjis_char_class(result.back().surface);
+    if ((before != kClassKanji && !(before == kClassHiragana && p.kind == kKindParticle)) ||
+        sjis_char_class(r.surface) != kClassKanji || r.reading.empty() || m.reading.empty()) {
         return false;
     }
     return with_u_for_prolonged(r.reading) != m.reading;
+}
+
+// MeCab record j is inside one of MeCab's words (not at its start, nor at a suffix of it) that the
+// main dictionary holds whole.
+bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    int first = j;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string word;
+    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        word += mecab[k].surface;
+    }
+    return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
 }
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
@@ -1073,7 +1088,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
                 // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
                 const bool okurigana = is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
-                if (!opens && (chars == 2 || okurigana || agreed_suffix(out, pos, mecab, mecab_count, j)) &&
+                // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
+                if (!opens && (chars == 2 || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
+                               agreed_suffix(out, pos, mecab, mecab_count, j)) &&
                     r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
                 }
@@ -1131,7 +1148,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
             } else if (compound_break[static_cast<std::size_t>(i)]) {
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
-            } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1])) {
+            } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1], p)) {
                 want = 0;  // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し
             } else if (lengthened && !k.kanji && !p.prolonged && !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
                        !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
@@ -1178,9 +1195,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k, true) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
-            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && k.kana && !k.katakana &&
-                       k.chars >= 2) {
-                want = -1;  // a one-kanji noun before a noun in hiragana is its first part: のうさぎ
+            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(r.surface) && k.chars >= 2) {
+                // A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ,
+                // ぶたひきにく.
+                want = -1;
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
