@@ -434,6 +434,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
             records.push_back((*aligned)[i]);
             records.back().kind = i == 0 ? kind : kContinuationKind;
             records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+            records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? morpheme_details(fields) : 0;
         }
     }
     // The records must stand one for one with the text's two-byte characters; anything else (a

@@ -601,6 +601,7 @@ struct Morpheme {
     bool kana = true;       // only kana and ー
     bool kanji_only = true;
     int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
+    int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
 };
 
@@ -960,6 +961,25 @@ bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
     return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
 }
 
+// A verb in a 未然 form that no auxiliary follows, as MeCab cuts a kana word it does not know
+// (そろ|ばん, ぶら|こ): after a 未然 form only an auxiliary or a particle goes on.
+bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) || (m.details & kIrrealisDetail) == 0) return false;
+    return next != nullptr && next->kind != kKindAuxiliary && next->kind != kKindParticle &&
+           next->kind != kKindCompoundParticle && next->kind != 24;
+}
+
+// MeCab's boundary between the kana morphemes p and k (next after k) is no word boundary but a cut
+// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん), or between a short
+// noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a stray 未然 form (どん|ぶら)
+// with no particle between, which written text does not leave out there.
+bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
+    if (!p.kana || p.katakana || !k.kana || k.katakana) return false;
+    if (stray_irrealis(p, &k)) return true;
+    return p.kind == 1 && p.chars <= 2 && (p.details & kPronounDetail) == 0 &&
+           (is_noun_kind(k.kind) || k.kind == 11 || stray_irrealis(k, next));
+}
+
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
 // suffix of kanji, but no numeral.
 bool compound_member(const Morpheme& m) {
@@ -1010,7 +1030,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, {}});
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0,
+                                 mecab[j].extra_values[kMorphemeDetailsValue], {}});
         }
         Morpheme& m = morphemes.back();
         ++m.chars;
@@ -1150,6 +1171,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
             } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1], p)) {
                 want = 0;  // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し
+            } else if (misparsed_kana(p, k, static_cast<std::size_t>(morpheme) + 1 < morphemes.size()
+                                                ? &morphemes[static_cast<std::size_t>(morpheme) + 1]
+                                                : nullptr)) {
+                want = -1;  // a kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ
             } else if (lengthened && !k.kanji && !p.prolonged && !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
                        !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
