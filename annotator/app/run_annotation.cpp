@@ -112,6 +112,8 @@ std::size_t segment_end(std::string_view run, std::size_t pos) {
     return pos;
 }
 
+bool is_independent_kind(int k);
+
 bool one_of(std::string_view c, std::initializer_list<std::string_view> set) {
     for (std::string_view s : set) {
         if (c == s) return true;
@@ -132,15 +134,19 @@ bool no_break_before(std::string_view run, std::size_t e) {
                                      "，", "．", "’", "”", "：", "；", "！", "？"});
 }
 
-// Signs written right after the number they measure (32％, 25℃, 5㎏), and the opening parenthesis
-// of a note on the word before it (31日（当日消印有効）): no word break before them.
-bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
-    const std::string_view at = run.substr(e, sjis_char_len(run, e));
-    if (at == "（") return true;
+// Signs written right after the number they measure (32％, 25℃, 5㎏).
+bool is_unit_sign(std::string_view c) {
     static constexpr std::string_view kUnits[] = {"％", "‰", "℃", "°", "′", "″", "Å", "㎜", "㎝", "㎞", "㎎", "㎏",
                                                   "㏄", "㎡", "㍉", "㌔", "㌢", "㍍", "㌘", "㌧", "㌃", "㌶", "㍑",
                                                   "㍗", "㌍", "㌦", "㌣", "㌫", "㍊", "㌻"};
-    return after_digit && std::find(std::begin(kUnits), std::end(kUnits), at) != std::end(kUnits);
+    return std::find(std::begin(kUnits), std::end(kUnits), c) != std::end(kUnits);
+}
+
+// No word break before a unit sign after a number, nor before the opening parenthesis of a note on
+// the word before it (31日（当日消印有効）).
+bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
+    const std::string_view at = run.substr(e, sjis_char_len(run, e));
+    return at == "（" || (after_digit && is_unit_sign(at));
 }
 
 std::string ruby(std::string_view base, std::string_view reading) {
@@ -238,6 +244,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
     std::string prev(previous);
     bool annotated = false;
     std::size_t pos = 0;
+    std::size_t unit_end = std::string::npos;  // just after a unit sign that follows a number
     while (pos < run.size()) {
         const std::size_t len = sjis_char_len(run, pos);
         if (len == 1) {
@@ -271,6 +278,8 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         // The kana document writes words joined by "・" without blanks (とき・ばしょ), as braille does.
         const bool kana = mode == AnnotationMode::HIRAGANA;
         if (prev == "・" && !kana) result += kSilentSeparator;
+        // A word after a number's unit sign stands apart from it (3㎏ ふえた); a particle joins it.
+        if (mode != AnnotationMode::RUBY && state.segment_opens_word && start == unit_end) result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
             !attached_after(ends_in_digit, run, e) && !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
@@ -295,6 +304,9 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         run.replace(start, e - start, result);
         pos = start + result.size();
         prev.clear();
+        if (ends_in_digit && pos < run.size() && is_unit_sign(std::string_view(run).substr(pos, sjis_char_len(run, pos)))) {
+            unit_end = pos + sjis_char_len(run, pos);
+        }
     }
     return annotated;
 }
@@ -347,6 +359,11 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
+    // A segment that opens with a word of one kanji (増, 減, 引き) takes it for a suffix.
+    const int first = prefixed ? 2 : 0;
+    const bool one_kanji = first + 1 < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
+                           after[first + 1].extra_values[kMorphemeStartValue] == 1;
+    state.segment_opens_word = after_count > first && is_independent_kind(after[first].kind) && !one_kanji;
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
