@@ -978,6 +978,14 @@ bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
     return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
 }
 
+// Morpheme m begins ます or です lengthened inside (ま|ー|す, で|ー|す), which MeCab does not know: the
+// ending of the word before.
+bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
+    const std::size_t k = static_cast<std::size_t>(m);
+    if (k + 2 >= morphemes.size() || (morphemes[k].text != "ま" && morphemes[k].text != "で")) return false;
+    return morphemes[k + 1].prolonged && morphemes[k + 2].text.starts_with("す");
+}
+
 // A verb in a 未然 form that no auxiliary follows, as MeCab cuts a kana word it does not know
 // (そろ|ばん, ぶら|こ): after a 未然 form only an auxiliary or a particle goes on.
 bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
@@ -1176,9 +1184,11 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
-                       (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection))) {
+                       (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection)) ||
+                       lengthened_polite_ending(morphemes, morpheme)) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the
-                // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと).
+                // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと,
+                // いただき|ま|ー|す).
                 want = -1;
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
