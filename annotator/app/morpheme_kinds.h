@@ -20,6 +20,7 @@ inline constexpr std::size_t kMorphemeStartValue = 0;
 inline constexpr std::size_t kMorphemeDetailsValue = 1;
 inline constexpr int kPronounDetail = 1;   // 名詞,代名詞: これ, みんな
 inline constexpr int kIrrealisDetail = 2;  // a 未然 form, which an auxiliary must follow: そろ (未然ウ接続)
+inline constexpr int kFillerDetail = 4;    // フィラー: あ, えーと
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

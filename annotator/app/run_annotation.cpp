@@ -995,12 +995,16 @@ bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
 }
 
 // MeCab's boundary between the kana morphemes p and k (next after k) is no word boundary but a cut
-// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん), or between a short
-// noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a stray 未然 form (どん|ぶら)
-// with no particle between, which written text does not leave out there.
+// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん) or a filler of one
+// kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
+// stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
 bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
     if (!p.kana || p.katakana || !k.kana || k.katakana) return false;
     if (stray_irrealis(p, &k)) return true;
+    // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
+    // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
+    // filler, whatever MeCab says: 」と みんなで.)
+    if ((p.details & kFillerDetail) != 0 && p.chars == 1 && p.text != "と") return true;
     return p.kind == 1 && p.chars <= 2 && (p.details & kPronounDetail) == 0 &&
            (is_noun_kind(k.kind) || k.kind == 11 || stray_irrealis(k, next));
 }
