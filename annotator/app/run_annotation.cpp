@@ -142,11 +142,12 @@ bool is_unit_sign(std::string_view c) {
     return std::find(std::begin(kUnits), std::end(kUnits), c) != std::end(kUnits);
 }
 
-// No word break before a unit sign after a number, nor before the opening parenthesis of a note on
-// the word before it (31日（当日消印有効）).
+// No word break before a unit sign or a letter after a number, nor before the opening parenthesis
+// of a note on the word before it (31日（当日消印有効）).
 bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
     const std::string_view at = run.substr(e, sjis_char_len(run, e));
-    return at == "（" || (after_digit && is_unit_sign(at));
+    // A number and the letters after it spell one word (5ｋｇ, 10km), as two letters or digits do.
+    return at == "（" || (after_digit && (is_unit_sign(at) || char_class_with_ascii(at) == 6));
 }
 
 std::string ruby(std::string_view base, std::string_view reading) {
