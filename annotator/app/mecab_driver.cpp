@@ -410,7 +410,9 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         if (fields.size() < kUnlistedFields) continue;
         kind = morpheme_kind(fields, surface, kind);
         if (fields.size() == kUnlistedFields) {
-            if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
+            if (!append_unlisted_word(surface, kind, records) && words) {
+                append_unaligned_word(surface, {}, kind, records);
+            }
             continue;
         }
         if (fields[7].size() > kMaxMecabReadingBytes) {

@@ -283,7 +283,8 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         if (mode != AnnotationMode::RUBY && state.segment_opens_word && start == unit_end) result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
-            !attached_after(ends_in_digit, run, e) && !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
+            !attached_after(ends_in_digit, run, e) &&
+            !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
             const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
                 result += kHighlightSplit;
@@ -305,7 +306,8 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         run.replace(start, e - start, result);
         pos = start + result.size();
         prev.clear();
-        if (ends_in_digit && pos < run.size() && is_unit_sign(std::string_view(run).substr(pos, sjis_char_len(run, pos)))) {
+        if (ends_in_digit && pos < run.size() &&
+            is_unit_sign(std::string_view(run).substr(pos, sjis_char_len(run, pos)))) {
             unit_end = pos + sjis_char_len(run, pos);
         }
     }
@@ -323,6 +325,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
         return false;
     }
     ++state.segments;
+    state.segment_opens_word = false;
     if (segment.size() > kMaxAnalysedBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
@@ -362,8 +365,8 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
     // A segment that opens with a word of one kanji (増, 減, 引き) takes it for a suffix.
     const int first = prefixed ? 2 : 0;
-    const bool one_kanji = first + 1 < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
-                           after[first + 1].extra_values[kMorphemeStartValue] == 1;
+    const bool one_kanji = first < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
+                           (first + 1 == after_count || after[first + 1].extra_values[kMorphemeStartValue] == 1);
     state.segment_opens_word = after_count > first && is_independent_kind(after[first].kind) && !one_kanji;
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
@@ -855,7 +858,8 @@ private:
         int last = at + 1;
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
-        return last - first >= 4 && (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+        return last - first >= 4 &&
+               (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
     }
 
     std::string readings(int from, int to) const {
@@ -943,7 +947,9 @@ bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morphem
     }
     if (mecab[j].surface == "来" || mecab[j].surface == "行") return true;
     std::string rest;
-    for (int k = j; k < mecab_count && mecab[k].kind == kContinuationKind && mecab[k].extra_values[kMorphemeStartValue] != 1; ++k) {
+    for (int k = j; k < mecab_count && mecab[k].kind == kContinuationKind &&
+                    mecab[k].extra_values[kMorphemeStartValue] != 1;
+         ++k) {
         rest += mecab[k].reading;
     }
     // The stems and forms of くる and いく (ゆく) as MeCab cuts them.
@@ -1138,7 +1144,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
                 // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
-                const bool okurigana = is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
+                const bool okurigana =
+                    is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
                 // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
                 if (!opens && (chars == 2 || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
                                agreed_suffix(out, pos, mecab, mecab_count, j)) &&
@@ -1148,8 +1155,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A compound's parts stand apart where each part has its own reading (かわせ そーば,
                 // not a reading the matcher gave the whole word on its first kanji).
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+                const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
                 if (!opens && !has_break &&
-                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, morphemes[static_cast<std::size_t>(morpheme)]))) {
+                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word))) {
                     result.push_back(boundary_record());
                 }
             }
@@ -1207,7 +1215,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                                                 ? &morphemes[static_cast<std::size_t>(morpheme) + 1]
                                                 : nullptr)) {
                 want = -1;  // a kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ
-            } else if (lengthened && !k.kanji && !p.prolonged && !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
+            } else if (lengthened && !k.kanji && !p.prolonged &&
+                       !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
                        !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
                 // or word before it, however MeCab cut it; but an auxiliary or a particle after an
@@ -1252,7 +1261,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
                        compound_part(p) && compound_part(k, true) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
-            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(r.surface) && k.chars >= 2) {
+            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(r.surface) &&
+                       k.chars >= 2) {
                 // A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ,
                 // ぶたひきにく.
                 want = -1;
