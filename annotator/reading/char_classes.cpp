@@ -475,10 +475,19 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
         const int g = sjis_char_class(word.substr(w));
         const int h = e < reading.size() ? sjis_char_class(reading.substr(e)) : -1;
         if (!is_fullwidth_digit(ch)) in_segmented_run = false;
+        // A "_" after the reading of a character that is no kanji (ヵ of じゅっ_か_げつ, the digit of
+        // ３_まる) closes it: left there, it would give the next kanji no reading and shift every
+        // reading after it.
+        const auto close_segment = [&] {
+            if (e < reading.size() && reading[e] == '_') ++e;
+        };
+        bool kanji_closed = false;  // a kanji's segment that a "_" ended
         if (word[w] == ' ') {
             add(" ", e < reading.size() && reading[e] == ' ' ? " " : "");
         } else if (g == kClassKanji || (g == kClassOther && h == kClassHiragana)) {
+            const std::size_t start = e;
             add(std::string(ch), take_segment(reading, e));
+            kanji_closed = g == kClassKanji && e > start + records.back().reading.size();
         } else if (is_fullwidth_digit(ch) && (in_segmented_run || segmented_digit_run(word, w, reading, e))) {
             in_segmented_run = true;
             // A digit that the numeral rules read (３人 さん_にん, １０本 じゅっ__ぽん) has its
@@ -493,15 +502,20 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
             const std::size_t start = e;
             while (e < reading.size() && e - start < want) e += sjis_char_len(reading, e);
             add(std::string(ch), std::string(reading.substr(start, e - start)));
+            close_segment();
         } else {
             if (g > kClassOther && e < reading.size() && reading[e] == '_') ++e;
             add(std::string(ch), take_char(reading, e));
+            if (g > kClassOther) close_segment();
         }
         const std::size_t last_byte = w + len - 1;
         w += len;
-        // A space in the reading between two characters of the word is a word boundary.
+        // A space in the reading between two characters of the word is a word boundary. After a
+        // kanji whose segment a "_" closed, the next kanji is silent and the space follows it (甲斐
+        // かい_ before a second word).
+        const bool silent_kanji_next = kanji_closed && w < word.size() && sjis_char_class(word.substr(w)) == kClassKanji;
         if (e < reading.size() && reading[e] == ' ' && last_byte + 1 < reading.size() &&
-            w < word.size() && word[w] != ' ') {
+            w < word.size() && word[w] != ' ' && !silent_kanji_next) {
             add("", " ");
             ++e;
         }

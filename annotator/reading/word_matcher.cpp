@@ -508,6 +508,11 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
     return std::nullopt;
 }
 
+// "_" ends the reading of a kanji only: after a katakana word (省エネ + 性能) the suffix's reading
+// follows the word's own, or the word pass would give the suffix's first kanji no reading and
+// shift every later reading one character on.
+std::string suffix_separator(int before_class) { return before_class == kClassKanji ? "_" : ""; }
+
 // Katakana words with a kanji suffix, and kanji compounds ending in a suffix kanji.
 Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const WordChars& chars) const {
     const std::size_t length = word.size();
@@ -544,7 +549,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
                 break;
             }
             if (!v.empty() && !w.empty()) {
-                if (auto h = hit(v + "_" + w)) return h;
+                if (auto h = hit(v + suffix_separator(before) + w)) return h;
             }
         }
     }
@@ -566,7 +571,7 @@ Matcher::Result Matcher::katakana_and_suffix_rules(std::string_view word, const 
             const std::string v = value(dictionary_, word.substr(0, last2));
             const std::string w = v.empty() ? std::string() : value(dictionary_, suffix);
             if (!v.empty() && !w.empty()) {
-                if (auto h = hit(v + "_" + w)) return h;
+                if (auto h = hit(v + suffix_separator(before) + w)) return h;
             }
         }
     }

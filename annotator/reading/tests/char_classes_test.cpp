@@ -252,6 +252,12 @@ TEST(SplitWordReading, Cases) {
         {"漢", "かんじ_です", "漢:かんじです"},        // the rest goes to the last record
         {"きょう", "きょう", "き:き|ょ:ょ|う:う"},
         {"アメリカ人", "アメリカ_じん", "ア:ア|メ:メ|リ:リ|カ:カ|人:じん"},
+        // A "_" after a character that is no kanji closes its reading; the kanji after it keeps its own.
+        {"省エネ性能", "しょう_エネ_せい_のう", "省:しょう|エ:エ|ネ:ネ|性:せい|能:のう"},
+        {"十ヵ月間", "じゅっ_か_げつ_かん", "十:じゅっ|ヵ:か|月:げつ|間:かん"},
+        {"３梨の", "みつ_なし_の", "３:３|梨:なし|の:の"},
+        // The silent kanji of a word read as a whole comes before the blank after the word.
+        {"甲斐甲斐", "かい_ かい_", "甲:かい|斐:|#|甲:かい|斐:"},
         {"２本", "にほん", "２:２|本:ほん"},           // ２ takes its one kana に
         {"３本", "さんぼん", "３:３|本:ぼん"},         // ３ takes two kana
         {"３本", "さ_ぼん", "３:３|本:ん"},            // two kana, never half a character

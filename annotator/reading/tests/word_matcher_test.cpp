@@ -62,6 +62,8 @@ protected:
             "冷凍\tれい_とう\n"
             "営業中\tえい_ぎょう_ちゅう\n"
             "テスト\tテスト\n"
+            "性能\tせい_のう\n"
+            "省エネ\tしょう_エネ\n"
             "その\tその\n"
             "くもの\tくもの\n"
             "三月\tみつき\n"
@@ -165,7 +167,11 @@ TEST_F(WordMatcherTest, SuffixKanjiAfterANounTakeTheirReadingAsASuffix) {
                  {"時間内", "じ_かん_ない"},
                  {"冷凍下", "れい_とう_か"},
                  {"近代化", "きん_だい_か"},
-                 {"テスト中", "テスト_ちゅう"},
+                 // "_" ends a kanji's reading only: after katakana the suffix's reading follows at once,
+                 // so that the word pass gives each kanji its own (省エネ性能 しょう_エネせい_のう).
+                 {"テスト中", "テストちゅう"},
+                 {"テスト性能", "テストせい_のう"},
+                 {"省エネ性能", "しょう_エネせい_のう"},
                  {"営業中", "えい_ぎょう_ちゅう"},
                  {"中", "なか"},
                  {"京都中", ""},
