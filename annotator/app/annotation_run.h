@@ -55,6 +55,10 @@ public:
     // the same words come back paragraph after paragraph. Null when not kept yet.
     const YomiArray* known_alignment(std::string_view surface, std::string_view reading);
     void keep_alignment(std::string_view surface, std::string_view reading, YomiArray records);
+    // Whether the alignments judge each character's share as a part of a word (align_kana_to_text's
+    // word_shares): for the ruby document, whose rubies show the shares. The same for a whole run.
+    bool word_shares() const { return word_shares_; }
+    void set_word_shares(bool on) { word_shares_ = on; }
 
 private:
     const std::string& alignment_key(std::string_view surface, std::string_view reading);
@@ -69,6 +73,7 @@ private:
     bool open_ = false;
     std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
     std::string key_;
+    bool word_shares_ = false;
 };
 
 struct AnnotationRun {

@@ -423,7 +423,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         katakana_to_hiragana(reading);
         const YomiArray* aligned = results ? results->known_alignment(surface, reading) : nullptr;
         if (aligned == nullptr) {
-            const int n = align_reading(reading, surface, work);
+            const int n = align_reading(reading, surface, work, results != nullptr && results->word_shares());
             work.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.size()))));
             if (results != nullptr) results->keep_alignment(surface, reading, work);
             aligned = &work;

@@ -227,6 +227,7 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
     mecab.clear();
     words.clear();
     if (!state.mecab.is_open()) return 0;
+    state.mecab.set_word_shares(state.mode == AnnotationMode::RUBY);
     int count = 0;
     if (!parse_mecab_results(state.mecab, segment, mecab, count, &words) || count == 0) {
         ++state.runs_without_mecab;
@@ -355,7 +356,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     if (n <= 0) return false;
     collect_reference_words(state, out, n);
 
-    take_mecab_readings(out, n, morphemes, mecab_count);
+    take_mecab_readings(out, n, morphemes, mecab_count, mode == AnnotationMode::RUBY);
     if (t == 3) read_suffix_after_latin_word(out, n);
     // Digits, letters, a formula or a closing bracket before the segment end a word; the start of
     // the text, punctuation or an opening bracket do not.
@@ -590,9 +591,38 @@ bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
     return true;
 }
 
+// MeCab's readings of records out[a..a+count) (MeCab records from j on). With keep_whole, a run of
+// kanji of one morpheme whose reading does not divide into readings of its kanji (大人 おと|な, 今日
+// きょ|う: the alignment's cut, not the kanji's readings) keeps the morpheme's reading whole on its
+// first kanji, as the dictionary holds a word read as a whole; its ruby then spans the run. The word
+// breaks need the spread: they divide a compound where each part has readings of its own.
+void take_mecab_spread(YomiArray& out, int a, int count, const YomiArray& mecab, int j, bool keep_whole) {
+    const auto& d = dictionaries();
+    std::string normalized;
+    for (int k = 0; k < count;) {
+        int e = k + 1;
+        if (sjis_char_class(out[a + k].surface) == kClassKanji) {
+            while (e < count && sjis_char_class(out[a + e].surface) == kClassKanji && !begins_mecab_morpheme(mecab[j + e])) ++e;
+        }
+        bool divides = true;
+        for (int c = k; c < e && divides && keep_whole && e - k > 1; ++c) {
+            const std::string& share = mecab[j + c].reading;
+            divides = !share.empty() && is_known_share_reading(out[a + c].surface, share, normalized, d.onyomi_index,
+                                                               d.kunyomi_index, d.bunmyakuizon_index, d.unit_table_index);
+        }
+        std::string whole;
+        for (int c = k; c < e; ++c) {
+            out[a + c].reading = divides ? mecab[j + c].reading : std::string();
+            whole += mecab[j + c].reading;
+        }
+        if (!divides) out[a + k].reading = whole;
+        k = e;
+    }
+}
+
 }  // namespace
 
-void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool whole_where_undivided) {
     // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って
     // ふって), and a noun of one kanji standing alone (雪 ゆき, 彼 かれ), where the dictionaries
     // know only the word out of context.
@@ -619,9 +649,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                 ours += out[a + k].reading;
                 theirs += mecab[first_mecab + k].reading;
             }
-            if (same && ours == theirs) {
-                for (int k = 0; k < count; ++k) out[a + k].reading = mecab[first_mecab + k].reading;
-            }
+            if (same && ours == theirs) take_mecab_spread(out, a, count, mecab, first_mecab, whole_where_undivided);
             for (int k = a; k < b; ++k) read_as_whole[k] = true;
         }
         first_mecab += count;

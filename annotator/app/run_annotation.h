@@ -47,7 +47,11 @@ void merge_numeral_rubies(std::string& text);
 // Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading; readings
 // settled by the user's corrections or a rule (ReadingOrigin), a kanji with 々 and the voiced form
 // of a compound's kanji (ブドウ畑 ばたけ) stay.
-void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+// With whole_where_undivided (the ruby document, which has no word breaks to find), a run of kanji of
+// one MeCab morpheme whose reading does not divide into readings of its kanji stays whole on its
+// first kanji where the matcher read the word whole.
+void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count,
+                         bool whole_where_undivided = false);
 // A segment that follows a Latin word and opens with a suffix kanji standing alone reads it as the
 // suffix (ing形 けい).
 void read_suffix_after_latin_word(YomiArray& out, int n);

@@ -365,10 +365,10 @@ bool normalize_correction_entry(std::string& line, bool& changed) {
     return true;
 }
 
-int align_reading(std::string_view reading, std::string_view word, YomiArray& out) {
+int align_reading(std::string_view reading, std::string_view word, YomiArray& out, bool word_shares) {
     const auto& d = dictionaries();
     return align_kana_to_text(reading, word, out, d.onyomi_index, d.kunyomi_index, d.bunmyakuizon_index,
-                              d.unit_table_index);
+                              d.unit_table_index, word_shares);
 }
 
 int lookup_word_reading(std::string_view word, std::string& reading) {

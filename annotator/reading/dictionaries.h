@@ -166,9 +166,9 @@ int check_dictionary_file(const std::filesystem::path& path, std::ostream* error
 bool normalize_correction_entry(std::string& line, bool& changed);
 
 // Splits a hiragana reading over the characters of word (align_kana_to_text with the process-wide
-// onyomi, kunyomi, bunmyakuizon and unit_table indexes); returns the number of records, 0 when it
-// cannot be aligned.
-int align_reading(std::string_view reading, std::string_view word, YomiArray& out);
+// onyomi, kunyomi, bunmyakuizon and unit_table indexes, word_shares passed on); returns the number of
+// records, 0 when it cannot be aligned.
+int align_reading(std::string_view reading, std::string_view word, YomiArray& out, bool word_shares = false);
 
 // The segmented reading of one whole word from the process-wide dictionaries (the word matcher
 // in its single-word form); returns its length in bytes, 0 when none is found.

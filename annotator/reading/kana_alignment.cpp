@@ -34,29 +34,31 @@ std::vector<Char> split_chars(std::string_view text) {
 
 bool is_blank(const Char& c) { return c.text == " "; }
 bool hiragana_or_prolonged(int cls) { return cls == kClassHiragana || cls == kClassProlonged; }
+// No reading of a character begins with a small kana, ー or ん: a share that does (尾久 おぎ|ゅう,
+// 着荷 ちゃ|っか) cuts the reading of its neighbour in two. It costs more than an unknown reading
+// and less than leaving a kana unread, so that a path is still found where nothing better exists.
+bool begins_no_reading(const Char& c) { return is_small_kana(c.text) || c.cls == kClassProlonged || c.text == "ん"; }
+constexpr int kNoReadingStart = 10;
 
 // The voiced or geminate kana and the base kana that a reading in the dictionaries would have.
 struct BaseKana {
-    const char* kana;
-    const char* base;
+    std::string_view kana;
+    std::string_view bases;  // tried in this order
 };
 const BaseKana kBaseKana[] = {
     {"っ", "つ"}, {"ば", "は"}, {"ぱ", "は"}, {"び", "ひ"}, {"ぴ", "ひ"}, {"ぶ", "ふ"}, {"ぷ", "ふ"},
-    {"べ", "へ"}, {"ぺ", "へ"}, {"ぼ", "ほ"}, {"ぽ", "ほ"}, {"ざ", "さ"}, {"じ", "し"}, {"ず", "す"},
+    {"べ", "へ"}, {"ぺ", "へ"}, {"ぼ", "ほ"}, {"ぽ", "ほ"}, {"ざ", "さ"}, {"じ", "しち"}, {"ず", "す"},
     {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"}, {"ど", "と"},
 };
+// The further sound changes of a kanji inside a word: the k row voiced (声 ごえ) and a geminate of
+// く, ち or き (学校 がっ, 一緒 いっ), which never begins a reading.
+const BaseKana kShareBaseKana[] = {
+    {"っ", "つくちき"}, {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"},
+};
 
-}  // namespace
-
-bool reading_in_dictionaries(std::string_view kanji, std::string_view kana, const DictIndex& onyomi,
-                             const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table) {
-    return onyomi.has_pair(kanji, kana) || kunyomi.has_pair(kanji, kana) || bunmyakuizon.has_pair(kanji, kana) ||
-           unit_table.has_pair(kanji, kana) || is_numeral_reading(kanji, kana);
-}
-
-bool is_known_kanji_reading(std::string_view kanji, std::string_view kana, std::string& normalized,
-                            const DictIndex& onyomi, const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
-                            const DictIndex& unit_table) {
+bool known_reading(std::string_view kanji, std::string_view kana, std::string& normalized, const DictIndex& onyomi,
+                   const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table,
+                   bool share) {
     normalized.assign(kana);
     auto known = [&](std::string_view k) {
         return reading_in_dictionaries(kanji, k, onyomi, kunyomi, bunmyakuizon, unit_table);
@@ -78,24 +80,48 @@ bool is_known_kanji_reading(std::string_view kanji, std::string_view kana, std::
             if (known(normalized)) return true;
             continue;
         }
-        for (const auto& row : kBaseKana) {
-            if (at != row.kana) continue;
-            // Only the first matching row is tried; じ is tried as し and then as ち.
-            std::string base = normalized;
-            base.replace(p, 2, row.base);
-            if (known(base)) return true;
-            if (at == "じ") {
-                base.replace(p, 2, "ち");
-                if (known(base)) return true;
+        // Only the first matching row of a table is tried.
+        const auto try_rows = [&](const auto& rows) {
+            for (const auto& row : rows) {
+                if (at != row.kana) continue;
+                std::string base = normalized;
+                for (std::size_t b = 0; b < row.bases.size(); b += 2) {
+                    base.replace(p, 2, row.bases.substr(b, 2));
+                    if (known(base)) return true;
+                }
+                break;
             }
-            break;
-        }
+            return false;
+        };
+        if (share && p == 0 && at == "っ") continue;
+        if (try_rows(kBaseKana) || (share && try_rows(kShareBaseKana))) return true;
     }
     return false;
 }
 
+}  // namespace
+
+bool reading_in_dictionaries(std::string_view kanji, std::string_view kana, const DictIndex& onyomi,
+                             const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table) {
+    return onyomi.has_pair(kanji, kana) || kunyomi.has_pair(kanji, kana) || bunmyakuizon.has_pair(kanji, kana) ||
+           unit_table.has_pair(kanji, kana) || is_numeral_reading(kanji, kana);
+}
+
+bool is_known_kanji_reading(std::string_view kanji, std::string_view kana, std::string& normalized,
+                            const DictIndex& onyomi, const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
+                            const DictIndex& unit_table) {
+    return known_reading(kanji, kana, normalized, onyomi, kunyomi, bunmyakuizon, unit_table, false);
+}
+
+bool is_known_share_reading(std::string_view kanji, std::string_view kana, std::string& normalized,
+                            const DictIndex& onyomi, const DictIndex& kunyomi, const DictIndex& bunmyakuizon,
+                            const DictIndex& unit_table) {
+    return known_reading(kanji, kana, normalized, onyomi, kunyomi, bunmyakuizon, unit_table, true);
+}
+
 int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& out, const DictIndex& onyomi,
-                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table) {
+                       const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& unit_table,
+                       bool word_shares) {
     out.clear();
     if (kana.empty() || text.empty() || kana.size() > kMaxAlignmentBytes || text.size() > kMaxAlignmentBytes) {
         return 0;
@@ -110,7 +136,7 @@ int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& 
     auto at = [width](std::size_t i, std::size_t j) { return i * width + j; };
     std::string normalized;
     auto known = [&](std::string_view kanji, std::string_view reading) {
-        return is_known_kanji_reading(kanji, reading, normalized, onyomi, kunyomi, bunmyakuizon, unit_table);
+        return known_reading(kanji, reading, normalized, onyomi, kunyomi, bunmyakuizon, unit_table, word_shares);
     };
     // The bytes of kana characters i-k+1..i (1-based i).
     auto kana_span = [&](std::size_t i, std::size_t k) {
@@ -138,8 +164,10 @@ int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& 
             static constexpr int kStep[] = {0, 2, 20};
             const int step = kStep[kana_text_char_cost(kc.text, kc.cls, tc.text, tc.cls)];
             cand[1] = D[at(i - 1, j - 1)] + step;
-            if (kc.cls == kClassHiragana && kanji_like && step > 0 && D[at(i - 1, j - 1)] < best_so_far &&
-                known(tc.text, kc.text)) {
+            if (word_shares && kanji_like && begins_no_reading(kc)) {
+                cand[1] = D[at(i - 1, j - 1)] + std::max(step, kNoReadingStart);
+            } else if (kc.cls == kClassHiragana && kanji_like && step > 0 && D[at(i - 1, j - 1)] < best_so_far &&
+                       known(tc.text, kc.text)) {
                 cand[1] = D[at(i - 1, j - 1)];
             }
             best_so_far = std::min(best_so_far, cand[1]);
@@ -171,6 +199,7 @@ int align_kana_to_text(std::string_view kana, std::string_view text, YomiArray& 
                         } else {
                             add = 20;
                         }
+                        if (word_shares && begins_no_reading(K[i - k])) add = std::max(add, kNoReadingStart);
                     } else if (kanji_like) {
                         add = 20;
                     } else if (k == 2 && tc.cls == kClassIdeographicSpace && is_blank(K[i - 2]) &&

@@ -286,11 +286,15 @@ TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoO
     take_mecab_readings(side, 1, {rec("辺", "あたり", 1)}, 1);
     EXPECT_EQ(side[0].reading, "へん");
     // A word read as a whole keeps its one reading where MeCab's readings of its parts would repeat
-    // it (源頼朝); MeCab's readings that spell the whole reading are spread over its characters.
+    // it (源頼朝); MeCab's readings that spell the whole reading are spread over its characters. For
+    // the ruby document, only as far as they divide into readings of the kanji (今日 きょ|う does not).
+    dictionaries().onyomi_index.load_text("相\tそう\n");
+    dictionaries().kunyomi_index.load_text("場\tば\n");
     struct WholeCase {
         YomiArray out;
         YomiArray mecab;
         std::vector<std::string> expected;
+        bool ruby_document = false;
     };
     const WholeCase whole_cases[] = {
         {{rec("源", "みなもとのよりとも"), rec("頼", ""), rec("朝", ""), rec("が", "が")},
@@ -299,9 +303,16 @@ TEST_F(AnnotateWithDictionaries, MecabReadingsWhereTheDictionaryAgreesOrKnowsNoO
         {{rec("為", "かわせそうば"), rec("替", ""), rec("相", ""), rec("場", "")},
          {rec("為", "かわせ", 1), rec("替", "", 25), rec("相", "そう", 1), rec("場", "ば", 25)},
          {"かわせ", "", "そう", "ば"}},
+        {{rec("今", "きょうそうば"), rec("日", ""), rec("相", ""), rec("場", "")},
+         {rec("今", "きょ", 1), rec("日", "う", 25), rec("相", "そう", 1), rec("場", "ば", 25)},
+         {"きょう", "", "そう", "ば"},
+         true},
+        {{rec("今", "きょうそうば"), rec("日", ""), rec("相", ""), rec("場", "")},
+         {rec("今", "きょ", 1), rec("日", "う", 25), rec("相", "そう", 1), rec("場", "ば", 25)},
+         {"きょ", "う", "そう", "ば"}},
     };
     for (WholeCase c : whole_cases) {
-        take_mecab_readings(c.out, 4, c.mecab, 4);
+        take_mecab_readings(c.out, 4, c.mecab, 4, c.ruby_document);
         for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(c.out[i].reading, c.expected[i]) << i;
     }
 }

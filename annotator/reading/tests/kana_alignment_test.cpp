@@ -12,14 +12,15 @@ class KanaAlignment : public ::testing::Test {
 protected:
     void SetUp() override {
         onyomi_.load_text("東\tとう\n京\tきょう\n学\tがく\n校\tこう\n所\tしょ\n駅\tえき\n大\tだい\n発\tはつ\n表\tひょう\n"
-                          "分\tふん\n片\tへん\n歩\tほ\n中\tちゅう\n千\tせん\n");
+                          "分\tふん\n片\tへん\n歩\tほ\n中\tちゅう\n千\tせん\n久\tきゅう\n着\tちゃく\n");
         kunyomi_.load_text("東\tひがし\n所\tところ\n大\tおお\n送\tおく\n書\tか\n箱\tはこ\n人\tひと\n匹\tひき\n船\tふね\n"
-                           "辺\tへ\n星\tほし\n酒\tさけ\n島\tしま\n墨\tすみ\n空\tそら\n棚\tたな\n血\tち\n月\tつき\n手\tて\n");
+                           "辺\tへ\n星\tほし\n酒\tさけ\n島\tしま\n墨\tすみ\n空\tそら\n棚\tたな\n血\tち\n月\tつき\n手\tて\n"
+                           "尾\tお\n");
         bunmyakuizon_.load_text("京\tけい\n大\tたい\n");
         unit_table_.load_text("〇\tれい\n東\tとう\n");
     }
-    int align(std::string_view kana, std::string_view text, YomiArray& out) const {
-        return align_kana_to_text(kana, text, out, onyomi_, kunyomi_, bunmyakuizon_, unit_table_);
+    int align(std::string_view kana, std::string_view text, YomiArray& out, bool word_shares = false) const {
+        return align_kana_to_text(kana, text, out, onyomi_, kunyomi_, bunmyakuizon_, unit_table_, word_shares);
     }
     bool known(std::string_view kanji, std::string_view kana, std::string& normalized) const {
         return is_known_kanji_reading(kanji, kana, normalized, onyomi_, kunyomi_, bunmyakuizon_, unit_table_);
@@ -64,6 +65,27 @@ TEST_F(KanaAlignment, SplitsAReadingOverTheCharacters) {
         EXPECT_EQ(n, static_cast<int>(out.size())) << c.text;
         EXPECT_EQ(show(out), c.records) << c.text;
         for (const auto& r : out) EXPECT_EQ(r.reading_source, 0);
+    }
+}
+
+TEST_F(KanaAlignment, WordSharesBeginWithNoSmallKana) {
+    // Judged as the shares of a word, no share begins with a small kana, ー or ん, and the voiced or
+    // geminate form of a known reading is known; the plain alignment cuts where its costs say.
+    struct Case {
+        std::string kana, text;
+        std::vector<std::string> word_shares, plain;
+    };
+    const Case cases[] = {
+        {"おぎゅう", "尾久", {"尾/お", "久/ぎゅう"}, {"尾/おぎ", "久/ゅう"}},
+        {"ちゃっか", "着荷", {"着/ちゃっ", "荷/か"}, {"着/ちゃ", "荷/っか"}},
+        {"とうきょう", "東京", {"東/とう", "京/きょう"}, {"東/とう", "京/きょう"}},
+    };
+    for (const auto& c : cases) {
+        YomiArray out;
+        align(c.kana, c.text, out, true);
+        EXPECT_EQ(show(out), c.word_shares) << c.text;
+        align(c.kana, c.text, out);
+        EXPECT_EQ(show(out), c.plain) << c.text;
     }
 }
 
@@ -131,6 +153,22 @@ TEST_F(KanaAlignment, KnownKanjiReadings) {
         EXPECT_EQ(known(c.kanji, c.kana, normalized), c.known) << c.kanji << " " << c.kana;
         EXPECT_EQ(normalized, c.normalized) << c.kanji << " " << c.kana;
     }
+    // A kanji's share of a word may also have the k row voiced or a final geminate of く, ち or き.
+    const Case shares[] = {
+        {"書", "が", true, "が"},   {"校", "ごう", true, "ごう"}, {"京", "ぎょう", true, "ぎょう"},
+        {"学", "がっ", true, "がっ"}, {"東", "とー", true, "とう"},
+        {"血", "っ", false, "っ"},  // a geminate begins no reading
+        {"東", "にし", false, "にし"},
+    };
+    for (const auto& c : shares) {
+        std::string normalized = "stale";
+        EXPECT_EQ(is_known_share_reading(c.kanji, c.kana, normalized, onyomi_, kunyomi_, bunmyakuizon_, unit_table_),
+                  c.known)
+            << c.kanji << " " << c.kana;
+        EXPECT_EQ(normalized, c.normalized) << c.kanji << " " << c.kana;
+    }
+    std::string normalized;
+    EXPECT_FALSE(known("書", "が", normalized));  // a kanji read alone keeps the narrower check
     EXPECT_TRUE(reading_in_dictionaries("東", "とう", onyomi_, kunyomi_, bunmyakuizon_, unit_table_));
     EXPECT_TRUE(reading_in_dictionaries("四", "よん", onyomi_, kunyomi_, bunmyakuizon_, unit_table_));
     EXPECT_FALSE(reading_in_dictionaries("東", "とー", onyomi_, kunyomi_, bunmyakuizon_, unit_table_));
