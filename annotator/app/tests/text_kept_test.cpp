@@ -4,6 +4,12 @@
 // Yomikit with MeCab. The ruby document with its rubies and silent separators taken off must equal
 // the input byte for byte, and a kanji that the kana document keeps must be reported, place by
 // place, in the run log. Literals are CP932 bytes.
+//
+// A second document puts a sample of the dictionary's words where the word search meets them next to
+// a katakana word, a prefix kanji, a digit, a particle or kana words (ガス…の, 省エネ…の, ３…の), and
+// counters written with ヵ or ヶ before a particle: every kanji is read, no "_" of a segmented reading
+// reaches the kana document, and every ruby has a reading. tools/garble_hunt.py runs the same checks
+// on many more words.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -39,6 +45,11 @@ constexpr std::string_view kNamedWords[] = {"今日", "昨日", "明日", "今�
 // The sample of the dictionary's words: enough to meet every shape, few enough for the sanitizer
 // build.
 constexpr std::size_t kMaxSampledWords = 2400;
+// Where the words of the second document stand ({} is the word), and its words of the sample.
+constexpr std::string_view kContexts[][2] = {{"ガス", "の"}, {"省エネ", "の"}, {"３", "の"}, {"", "を"}, {"とても", "です"}};
+constexpr std::size_t kMaxContextWords = 500;
+// Counters of a numeral written with ヵ or ヶ, before a particle.
+constexpr std::string_view kSmallKeCounters[] = {"三ヵ月後に", "十ヶ所の", "一ヵ月間の", "五ヶ国語を", "二ヶ年で"};
 
 std::vector<std::string_view> characters(std::string_view text) {
     std::vector<std::string_view> out;
@@ -143,6 +154,29 @@ bool holds_kanji(std::string_view text) {
     return false;
 }
 
+// The "_" of a segmented reading, as a character (the trail byte of ダ is the same byte).
+bool holds_underscore(std::string_view text) {
+    const std::vector<std::string_view> chars = characters(text);
+    return std::find(chars.begin(), chars.end(), "_") != chars.end();
+}
+
+// Words of the dictionary of one to four characters, each a kanji or kana, with a kanji among them.
+std::vector<std::string> short_kanji_words() {
+    std::vector<std::string> words;
+    for (const std::string& line : platform::readLines(kPlugIn / "dictionary.txt")) {
+        const std::string key = line.substr(0, line.find('\t'));
+        const std::vector<std::string_view> chars = characters(key);
+        if (chars.empty() || chars.size() > 4 || !holds_kanji(key)) continue;
+        bool plain = true;
+        for (std::string_view c : chars) {
+            const int cls = c.size() == 2 ? sjis_char_class(c) : kClassOther;
+            plain = plain && (cls == kClassKanji || cls == kClassHiragana || cls == kClassKatakana);
+        }
+        if (plain) words.push_back(key);
+    }
+    return words;
+}
+
 class TextKept : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,6 +257,64 @@ TEST_F(TextKept, RubiesOffGiveTheInputAndTheKanaDocumentKeepsNoKanji) {
         if (line.starts_with("かなに変換できなかった漢字: ") && line.find(" 行目 「") != std::string::npos) ++reported;
     }
     EXPECT_EQ(reported, kept) << "kanji kept in the kana document and places of them in the run log";
+}
+
+TEST_F(TextKept, WordsBesideKatakanaDigitsAndParticlesKeepEveryReading) {
+    const std::vector<std::string> words = short_kanji_words();
+    ASSERT_GT(words.size(), 1000u);
+    std::vector<std::string> paragraphs(std::begin(kSmallKeCounters), std::end(kSmallKeCounters));
+    const std::size_t stride = (words.size() + kMaxContextWords - 1) / kMaxContextWords;
+    std::size_t taken = 0;
+    for (std::size_t w = 0; w < words.size(); w += stride, ++taken) {
+        const auto& context = kContexts[taken % std::size(kContexts)];
+        paragraphs.push_back(std::string(context[0]) + words[w] + std::string(context[1]) + "。");
+    }
+    std::string body;
+    for (const std::string& p : paragraphs) body += "<p>" + xml_escaped(p) + "</p>\r\n";
+    const fs::path input = work_.path() / "contexts.ndm";
+    platform::writeFileAtomic(input, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<NolixDocument version=\"2.5\">\r\n"
+                                     "<body>\r\n" + body + "</body>\r\n</NolixDocument>\r\n");
+
+    // The kana document, with MeCab and without it: no kanji left, no "_".
+    for (const bool with_mecab : {true, false}) {
+        SCOPED_TRACE(with_mecab ? "with MeCab" : "without MeCab");
+        if (!with_mecab) {
+            ::setenv("YOMIKIT_MECAB", "", 1);
+            ::setenv("YOMIKIT_ANSWER_MECAB", "yes", 1);
+        }
+        const int status = platform::runAndWait(kPlugIn / "Yomikit", {"-i", input.string(), "-makeHiraNDM"}, work_.path());
+        ::unsetenv("YOMIKIT_MECAB");
+        ::setenv("YOMIKIT_ANSWER_MECAB", "no", 1);
+        ASSERT_EQ(status, 0);
+        const std::vector<std::string> kana = paragraphs_of(platform::readFile(work_.path() / "contexts.hira.ndm"));
+        ASSERT_EQ(kana.size(), paragraphs.size());
+        int shown = 0;
+        for (std::size_t i = 0; i < kana.size() && shown < 20; ++i) {
+            if (!holds_kanji(kana[i]) && !holds_underscore(kana[i])) continue;
+            ++shown;
+            ADD_FAILURE() << "reading lost or garbled:\n  input: " << platform::cp932ToUtf8(paragraphs[i])
+                          << "\n  kana:  " << platform::cp932ToUtf8(kana[i]);
+        }
+    }
+
+    // The ruby document: the text kept, every ruby with a reading of kana.
+    ASSERT_EQ(platform::runAndWait(kPlugIn / "Yomikit", {"-i", input.string()}, work_.path()), 0);
+    const std::string document = platform::readFile(work_.path() / "contexts_ruby.ndm");
+    const std::vector<std::string> ruby = paragraphs_of(document);
+    ASSERT_EQ(ruby.size(), paragraphs.size());
+    int shown = 0;
+    for (std::size_t i = 0; i < ruby.size() && shown < 20; ++i) {
+        bool bad = paragraphs_of("<p>" + without_rubies(ruby[i]) + "</p>").front() != xml_escaped(paragraphs[i]);
+        for (std::size_t at = ruby[i].find("<rt>"); at != std::string::npos && !bad; at = ruby[i].find("<rt>", at + 4)) {
+            const std::size_t end = ruby[i].find("</rt>", at);
+            const std::string rt = ruby[i].substr(at + 4, end == std::string::npos ? 0 : end - at - 4);
+            bad = rt.empty() || holds_underscore(rt);
+        }
+        if (!bad) continue;
+        ++shown;
+        ADD_FAILURE() << "ruby garbled:\n  input: " << platform::cp932ToUtf8(paragraphs[i])
+                      << "\n  ruby:  " << platform::cp932ToUtf8(ruby[i]);
+    }
 }
 
 }  // namespace
