@@ -85,6 +85,11 @@ def is_kanji(ch):
     return bool(KANJI.fullmatch(ch))
 
 
+def kanji_like(ch):
+    """A character that takes a kanji's share of a word's reading (々, ゝ of いすゞ, ヶ)."""
+    return is_kanji(ch) or (len(ch) == 1 and ch in "ゝゞヽヾヶヵ〆")
+
+
 def split_value(key, value):
     """(character, reading) pairs of a dictionary value: "_" ends a kanji's reading, every other
     character of the word takes one character of the reading."""
@@ -219,9 +224,9 @@ def log_findings(records):
         before = records[i - 1] if i > 0 else ("", " ")
         if "_" in reading or "|?|" in reading:
             found.append(("separator", surface, reading))
-        if is_kanji(surface) and surface != "々" and not reading and not is_kanji(before[0]):
+        if is_kanji(surface) and surface != "々" and not reading and not kanji_like(before[0]):
             found.append(("empty kanji", surface, before[0]))
-        if len(surface) == 1 and ("\u3041" <= surface <= "\u30fa") and surface not in "ヶヵ" and len(reading) > 1:
+        if len(surface) == 1 and ("\u3041" <= surface <= "\u30fa") and not kanji_like(surface) and len(reading) > 1:
             found.append(("kana reading", surface, reading))
     return found
 
