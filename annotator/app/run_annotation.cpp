@@ -1038,6 +1038,54 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
     return true;
 }
 
+// The length in characters of MeCab's word (one line of its output) that record j belongs to.
+int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
+    int first = j;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    int last = j + 1;
+    while (last < mecab_count && mecab[last].extra_values[kMorphemeStartValue] != 1) ++last;
+    return last - first;
+}
+
+// MeCab record j begins a suffix of kanji (名詞,接尾) that is a noun of its own: after a particle,
+// where no suffix stands (前と|後, MeCab ご), or after a noun, read by the matcher as the word the
+// kanji is alone and not as MeCab's suffix, where the two make no word of the dictionary (一日中|雨
+// あめ, MeCab う; but せんたくもの, a word, and 2ばんせん, the suffix voiced).
+// word_kind: the kind of the word the suffix follows.
+bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
+                           int j, int word_kind) {
+    if (j == 0 || mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1 ||
+        sjis_char_class(mecab[j].surface) != kClassKanji) {
+        return false;
+    }
+    if (word_kind == kParticleKind) return true;
+    // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
+    if (!is_noun_kind(word_kind)) return false;
+    std::string suffix;
+    std::string ours;
+    int end = j;
+    for (; end < mecab_count && (end == j || mecab[end].extra_values[kMorphemeStartValue] != 1); ++end) {
+        const int at = pos[static_cast<std::size_t>(end)];
+        if (at < 0 || out[at].origin == ReadingOrigin::CORRECTION) return false;
+        suffix += mecab[end].surface;
+        ours += out[at].reading;
+    }
+    std::string theirs;
+    for (int k = j; k < end; ++k) theirs += mecab[k].reading;
+    if (ours.size() < 2 || theirs.size() < 2 || begins_with_kana(ours, theirs.substr(0, 2)) ||
+        begins_with_kana(theirs, ours.substr(0, 2))) {
+        return false;
+    }
+    const auto& index = dictionaries().dictionary_index;
+    const auto alone = index.find(suffix);
+    if (!alone || plain_reading(*alone) != with_u_for_prolonged(ours)) return false;
+    int first = j - 1;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string joined;
+    for (int k = first; k < end; ++k) joined += mecab[k].surface;
+    return !index.find(joined).has_value();
+}
+
 // MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
 // ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
 bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
@@ -1240,15 +1288,17 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
                 glued = glued_particle(mecab, mecab_count, j, out, i);
-                // A break inside one of MeCab's words of two characters is no word break
-                // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
-                // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
+                // A break inside one of MeCab's words of two characters, alone or with its suffix, is
+                // no word break (しゅーまつ, おーふく, むらびとたち, ひとり): a part of a compound has two
+                // or more. A longer one may hold a noun MeCab took for a suffix (1にちじゅー あめ), where
+                // the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
+                const bool in_short_word = chars == 2 || mecab_word_chars(mecab, mecab_count, j) == 2;
                 // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
                 const bool okurigana =
                     is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
                 // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
-                if (!opens && (chars == 2 || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
+                if (!opens && (in_short_word || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
                                agreed_suffix(out, pos, mecab, mecab_count, j)) &&
                     r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
@@ -1258,7 +1308,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
                 const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
                 if (!opens && !has_break &&
-                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word))) {
+                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
+                     noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
             }
