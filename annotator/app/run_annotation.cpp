@@ -723,6 +723,7 @@ struct Morpheme {
     bool kana = true;       // only kana and ー
     bool kanji_only = true;
     int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
+    bool own_kana = true;   // its own characters only kana and ー (ちの|小)
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
 };
@@ -1142,10 +1143,14 @@ bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
     return morphemes[k + 1].prolonged && morphemes[k + 2].text.starts_with("す");
 }
 
-// A verb in a 未然 form that no auxiliary follows, as MeCab cuts a kana word it does not know
-// (そろ|ばん, ぶら|こ): after a 未然 form only an auxiliary or a particle goes on.
+// A verb in a 未然 or 連用タ接続 form that no auxiliary follows, as MeCab cuts a kana word it does
+// not know (そろ|ばん, ぶら|こ, ひとり|ぼっ|ちの): after such a form only an auxiliary or a particle
+// goes on.
 bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
-    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) || (m.details & kIrrealisDetail) == 0) return false;
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) ||
+        (m.details & (kIrrealisDetail | kJoiningFormDetail)) == 0) {
+        return false;
+    }
     return next != nullptr && next->kind != kKindAuxiliary && next->kind != kKindParticle &&
            next->kind != kKindCompoundParticle && next->kind != 24;
 }
@@ -1155,14 +1160,16 @@ bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
 // kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
 // stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
 bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
-    if (!p.kana || p.katakana || !k.kana || k.katakana) return false;
+    if (!p.kana || p.katakana || !k.own_kana || k.katakana) return false;
     if (stray_irrealis(p, &k)) return true;
     // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
     // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
     // filler, whatever MeCab says: 」と みんなで.)
     if ((p.details & kFillerDetail) != 0 && p.chars == 1 && p.text != "と") return true;
-    return p.kind == 1 && p.chars <= 2 && (p.details & kPronounDetail) == 0 &&
-           (is_noun_kind(k.kind) || k.kind == 11 || stray_irrealis(k, next));
+    if ((p.details & kPronounDetail) != 0) return false;
+    // A noun or an adverb in kana before such a form (ひとり|ぼっ, どん|ぶら).
+    if ((p.kind == 1 || p.kind == kKindAdverb) && stray_irrealis(k, next)) return true;
+    return p.kind == 1 && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
 }
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
@@ -1215,7 +1222,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0,
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true,
                                  mecab[j].extra_values[kMorphemeDetailsValue], {}});
         }
         Morpheme& m = morphemes.back();
@@ -1226,9 +1233,26 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.prolonged = m.prolonged && cls == kClassProlonged;
         m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
         m.kanji_only = m.kanji_only && cls == kClassKanji;
-        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) ++m.own_chars;
+        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) {
+            ++m.own_chars;
+            m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        }
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
+    }
+    // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
+    // kana after no 連用 form of an inflected word (ふせぐ|し|くみ), and one kana before a morpheme
+    // that begins with a small kana, which no word does (が|に|ゃんにゃん, は|き|ゃっきゃっと).
+    for (std::size_t m = 0; m < morphemes.size(); ++m) {
+        Morpheme& k = morphemes[m];
+        if (!k.kana || k.katakana) continue;
+        const bool classical = (k.details & kClassicalDetail) != 0 &&
+                               !(m > 0 && is_inflecting_kind(morphemes[m - 1].kind) &&
+                                 (morphemes[m - 1].details & kContinuativeDetail) != 0);
+        const bool cut_late = k.chars == 1 && m + 1 < morphemes.size() && morphemes[m + 1].kana &&
+                              cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
+                              !morphemes[m + 1].text.starts_with("々");
+        if (classical || cut_late) k.kind = 1;
     }
     // The out record of each MeCab record: they pair in order, as for the particles.
     std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
