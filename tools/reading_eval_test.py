@@ -25,7 +25,8 @@ class SetFiles(unittest.TestCase):
         seen = {}
         for path in files:
             for row in ev.read_set(path):
-                self.assertNotIn(row.sentence, seen, f"{row.where} repeats {seen.get(row.sentence)}")
+                # names the two places only: the failure must not print the held-out sentences
+                self.assertFalse(row.sentence in seen, f"{row.where} repeats {seen.get(row.sentence)}")
                 seen[row.sentence] = row.where
                 self.assertNotIn("  ", row.reading, row.where)
                 self.assertNotIn("、 ", row.reading, row.where)
