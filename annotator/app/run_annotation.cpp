@@ -834,6 +834,18 @@ std::string with_u_for_prolonged(std::string reading) {
     return reading;
 }
 
+// The morae of a reading in kana: every kana but the small ゃ, ゅ, ょ and ぁ-ぉ, which share one with
+// the kana before them.
+int morae(std::string_view reading) {
+    int count = 0;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        const std::string_view c = reading.substr(p, sjis_char_len(reading, p));
+        if (c == " " || c == "_") continue;
+        if (!is_char_of(c, "ゃゅょぁぃぅぇぉゎャュョァィゥェォヮ")) ++count;
+    }
+    return count;
+}
+
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
 // 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
 // dictionary of two characters or more each, the middle tried first. A division stands where the
@@ -1192,6 +1204,32 @@ bool compound_part(const Morpheme& m, bool own = false) {
     return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
 }
 
+// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
+bool nominal_verb(const Morpheme& m, const Morpheme* next) {
+    return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
+           next != nullptr && next->kind == kKindParticle &&
+           (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
+            next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
+}
+
+// A morpheme that can be a part of a compound noun for the count of morae: a common or proper noun
+// (not a person's name, nor a time word that merely stands beside another: らいねん はる), a noun of
+// the サ変 or ナイ kind, or such a verb's form.
+bool mora_compound_part(const Morpheme& m, const Morpheme* next) {
+    if ((m.details & kPronounDetail) != 0) return false;
+    return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun || m.kind == kKindNaiStemNoun ||
+           nominal_verb(m, next);
+}
+
+// A noun made of a verb: a 連用 form that a particle follows, or a noun of kanji with okurigana
+// (振り, 空き, 茅葺き).
+bool verb_noun(const Morpheme& m, const Morpheme* next) {
+    if (nominal_verb(m, next)) return true;
+    if (m.kind != 1 || !m.kanji || m.own_chars < 2) return false;
+    const std::string_view own = std::string_view(m.text).substr(0, 2 * static_cast<std::size_t>(m.own_chars));
+    return sjis_char_class(own.substr(0, 2)) == kClassKanji && is_hiragana_char(own.substr(own.size() - 2));
+}
+
 }  // namespace
 
 namespace {
@@ -1367,6 +1405,34 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
                 is_inflecting_kind(morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind);
             const bool has_break_before = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+            const Morpheme* next_morpheme = static_cast<std::size_t>(morpheme) + 1 < morphemes.size()
+                                                ? &morphemes[static_cast<std::size_t>(morpheme) + 1]
+                                                : nullptr;
+            // The morae of the compound's part before k: the records since the break before it that belong
+            // to such parts (the result's records with a surface pair with MeCab's j - 2, j - 3, ...).
+            const auto part_morae_before = [&] {
+                int count = 0;
+                int jj = j - 2;
+                for (std::size_t t = result.size(); t-- > 0 && jj >= 0;) {
+                    if (result[t].surface.empty()) {
+                        if (result[t].reading == " " && count > 0) break;  // not the break before k
+                        continue;
+                    }
+                    const std::size_t m = static_cast<std::size_t>(start[static_cast<std::size_t>(jj)]);
+                    if (!mora_compound_part(morphemes[m], m + 1 < morphemes.size() ? &morphemes[m + 1] : nullptr)) break;
+                    count += morae(result[t].reading);
+                    --jj;
+                }
+                return count;
+            };
+            // The reading of k, with the suffix MeCab joined to it.
+            const auto k_reading = [&] {
+                std::string reading;
+                for (int c = j - 1; c < j - 1 + k.chars && c < mecab_count; ++c) {
+                    if (pos[static_cast<std::size_t>(c)] >= 0) reading += out[pos[static_cast<std::size_t>(c)]].reading;
+                }
+                return reading;
+            };
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
@@ -1426,6 +1492,12 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                         p.kind == kKindAuxiliary) &&
                        r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
                 want = 1;  // よう after an inflected word: かける よーに
+            } else if (mora_compound_part(p, &k) && mora_compound_part(k, next_morpheme) &&
+                       (verb_noun(p, &k) || verb_noun(k, next_morpheme)) &&
+                       (part_morae_before() <= 2 || morae(k_reading()) <= 2)) {
+                // In a compound with a noun made of a verb, a part of one or two morae joins the
+                // part beside it: くびふり, あきてんぽ, かやぶきやね, けしわすれ (but つかいすて しょっき).
+                want = -1;
             } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
