@@ -1487,11 +1487,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
-            } else if (k.kind == kKindParticle &&
-                       (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == kKindAdjective ||
-                        p.kind == kKindAuxiliary) &&
-                       r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
-                want = 1;  // よう after an inflected word: かける よーに
+            } else if (k.kind == kKindParticle && k.text == "よう") {
+                want = 1;  // the noun よう stands apart: かける よーに, ゆめの よーな, この よーに
             } else if (mora_compound_part(p, &k) && mora_compound_part(k, next_morpheme) &&
                        (verb_noun(p, &k) || verb_noun(k, next_morpheme)) &&
                        (part_morae_before() <= 2 || morae(k_reading()) <= 2)) {
