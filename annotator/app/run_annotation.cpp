@@ -766,9 +766,11 @@ bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiAr
            (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
 }
 
-// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり): the
-// two are one noun-like word, which ください stands apart from and する joins.
+// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
+// verb's suffix (お|待た|せ): the two are one noun-like word, which ください stands apart from and
+// する joins.
 bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
+    while (m > 0 && morphemes[static_cast<std::size_t>(m)].kind == 24) --m;
     return m > 0 && morphemes[static_cast<std::size_t>(m)].kind == kKindVerb &&
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
@@ -1099,6 +1101,19 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     return !index.find(joined).has_value();
 }
 
+// MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
+// verb's stem (おかけ|いたします, one verb for MeCab): it stands apart, as it does after お with a
+// stem that MeCab gives apart (おとどけ いたします).
+bool humble_verb_inside(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    if (m.kind != kKindVerb || m.text.size() < 8 || (!m.text.starts_with("お") && !m.text.starts_with("ご"))) return false;
+    if (j < 2 || mecab[j].surface != "い" || j + 2 >= mecab_count || mecab[j + 1].surface != "た" ||
+        mecab[j].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    const std::string& after = mecab[j + 2].surface;
+    return after == "し" || after == "す" || after == "さ" || after == "せ" || after == "そ";
+}
+
 // MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
 // ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
 bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
@@ -1371,6 +1386,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
                 if (!opens && !has_break &&
                     (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
+                     humble_verb_inside(mecab, mecab_count, j, word) ||
                      noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
@@ -1487,6 +1503,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
+            } else if ((k.kind == kKindAuxiliary || k.kind == kKindVerb) && k.text.starts_with("ござ")) {
+                want = 1;  // ござる stands apart, as the verb it is: ありがとー ございます, こちらで ございます
             } else if (k.kind == kKindParticle && k.text == "よう") {
                 want = 1;  // the noun よう stands apart: かける よーに, ゆめの よーな, この よーに
             } else if (mora_compound_part(p, &k) && mora_compound_part(k, next_morpheme) &&
