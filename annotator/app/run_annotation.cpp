@@ -788,6 +788,17 @@ bool mimetic_adverb(const Morpheme& m) {
            (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
 }
 
+// Morpheme m is an amount: a numeral with its counter (3回), or a numeral with つ (一つ, 名詞 for
+// MeCab).
+bool counted_amount(const Morpheme& m) {
+    if (m.kind == kKindNumeral) return true;
+    if (m.text.size() < 4 || !m.text.ends_with("つ")) return false;
+    for (std::size_t p = 0; p + 2 < m.text.size(); p += 2) {
+        if (!is_kanji_numeral(std::string_view(m.text).substr(p, 2))) return false;
+    }
+    return true;
+}
+
 // Prefixes of an amount that stand apart from the numeral after them.
 constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
 bool is_amount_prefix(std::string_view text) {
@@ -1463,8 +1474,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = -1;
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
-                // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
-                want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
+                // prefixes of an amount, which stand apart from it (やく 1かげつ, やく はんぶん).
+                want = is_amount_prefix(p.text) ? 1 : -1;
+            } else if (p.kind == kKindNumeral && (k.text == "対" || k.text == "当たり" || k.text == "あたり")) {
+                want = -1;  // 対 of a score and 当たり of a rate join the amount: 2たい1, 1リットルあたり
+            } else if (k.kind == kKindNumeral && p.text == "対" && previous_morpheme > 0 &&
+                       morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind == kKindNumeral) {
+                want = -1;
+            } else if (p.kind == kKindNumeral && p.own_chars == p.chars && previous_morpheme > 0 &&
+                       morphemes[static_cast<std::size_t>(previous_morpheme) - 1].text == "第" && k.kanji &&
+                       k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
+                // A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves
+                // bare before a noun is often its counter: 3れんきゅー, 21せいき).
+                want = 1;
+            } else if (k.kind == kKindSuruVerb && counted_amount(p)) {
+                want = 1;  // する after an amount is a word: 1つ する, 3かい する
             } else if (compound_break[static_cast<std::size_t>(i)]) {
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
             } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1], p)) {
