@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "annotator/app/aitalk_driver.h"
@@ -724,6 +725,7 @@ struct Morpheme {
     bool kanji_only = true;
     int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
     bool own_kana = true;   // its own characters only kana and ー (ちの|小)
+    bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
 };
@@ -944,23 +946,19 @@ private:
     // The first division of [from, to) into two dictionary words, the middle tried first, and the
     // divisions of both parts; false when there is none.
     bool divide_once(int from, int to, bool before_suffix) {
-        const auto& index = dictionaries().dictionary_index;
         const int middle = (from + to) / 2;
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
-                std::string left;
-                std::string right;
                 bool numeral = true;  // a numeral is no part of its own (50おんず)
-                for (int c = from; c < at; ++c) {
-                    left += mecab_[c].surface;
-                    numeral = numeral && is_kanji_numeral(mecab_[c].surface);
-                }
+                for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
                 if (numeral) continue;
-                for (int c = at; c < to; ++c) right += mecab_[c].surface;
-                const auto left_value = index.find(left);
-                const auto right_value = index.find(right);
+                const auto left_value = part_value(from, at);
+                const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
+                // across MeCab's words (くびふり).
+                if (!long_enough(from, at) || !long_enough(at, to)) continue;
                 divide(from, at);
                 breaks_[static_cast<std::size_t>(pos_[at])] = true;
                 divide(at, to);
@@ -968,6 +966,26 @@ private:
             }
         }
         return false;
+    }
+
+    // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
+    bool long_enough(int from, int to) const {
+        const bool okurigana = sjis_char_class(mecab_[from].surface) == kClassKanji &&
+                               is_hiragana_char(mecab_[to - 1].surface);
+        return !okurigana || morae(readings(from, to)) >= 3;
+    }
+
+    // The dictionary value of the part [from, to): its word, or the word of all but its last kanji
+    // with the reading of that kanji (報知|器, 水産|省), a suffix that the word takes.
+    std::optional<std::string> part_value(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        const auto& index = dictionaries().dictionary_index;
+        if (const auto value = index.find(text)) return std::string(*value);
+        if (to - from < 3 || pos_[to - 1] < 0 || sjis_char_class(mecab_[to - 1].surface) != kClassKanji) return std::nullopt;
+        const auto head = index.find(std::string_view(text).substr(0, text.size() - mecab_[to - 1].surface.size()));
+        if (!head || out_[pos_[to - 1]].reading.empty()) return std::nullopt;
+        return std::string(*head) + "_" + out_[pos_[to - 1]].reading;
     }
 
     // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
@@ -1212,9 +1230,21 @@ bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) 
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
 // suffix of kanji, but no numeral.
+// A suffix in kana that MeCab joined to it ends the run (ちほー ぎんこー|どーし).
+bool compound_member(const Morpheme& m);
+// A noun of MeCab's of four characters or more, of kanji and kana (粗大ごみ, 種子島宇宙センター).
+bool mixed_noun(const Morpheme& m) {
+    if (m.kind != 1 && m.kind != 3 && m.kind != 4) return false;
+    if (m.own_chars < 4 || m.own_kanji_only || !m.kanji) return false;
+    for (std::size_t p = 0; p < 2 * static_cast<std::size_t>(m.own_chars); p += 2) {
+        const int cls = sjis_char_class(std::string_view(m.text).substr(p, 2));
+        if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana && cls != kClassProlonged) return false;
+    }
+    return true;
+}
 bool compound_member(const Morpheme& m) {
-    return m.kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
-                            m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
+    return m.own_kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
+                                m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
 }
 
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
@@ -1286,7 +1316,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true,
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                  mecab[j].extra_values[kMorphemeDetailsValue], {}});
         }
         Morpheme& m = morphemes.back();
@@ -1300,6 +1330,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) {
             ++m.own_chars;
             m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+            m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
@@ -1332,17 +1363,31 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     for (int j0 = 0; j0 < mecab_count;) {
         int j1 = j0;
         int words = 0;
+        int next = j0;  // where the next run may begin
         bool single_noun = false;
         while (j1 < mecab_count) {
             const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            // One of MeCab's nouns of kanji and kana is a compound of its own (粗大ごみ, 種子島宇宙センター).
+            if (words == 0 && mixed_noun(m)) {
+                single_noun = true;
+                ++words;
+                next = j1 + m.chars;
+                j1 += m.own_chars;
+                break;
+            }
             if (!compound_member(m)) break;
             single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
                                          m.kind == kKindAdverbialNoun);
             ++words;
+            next = j1 + m.chars;
+            if (!m.kanji_only) {
+                j1 += m.own_chars;
+                break;
+            }
             j1 += m.chars;
         }
         if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
-        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
+        j0 = next > j0 ? next : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     for (int j0 = 0; j0 < mecab_count;) {
         int j1 = j0;
