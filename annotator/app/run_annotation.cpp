@@ -811,6 +811,27 @@ bool is_amount_prefix(std::string_view text) {
 // the dictionary.
 constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
 
+// Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
+// the first word.
+constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
+    {"そのまま", 2}, {"もう少し", 2}, {"もう一度", 2}, {"もう一回", 2}, {"ごめんください", 3},
+    {"もうすこし", 2}, {"もういちど", 2}}};
+
+// MeCab record j opens the second word of one of these phrases.
+bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    int first = j;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string word;
+    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        word += mecab[k].surface;
+    }
+    for (const auto& [phrase, chars] : kDividedWords) {
+        if (word == phrase) return j - first == chars;
+    }
+    return false;
+}
+
 // The character offsets where one of MeCab's compound nouns (生年月日, 二酸化炭素, 取扱説明書)
 // divides into words of the dictionary of two characters or more each, the middle tried first.
 // Voiced kana with their plain forms: the second part of a compound may begin voiced (かぶしき
@@ -1442,7 +1463,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
                 if (!opens && !has_break &&
                     (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
-                     humble_verb_inside(mecab, mecab_count, j, word) ||
+                     humble_verb_inside(mecab, mecab_count, j, word) || opens_divided_word(mecab, mecab_count, j) ||
                      noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
@@ -1560,6 +1581,17 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // する after a particle, an adjective or an adverb is a word: てに する, たいせつに
                 // する, と させて, はやく しないと, よく する
                 want = 1;
+            } else if (k.kind == kKindDependentVerb && k.text == "で" && next_morpheme != nullptr &&
+                       next_morpheme->text.starts_with("な")) {
+                // で before ない that MeCab takes for a dependent verb (おもち|で|ない) is the copula: it
+                // joins the word before, and ない stands apart (おもちで ない).
+                want = -1;
+            } else if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
+                       (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
+                want = 1;
+            } else if (k.text.starts_with("なさ") && (k.kind == kKindVerb || k.kind == kKindDependentVerb) &&
+                       verb_noun(p, &k)) {
+                want = -1;  // なさい after a verb's stem that MeCab takes for a noun: ならべかえなさい
             } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください), after お
                 // with a verb's stem (およみ ください) and after a noun (ごらん ください); after a
@@ -1567,8 +1599,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme) ||
                     is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun) {
                     want = 1;
-                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) {
-                    want = -1;
+                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24 || p.kind == kKindDependentVerb) {
+                    want = -1;  // also after a dependent verb's stem: おいて おきなさい
                 }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
