@@ -777,6 +777,53 @@ bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
 
+// The kana of morphemes [first, last) hold a part of two to four kana said twice across the boundary
+// before morpheme at (ご|とんご|とんと: ごとんごとん), as MeCab cuts a mimetic word it does not know.
+// at_start: the part said twice begins at that boundary instead (は|か|ぷかぷ: a word begins).
+bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_start = false) {
+    int first = at;
+    while (first > 0 && morphemes[static_cast<std::size_t>(first) - 1].own_kana) --first;
+    int last = at;
+    while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
+    if (first == at || last == at) return false;
+    std::string run;
+    std::size_t boundary = 0;
+    for (int m = first; m < last; ++m) {
+        if (m == at) boundary = run.size();
+        const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
+        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        if (mm.own_chars != mm.chars) {
+            if (m < at) return false;  // a suffix in between ends the run
+            break;
+        }
+    }
+    // The text is of two-byte kana only, so a part of k kana is 2k bytes.
+    for (std::size_t unit = 4; unit <= 8; unit += 2) {
+        for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
+            const bool covers = at_start ? b == boundary : b < boundary && boundary < b + 2 * unit;
+            if (covers && run.compare(b, unit, run, b + unit, unit) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Morpheme k is a vowel kana, perhaps with っ, that MeCab takes for an interjection, after a kana of
+// the same vowel: it lengthens the word before (わ|あっ, すいた|あ, うわ|あ).
+bool lengthening_vowel(const Morpheme& p, const Morpheme& k) {
+    if (k.kind != 20 || !p.own_kana || p.text.size() < 2) return false;
+    std::string_view vowel = k.text;
+    if (vowel.ends_with("っ")) vowel.remove_suffix(2);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRows{{
+        {"あ", "あかさたなはまやらわがざだばぱぁゃゎ"}, {"い", "いきしちにひみりぎじぢびぴぃ"},
+        {"う", "うくすつぬふむゆるぐずづぶぷぅゅ"}, {"え", "えけせてねへめれげぜでべぺぇ"},
+        {"お", "おこそとのほもよろをごぞどぼぽぉょ"}}};
+    const std::string_view last = std::string_view(p.text).substr(p.text.size() - 2);
+    for (const auto& [v, row] : kRows) {
+        if (vowel == v) return is_char_of(last, row);
+    }
+    return false;
+}
+
 // An adverb of the mimetic shapes, in kana: a part said twice (じめじめ, きらきら) or a word of four
 // kana with っ or ん and a closing り (ゆっくり, はっきり, のんびり). Unlike an adverb such as よく or
 // もっと, it makes one verb with する, as a noun does.
@@ -1119,11 +1166,11 @@ int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
 // word_kind: the kind of the word the suffix follows.
 bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
                            int j, int word_kind) {
-    if (j == 0 || mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1 ||
-        sjis_char_class(mecab[j].surface) != kClassKanji) {
-        return false;
-    }
-    if (word_kind == kParticleKind) return true;
+    if (j == 0 || mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    int before = j - 1;
+    while (before > 0 && mecab[before].extra_values[kMorphemeStartValue] != 1) --before;
+    if (word_kind == kParticleKind && mecab[before].kind == kParticleKind) return true;  // also in kana: が|くんくんと
+    if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
     // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
     if (!is_noun_kind(word_kind)) return false;
     std::string suffix;
@@ -1532,12 +1579,15 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+                       said_twice_across(morphemes, morpheme) || lengthening_vowel(p, k) ||
                        (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection)) ||
                        lengthened_polite_ending(morphemes, morpheme)) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the
                 // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと,
                 // いただき|ま|ー|す).
                 want = -1;
+            } else if (p.kind == kKindParticle && k.own_kana && said_twice_across(morphemes, morpheme, true)) {
+                want = 1;  // a mimetic word that MeCab cut begins after a particle: わ かぷかぷ
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
                 // prefixes of an amount, which stand apart from it (やく 1かげつ, やく はんぶん).
