@@ -1642,6 +1642,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             } else if (k.text.starts_with("なさ") && (k.kind == kKindVerb || k.kind == kKindDependentVerb) &&
                        verb_noun(p, &k)) {
                 want = -1;  // なさい after a verb's stem that MeCab takes for a noun: ならべかえなさい
+            } else if (k.kind == kKindDependentVerb && (k.text.starts_with("すぎ") || k.text.starts_with("過ぎ")) &&
+                       previous_surface != "て" && previous_surface != "で") {
+                want = -1;  // すぎる joins the stem before it: むずかしすぎる, しずかすぎる, たべすぎた
             } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください), after お
                 // with a verb's stem (およみ ください) and after a noun (ごらん ください); after a
