@@ -121,6 +121,8 @@ struct AnnotationRun {
     // ending or a suffix, nor a lone kanji): a word space goes before it after a unit sign (3㎏
     // ふえた, 5％を, 5％ぞー).
     bool segment_opens_word = false;
+    // The segment just annotated ends in a prefix (新 of 新NISA), which joins the word after it.
+    bool segment_ends_in_prefix = false;
 
     // Counters of the run.
     int total_lines = 0;         // non-empty lines of the input

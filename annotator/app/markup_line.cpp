@@ -5,6 +5,7 @@
 #include "annotator/app/markup_line.h"
 
 #include <array>
+#include <cctype>
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
@@ -740,7 +741,11 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
                 pos = e;
                 continue;
             }
-            if (mode != AnnotationMode::RUBY && e < segment.size() && separator_wanted(segment, text_run, e)) {
+            // A prefix joins the Latin word after it (しんNISA).
+            const bool prefix_of_latin = run.segment_ends_in_prefix && e < segment.size() &&
+                                         std::isalpha(static_cast<unsigned char>(segment[e])) != 0;
+            if (mode != AnnotationMode::RUBY && e < segment.size() && !prefix_of_latin &&
+                separator_wanted(segment, text_run, e)) {
                 text_run += kSilentSeparator;
             }
             segment.replace(pos, e - pos, text_run);

@@ -115,6 +115,9 @@ std::size_t segment_end(std::string_view run, std::size_t pos) {
 }
 
 bool is_independent_kind(int k);
+bool is_amount_prefix(std::string_view text);
+// Kanji that prefix a word written in Latin letters (新NISA, 旧URL, 全OS).
+constexpr std::string_view kLatinPrefixKanji = "新旧全各超反非元現副準総真脱";
 
 bool one_of(std::string_view c, std::initializer_list<std::string_view> set) {
     for (std::string_view s : set) {
@@ -328,6 +331,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     }
     ++state.segments;
     state.segment_opens_word = false;
+    state.segment_ends_in_prefix = false;
     if (segment.size() > kMaxAnalysedBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
@@ -371,6 +375,15 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool one_kanji = first < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
                            (first + 1 == after_count || after[first + 1].extra_values[kMorphemeStartValue] == 1);
     state.segment_opens_word = after_count > first && is_independent_kind(after[first].kind) && !one_kanji;
+    // The last morpheme a prefix other than one of an amount (約 10kg stays apart), or the segment a
+    // prefix kanji that MeCab, seeing it alone, took for a noun (新 of 新NISA).
+    int last = after_count - 1;
+    while (last > first && after[last].extra_values[kMorphemeStartValue] != 1) --last;
+    std::string prefix;
+    for (int c = last; c >= first && c < after_count; ++c) prefix += after[c].surface;
+    state.segment_ends_in_prefix =
+        last >= first && !is_amount_prefix(prefix) &&
+        (after[last].kind == kKindPrefix || (last == first && after_count == first + 1 && is_char_of(prefix, kLatinPrefixKanji)));
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);

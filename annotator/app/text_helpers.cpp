@@ -132,12 +132,15 @@ int preceding_context(std::string_view line, std::size_t position) {
     bool symbol = false;
     for (std::size_t i = 0; i < before.size();) {
         const char c = before[i];
-        // A silent separator that an annotated run before left is a word space.
+        // A silent separator that an annotated run before left is a word space; the end of its
+        // ruby ends a word as its kanji do (旧 of 旧URL, joined to the word).
         if (const std::string_view rest = before.substr(i);
-            rest.starts_with(kSilentSeparator) || rest.starts_with(kSilentSeparatorAscii)) {
+            rest.starts_with(kSilentSeparator) || rest.starts_with(kSilentSeparatorAscii) || rest.starts_with("</ruby>")) {
             digits = letters = 0;
             symbol = false;
-            i += rest.starts_with(kSilentSeparator) ? kSilentSeparator.size() : kSilentSeparatorAscii.size();
+            i += rest.starts_with(kSilentSeparator)        ? kSilentSeparator.size()
+                 : rest.starts_with(kSilentSeparatorAscii) ? kSilentSeparatorAscii.size()
+                                                           : std::string_view("</ruby>").size();
             continue;
         }
         if (sjis_char_len(before, i) == 2 || c == ' ') {

@@ -74,6 +74,8 @@ TEST(CharacterScan, PrecedingContext) {
         // the silent separator that an annotated run left is a word space, not symbols
         {"の<span silent=\"1\">　</span>ing", 31, 3},
         {"の<span silent=\"1\"> </span>12", 29, 2},
+        // so does the end of a ruby, as its kanji would
+        {"<ruby><rb>旧</rb><rt>きゅー</rt></ruby>URL", 42, 3},
     };
     for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
 }
