@@ -64,7 +64,8 @@ private:
         std::size_t end = 0;
     };
     std::string text_;
-    std::vector<Span> blocks_;  // byte ranges in text_, "EOS" line excluded
+    std::vector<Span> lines_;   // byte ranges in text_ of every line but the "EOS" lines
+    std::vector<Span> blocks_;  // ranges of lines_
     std::size_t next_ = 0;
     bool open_ = false;
     std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
