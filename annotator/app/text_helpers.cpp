@@ -121,30 +121,40 @@ bool is_defined_sjis_char(std::string_view text, std::size_t position) {
     return false;
 }
 
-int preceding_context(std::string_view line, std::size_t position) {
+int preceding_context(std::string_view line, std::size_t position) { return PrecedingContextScan().at(line, position); }
+
+int PrecedingContextScan::at(std::string_view line, std::size_t position) {
     if (position > line.size()) position = line.size();
     const std::string_view before = line.substr(0, position);
     if (before.ends_with("</mblock>") || before.ends_with("</mblock> ")) return 1;
     if (position == 0) return 0;
-    int digits = 0;
-    int letters = 0;
-    bool symbol = false;
-    for (std::size_t i = 0; i < before.size();) {
+    if (position < scanned_) *this = PrecedingContextScan();
+    int digits = digits_;
+    int letters = letters_;
+    bool symbol = symbol_;
+    for (std::size_t i = scanned_; i < before.size();) {
         const char c = before[i];
-        if (sjis_char_len(before, i) == 2 || c == ' ') {
+        const std::size_t len = sjis_char_len(before, i);
+        // Only a character that ends before position is read as the whole line reads it (a lead
+        // byte just before position counts as one byte); the walk goes on from there next time.
+        const bool whole = i + 1 < before.size() || len == sjis_char_len(line, i);
+        if (len == 2 || c == ' ') {
             digits = letters = 0;
             symbol = false;
-            i += sjis_char_len(before, i);
-            continue;
-        }
-        if (is_ascii_digit(c)) {
+        } else if (is_ascii_digit(c)) {
             ++digits;
         } else if (is_ascii_letter(c)) {
             ++letters;
         } else {
             symbol = true;
         }
-        ++i;
+        i += len;
+        if (whole) {
+            scanned_ = i;
+            digits_ = digits;
+            letters_ = letters;
+            symbol_ = symbol;
+        }
     }
     if (symbol) return 4;
     if (digits > 0 && letters == 0) return 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/encoding.h"
@@ -73,6 +74,25 @@ TEST(CharacterScan, PrecedingContext) {
         {"a-", 2, 4},
     };
     for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
+}
+
+TEST(CharacterScan, PrecedingContextScanAnswersAsAWholeReading) {
+    // Lines of digits, letters, symbols, blanks, two-byte characters and lone lead bytes, asked at
+    // growing positions while the line changes behind the last one, as the annotation walk does.
+    const char* const pieces[] = {"1", "a", "-", " ", "漢", "\x81", "</mblock>", "Z9", "　"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        std::string line;
+        for (int k = 0; k < 30; ++k) line += pieces[rng() % std::size(pieces)];
+        PrecedingContextScan scan;
+        std::size_t position = 0;
+        while (position <= line.size()) {
+            ASSERT_EQ(scan.at(line, position), preceding_context(line, position)) << line << " at " << position;
+            // The walk rewrites what lies after the position it asked about.
+            if (rng() % 4 == 0) line.replace(position, std::min<std::size_t>(3, line.size() - position), pieces[rng() % std::size(pieces)]);
+            position += 1 + rng() % 4;
+        }
+    }
 }
 
 TEST(Search, FindSubstringHonoursTheLimit) {
