@@ -21,6 +21,7 @@ void MecabResults::load_text(std::string text) {
     clear();
     text_ = std::move(text);
     open_ = true;
+    if (text_.size() >= 0xFFFFFFFFu) return;
     // One pass over the bytes: each line ends at LF, CR LF or a lone CR.
     const char* const data = text_.data();
     const std::size_t size = text_.size();
@@ -36,7 +37,7 @@ void MecabResults::load_text(std::string text) {
             blocks_.push_back({block_first, lines_.size()});
             block_first = lines_.size();
         } else {
-            lines_.push_back({pos, eol});
+            lines_.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(eol)});
         }
         pos = next;
     }

@@ -7,13 +7,14 @@
 //   32 units                 36 records              40 offset of the units
 //   48 offset of the marks   56 offset of the records
 //   64 one descriptor of 80 bytes per dictionary:
-//      0 source size   8 source time   16 text offset   24 text size   32 entries offset
+//      0 source size   8 source time   16 values offset   24 values size   32 value starts offset
 //      40 entries      44 longest key in characters     48 flags (1: a key holds ＮＵＭ)
 //      56 offset of the key characters (kCharBits bits)
 // A unit is (base, check): the child of node s by byte c is t = base(s) + c + 1 when check(t) = s;
 // the end-of-key child of s is base(s) itself, and its base is the key's first record. Its mark
-// says which dictionaries hold the key; a record (found, first, count) per holding dictionary, in
-// dictionary order, names the key's entries.
+// says which dictionaries hold the key; a record (first, count) per holding dictionary, in
+// dictionary order, names the run of the key's entries. The values of a dictionary's entries lie
+// one after another in key order; entry k's value runs from start k to start k + 1.
 #include "annotator/reading/dictionary_image.h"
 
 #include <algorithm>
@@ -30,14 +31,14 @@ namespace yomi {
 namespace {
 
 constexpr char kMagic[8] = {'Y', 'O', 'M', 'I', 'D', 'I', 'C', 'T'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kDescriptorBytes = 80;
 constexpr std::uint32_t kFree = 0xFFFFFFFFu;
 constexpr std::uint32_t kRootCheck = 0xFFFFFFFEu;
 constexpr std::size_t kCharBits = 0x10000u + 0x100u;
 constexpr std::size_t kCharBytes = kCharBits / 8;
-constexpr std::size_t kRecordBytes = 12;
+constexpr std::size_t kRecordBytes = 8;
 constexpr std::size_t kMaxFieldBytes = 100;  // keys and values this long are not used by the lookups
 
 std::uint32_t get32(const unsigned char* p) {
@@ -86,7 +87,7 @@ std::size_t char_bit(std::string_view ch) {
 struct KeyRef {
     std::string_view key;
     std::uint32_t dictionary;
-    std::uint32_t found, first, count;
+    std::uint32_t first, count;
 };
 
 // The double array under construction. Empty units form a ring, so that the search for a place
@@ -214,7 +215,8 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
 
     // Every entry's key and value, and per dictionary the runs of equal keys.
     struct Built {
-        std::vector<std::uint32_t> entries;  // value offset, value length
+        std::string values;
+        std::vector<std::uint32_t> starts;  // of each entry's value, and the end
         int max_key_chars = 0;
         bool digit_mark = false;
         std::vector<unsigned char> key_chars = std::vector<unsigned char>(kCharBytes, 0);
@@ -234,15 +236,15 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
         std::vector<std::string_view> keys(count);
         for (std::size_t k = 0; k < count; ++k) keys[k] = key_at(s.offsets[k]);
         Built& b = built[d];
-        b.entries.resize(2 * count);
+        b.starts.reserve(count + 1);
         for (std::size_t k = 0; k < count; ++k) {
             const std::string_view key = keys[k];
             // A line without a TAB ends at its key: the byte behind it starts the next line.
             const std::size_t v = s.offsets[k] + key.size() + 1;
             std::string_view value;
             if (v < text.size() && !entry_start[v]) value = key_at(static_cast<std::uint32_t>(v));
-            b.entries[2 * k] = static_cast<std::uint32_t>(value.empty() ? 0 : v);
-            b.entries[2 * k + 1] = static_cast<std::uint32_t>(value.size());
+            b.starts.push_back(static_cast<std::uint32_t>(b.values.size()));
+            b.values.append(value);
             int chars = 0;
             for (std::size_t p = 0; p < key.size(); ++chars) {
                 const std::size_t len = sjis_char_len(key, p);
@@ -253,24 +255,12 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
             b.max_key_chars = std::max(b.max_key_chars, chars);
             if (key.find("ＮＵＭ") != std::string_view::npos) b.digit_mark = true;
         }
-        // The entry that a binary search meets first among equal keys.
-        const auto search = [&](std::string_view key) {
-            std::size_t lo = 0, hi = count;  // [lo, hi)
-            while (lo < hi) {
-                const std::size_t mid = lo + (hi - 1 - lo) / 2;
-                const int c = keys[mid].compare(key);
-                if (c == 0) return mid;
-                if (c < 0) lo = mid + 1;
-                else hi = mid;
-            }
-            return count;
-        };
+        b.starts.push_back(static_cast<std::uint32_t>(b.values.size()));
         for (std::size_t k = 0; k < count;) {
             std::size_t e = k + 1;
             while (e < count && keys[e] == keys[k]) ++e;
-            const std::size_t found = e - k == 1 ? k : search(keys[k]);
-            refs.push_back({keys[k], static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(found),
-                            static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(e - k)});
+            refs.push_back({keys[k], static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(k),
+                            static_cast<std::uint32_t>(e - k)});
             k = e;
         }
     }
@@ -344,12 +334,12 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
     at = aligned(at + units);
     const std::size_t records_at = at;
     at = aligned(at + refs.size() * kRecordBytes);
-    std::vector<std::size_t> text_at(n), entries_at(n), chars_at(n);
+    std::vector<std::size_t> values_at(n), starts_at(n), chars_at(n);
     for (std::size_t d = 0; d < n; ++d) {
-        text_at[d] = at;
-        at = aligned(at + sources[d].text.size());
-        entries_at[d] = at;
-        at = aligned(at + built[d].entries.size() * 4);
+        values_at[d] = at;
+        at = aligned(at + built[d].values.size());
+        starts_at[d] = at;
+        at = aligned(at + built[d].starts.size() * 4);
         chars_at[d] = at;
         at = aligned(at + kCharBytes);
     }
@@ -369,25 +359,22 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
         out[marks_at + u] = da.marks[u];
     }
     for (std::size_t r = 0; r < refs.size(); ++r) {
-        put32(out, records_at + kRecordBytes * r, refs[r].found);
-        put32(out, records_at + kRecordBytes * r + 4, refs[r].first);
-        put32(out, records_at + kRecordBytes * r + 8, refs[r].count);
+        put32(out, records_at + kRecordBytes * r, refs[r].first);
+        put32(out, records_at + kRecordBytes * r + 4, refs[r].count);
     }
     for (std::size_t d = 0; d < n; ++d) {
         const std::size_t desc = kHeaderBytes + d * kDescriptorBytes;
         put64(out, desc, static_cast<std::uint64_t>(sources[d].stamp.size));
         put64(out, desc + 8, static_cast<std::uint64_t>(sources[d].stamp.time_ns));
-        put64(out, desc + 16, text_at[d]);
-        put64(out, desc + 24, sources[d].text.size());
-        put64(out, desc + 32, entries_at[d]);
+        put64(out, desc + 16, values_at[d]);
+        put64(out, desc + 24, built[d].values.size());
+        put64(out, desc + 32, starts_at[d]);
         put32(out, desc + 40, static_cast<std::uint32_t>(sources[d].offsets.size()));
         put32(out, desc + 44, static_cast<std::uint32_t>(built[d].max_key_chars));
         put32(out, desc + 48, built[d].digit_mark ? 1u : 0u);
         put64(out, desc + 56, chars_at[d]);
-        if (!sources[d].text.empty()) std::memcpy(out.data() + text_at[d], sources[d].text.data(), sources[d].text.size());
-        if (!built[d].entries.empty()) {
-            std::memcpy(out.data() + entries_at[d], built[d].entries.data(), built[d].entries.size() * 4);
-        }
+        if (!built[d].values.empty()) std::memcpy(out.data() + values_at[d], built[d].values.data(), built[d].values.size());
+        std::memcpy(out.data() + starts_at[d], built[d].starts.data(), built[d].starts.size() * 4);
         std::memcpy(out.data() + chars_at[d], built[d].key_chars.data(), kCharBytes);
     }
     put64(out, 24, checksum_of(out.data() + 32, out.size() - 32));
@@ -480,28 +467,30 @@ bool DictionaryImage::attach(std::string& why) {
         const unsigned char* desc = p + kHeaderBytes + d * kDescriptorBytes;
         Dictionary& dict = dicts_[d];
         dict.stamp = {static_cast<std::int64_t>(get64(desc)), static_cast<std::int64_t>(get64(desc + 8))};
-        const std::uint64_t text_at = get64(desc + 16);
-        const std::uint64_t text_size = get64(desc + 24);
-        const std::uint64_t entries_at = get64(desc + 32);
+        const std::uint64_t values_at = get64(desc + 16);
+        const std::uint64_t values_size = get64(desc + 24);
+        const std::uint64_t starts_at = get64(desc + 32);
         dict.entry_count = get32(desc + 40);
         dict.max_key_chars = static_cast<int>(std::min<std::uint32_t>(get32(desc + 44), 1u << 20));
         dict.digit_mark = (get32(desc + 48) & 1u) != 0;
         const std::uint64_t chars_at = get64(desc + 56);
-        if (!inside(text_at, text_size, 1) || !inside(entries_at, dict.entry_count, 8) ||
+        if (!inside(values_at, values_size, 1) || !inside(starts_at, std::uint64_t{dict.entry_count} + 1, 4) ||
             !inside(chars_at, kCharBytes, 1)) {
             why = "dictionary image damaged (dictionary " + std::to_string(d) + ")";
             return false;
         }
-        dict.text = std::string_view(reinterpret_cast<const char*>(p + text_at), text_size);
-        dict.entries = p + entries_at;
+        dict.values = std::string_view(reinterpret_cast<const char*>(p + values_at), values_size);
+        dict.starts = p + starts_at;
         dict.key_chars = p + chars_at;
-        for (std::uint32_t k = 0; k < dict.entry_count; ++k) {
-            const std::uint64_t at = get32(dict.entries + 8 * k);
-            const std::uint64_t length = get32(dict.entries + 8 * k + 4);
-            if (at > text_size || length > text_size - at) {
-                why = "dictionary image damaged (value outside its text)";
+        // The values follow one another and end inside their section.
+        std::uint32_t previous = 0;
+        for (std::uint32_t k = 0; k <= dict.entry_count; ++k) {
+            const std::uint32_t start = get32(dict.starts + 4 * std::size_t{k});
+            if (start < previous || start > values_size) {
+                why = "dictionary image damaged (value outside its section)";
                 return false;
             }
+            previous = start;
         }
     }
     return true;
@@ -536,17 +525,30 @@ std::optional<DictionaryImage::KeyEntries> DictionaryImage::entries_of(int d, st
     const std::uint64_t r = std::uint64_t{base_of(end)} + std::popcount(mark & ((1u << d) - 1u));
     if (r >= record_count_) return std::nullopt;
     const unsigned char* rec = records_ + kRecordBytes * r;
-    const KeyEntries e{get32(rec), get32(rec + 4), get32(rec + 8)};
+    KeyEntries e{0, get32(rec), get32(rec + 4)};
     const std::uint32_t entries = dicts_[d].entry_count;
-    if (e.first >= entries || e.count == 0 || e.count > entries - e.first || e.found < e.first ||
-        e.found - e.first >= e.count) {
-        return std::nullopt;
+    if (e.first >= entries || e.count == 0 || e.count > entries - e.first) return std::nullopt;
+    // The entry that a binary search over all the entries meets first: every entry before the
+    // run has a smaller key, every one after it a greater one.
+    std::int64_t lo = 0;
+    std::int64_t hi = std::int64_t{entries} - 1;
+    while (lo <= hi) {
+        const std::int64_t mid = (lo + hi) / 2;
+        if (mid < e.first) {
+            lo = mid + 1;
+        } else if (mid >= std::int64_t{e.first} + e.count) {
+            hi = mid - 1;
+        } else {
+            e.found = static_cast<std::uint32_t>(mid);
+            break;
+        }
     }
     return e;
 }
 
 std::string_view DictionaryImage::value_of(const Dictionary& dict, std::uint32_t k) const {
-    return dict.text.substr(get32(dict.entries + 8 * std::size_t{k}), get32(dict.entries + 8 * std::size_t{k} + 4));
+    const std::uint32_t start = get32(dict.starts + 4 * std::size_t{k});
+    return dict.values.substr(start, get32(dict.starts + 4 * std::size_t{k} + 4) - start);
 }
 
 std::optional<std::string_view> DictionaryImage::find(int d, std::string_view key) const {

@@ -1,7 +1,7 @@
 // The lookup structures of one or more reading dictionaries in one block of memory that can be
 // saved to a file and mapped back at start-up: one byte-wise double-array trie over the keys of all
-// of them (each key marking which dictionaries hold it), and per dictionary its NUL-separated text,
-// its entries in key order and the characters of its keys.
+// of them (each key marking which dictionaries hold it), and per dictionary the values of its
+// entries in key order and the characters of its keys.
 //
 // A key's node answers an exact lookup; the trie walked from a position of a text answers, for every
 // dictionary at once, how far some key goes along the text. Nothing is allocated per lookup.
@@ -87,15 +87,15 @@ private:
     bool attach(std::string& why);
 
     struct Dictionary {
-        std::string_view text;
-        const unsigned char* entries = nullptr;  // per entry: value offset, value length (32 bits each)
+        std::string_view values;
+        const unsigned char* starts = nullptr;  // per entry and one more: where its value starts
         std::uint32_t entry_count = 0;
         const unsigned char* key_chars = nullptr;  // one bit per character code
         int max_key_chars = 0;
         bool digit_mark = false;
         SourceStamp stamp;
     };
-    // The entries of key d holds: the one a binary search meets first, and the run of equal keys.
+    // The entries of key that d holds: the one a binary search meets first, and the run of them.
     struct KeyEntries {
         std::uint32_t found, first, count;
     };

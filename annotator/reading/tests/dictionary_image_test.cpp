@@ -237,7 +237,7 @@ TEST_F(ImageFile, DamagedImagesAreRefused) {
         {"no magic", "X" + good.substr(1)},
     };
     std::string other_version = good;
-    other_version[8] = 2;
+    other_version[8] = 99;
     cases.push_back({"another version", other_version});
     for (std::size_t at : {std::size_t{40}, good.size() / 2, good.size() - 3}) {
         std::string flipped = good;
