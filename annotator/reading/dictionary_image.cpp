@@ -502,8 +502,6 @@ int DictionaryImage::count(int d) const {
 
 SourceStamp DictionaryImage::stamp(int d) const { return d >= 0 && d < dictionary_count_ ? dicts_[d].stamp : SourceStamp{}; }
 
-std::uint32_t DictionaryImage::base_of(std::uint32_t unit) const { return get32(units_ + 8 * std::size_t{unit}); }
-std::uint32_t DictionaryImage::check_of(std::uint32_t unit) const { return get32(units_ + 8 * std::size_t{unit} + 4); }
 
 std::int64_t DictionaryImage::walk(std::uint32_t s, std::string_view bytes) const {
     for (const char c : bytes) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     // -1 when no key begins with head (given), else 0 when none goes on with text's first character.
     int prefix_chars(int d, std::string_view text, int max_chars, std::string_view head = {}) const;
     bool key_has_char(int d, std::string_view ch) const;
+    // Every key of one byte or more that text begins with, shortest first, in one walk:
+    // found(length in bytes, marks), where bit d of marks says that dictionary d holds the key.
+    template <typename Found>
+    void key_ends(std::string_view text, Found&& found) const;
     int max_key_chars(int d) const;
     bool has_digit_mark_key(int d) const;
 
@@ -103,8 +108,16 @@ private:
     std::string_view value_of(const Dictionary& dict, std::uint32_t k) const;
     // The node the bytes lead to from node s, or -1.
     std::int64_t walk(std::uint32_t s, std::string_view bytes) const;
-    std::uint32_t base_of(std::uint32_t unit) const;
-    std::uint32_t check_of(std::uint32_t unit) const;
+    std::uint32_t base_of(std::uint32_t unit) const {
+        std::uint32_t v;
+        std::memcpy(&v, units_ + 8 * std::size_t{unit}, 4);
+        return v;
+    }
+    std::uint32_t check_of(std::uint32_t unit) const {
+        std::uint32_t v;
+        std::memcpy(&v, units_ + 8 * std::size_t{unit} + 4, 4);
+        return v;
+    }
 
     std::unique_ptr<Storage> storage_;
     const unsigned char* base_ = nullptr;
@@ -117,5 +130,17 @@ private:
     std::uint32_t record_count_ = 0;
     Dictionary dicts_[kMaxDictionaries];
 };
+
+template <typename Found>
+void DictionaryImage::key_ends(std::string_view text, Found&& found) const {
+    std::uint32_t s = 0;
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        const std::uint64_t t = std::uint64_t{base_of(s)} + static_cast<unsigned char>(text[length]) + 1;
+        if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) return;
+        s = static_cast<std::uint32_t>(t);
+        const std::uint32_t end = base_of(s);
+        if (end < unit_count_ && check_of(end) == s) found(length + 1, static_cast<unsigned>(marks_[end]));
+    }
+}
 
 }  // namespace yomi

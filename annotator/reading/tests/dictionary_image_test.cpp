@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/dictionary_image.h"
 #include "platform/files.h"
+#include "platform/tests/scratch_folder.h"
 
 namespace yomi {
 namespace {
@@ -165,19 +165,9 @@ TEST(DictionaryImage, PrefixesAfterAHeadAndFieldLimits) {
 
 class ImageFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("yomi_image_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        dictionaries().reset();
-    }
+    void TearDown() override { dictionaries().reset(); }
     fs::path write(const std::string& name, const std::string& text) {
-        const auto p = dir_ / name;
+        const auto p = dir_.path() / name;
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
@@ -205,7 +195,7 @@ protected:
     static void reseal(std::string& bytes) {
         put64(bytes, 24, DictionaryImage::checksum({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}));
     }
-    fs::path dir_;
+    testing_support::ScratchFolder dir_{"yomi_image_test"};
 };
 
 TEST_F(ImageFile, SavedImageMapsBack) {
@@ -306,7 +296,7 @@ TEST_F(ImageFile, LoadDictionariesMapsTheImageAndRebuildsItWhenStale) {
     const auto kun = write("kunyomi.txt", "東\tひがし\n");
     const auto bun = write("bunmyakuizon.txt", "東\tあずま\n");
     const auto unit = write("unit_table.txt", "％\tぱーせんと\n");
-    const auto err = dir_ / "errorFile.txt";
+    const fs::path err = dir_.path() / "errorFile.txt";
     const fs::path image = dictionary_image_path(dict);
     auto& d = dictionaries();
     const auto load = [&] {
