@@ -526,6 +526,10 @@ std::optional<DictionaryImage::KeyEntries> DictionaryImage::entries_of(int d, st
     KeyEntries e{0, get32(rec), get32(rec + 4)};
     const std::uint32_t entries = dicts_[d].entry_count;
     if (e.first >= entries || e.count == 0 || e.count > entries - e.first) return std::nullopt;
+    if (e.count == 1) {
+        e.found = e.first;
+        return e;
+    }
     // The entry that a binary search over all the entries meets first: every entry before the
     // run has a smaller key, every one after it a greater one.
     std::int64_t lo = 0;
