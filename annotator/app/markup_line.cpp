@@ -25,7 +25,12 @@ constexpr std::size_t kMaxDigitRunBytes = 10;  // a digit run of this many bytes
 constexpr std::size_t kMaxEnglishWordBytes = 39;
 
 bool starts_at(std::string_view text, std::size_t pos, std::string_view s) {
-    return pos <= text.size() && text.substr(pos, s.size()) == s;
+    if (pos > text.size() || text.size() - pos < s.size()) return false;
+    // Byte by byte: the patterns are short tags that mostly differ in their first bytes.
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (text[pos + i] != s[i]) return false;
+    }
+    return true;
 }
 
 bool is_double_byte_at(std::string_view text, std::size_t pos) {

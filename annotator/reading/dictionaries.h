@@ -59,6 +59,10 @@ public:
     int prefix_chars(std::string_view text, int max_chars, std::string_view head = {}) const {
         return image().prefix_chars(slot_, text, max_chars, head);
     }
+    // The image that answers for this dictionary, and the dictionary's number in it: dictionaries
+    // loaded together share one, so that a walk of it answers for all of them.
+    const DictionaryImage& lookup_image() const { return image(); }
+    int image_slot() const { return image_ ? slot_ : 0; }
     // Characters of the longest key.
     int max_key_chars() const { return image().max_key_chars(slot_); }
     // The character ch (one whole character) occurs in some key.

@@ -67,6 +67,9 @@ public:
     // How many leading characters of text (at most max_chars) some key of d begins with after head:
     // -1 when no key begins with head (given), else 0 when none goes on with text's first character.
     int prefix_chars(int d, std::string_view text, int max_chars, std::string_view head = {}) const;
+    // prefix_chars of text for every dictionary of the image in one walk: chars[d] for d below
+    // dictionaries().
+    void prefix_chars_all(std::string_view text, int max_chars, int* chars) const;
     bool key_has_char(int d, std::string_view ch) const;
     // Every key of one byte or more that text begins with, shortest first, in one walk:
     // found(length in bytes, marks), where bit d of marks says that dictionary d holds the key.

@@ -129,6 +129,9 @@ TEST(DictionaryImage, SharedImageAnswersAsEachDictionaryAlone) {
                     EXPECT_EQ(s.has_pair(key, value), ref.has_pair(key, value));
                 }
                 EXPECT_EQ(s.prefix_chars(key, 10), ref.prefix_chars(key, 10));
+                int all[DictionaryImage::kMaxDictionaries];
+                image->prefix_chars_all(key, 10, all);
+                EXPECT_EQ(all[d], ref.prefix_chars(key, 10));
                 EXPECT_EQ(s.prefix_chars(key, 1), std::min(1, ref.prefix_chars(key, 10)));
             }
             EXPECT_EQ(s.max_key_chars(), a.max_key_chars());
