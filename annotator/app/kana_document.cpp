@@ -251,6 +251,10 @@ std::string numeral_run_text(const YomiArray& out, int a, int b, int leading_dig
 }  // namespace
 
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    // Only numerals are marked: most texts hold none, and need no more than this look.
+    bool any_numeral = false;
+    for (int i = 0; i < n && !any_numeral; ++i) any_numeral = is_numeral_record(out[i]);
+    if (!any_numeral) return;
     // MeCab's records pair with the output records that have a surface, in order; the pairing
     // holds only when MeCab covered every character.
     std::vector<int> pair(static_cast<std::size_t>(n), -1);
