@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/yomi_data.h"
@@ -132,12 +133,31 @@ int PrecedingContextScan::at(std::string_view line, std::size_t position) {
     int digits = digits_;
     int letters = letters_;
     bool symbol = symbol_;
+    // The walk keeps its place only where what it read there cannot change: each step looks at
+    // most a separator's length ahead, and the line may change from position on.
+    constexpr std::size_t kLookAhead = std::max(kSilentSeparator.size(), kSilentSeparatorAscii.size());
+    const auto keep_place = [&](std::size_t at) {
+        if (at + kLookAhead > before.size()) return;
+        scanned_ = at;
+        digits_ = digits;
+        letters_ = letters;
+        symbol_ = symbol;
+    };
     for (std::size_t i = scanned_; i < before.size();) {
         const char c = before[i];
-        const std::size_t len = sjis_char_len(before, i);
-        // Only a character that ends before position is read as the whole line reads it (a lead
-        // byte just before position counts as one byte); the walk goes on from there next time.
-        const bool whole = i + 1 < before.size() || len == sjis_char_len(line, i);
+        // A silent separator that an annotated run before left is a word space.
+        const std::string_view rest = line.substr(i);
+        const std::size_t separator = rest.starts_with(kSilentSeparator)        ? kSilentSeparator.size()
+                                      : rest.starts_with(kSilentSeparatorAscii) ? kSilentSeparatorAscii.size()
+                                                                                : 0;
+        if (separator != 0 && i + separator <= before.size()) {
+            digits = letters = 0;
+            symbol = false;
+            i += separator;
+            keep_place(i);
+            continue;
+        }
+        const std::size_t len = sjis_char_len(before, i);  // a lead byte just before position is one byte
         if (len == 2 || c == ' ') {
             digits = letters = 0;
             symbol = false;
@@ -149,12 +169,7 @@ int PrecedingContextScan::at(std::string_view line, std::size_t position) {
             symbol = true;
         }
         i += len;
-        if (whole) {
-            scanned_ = i;
-            digits_ = digits;
-            letters_ = letters;
-            symbol_ = symbol;
-        }
+        keep_place(i);
     }
     if (symbol) return 4;
     if (digits > 0 && letters == 0) return 2;
