@@ -1697,6 +1697,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ,
                 // ぶたひきにく.
                 want = -1;
+            } else if ((p.kind == 1 || p.kind == kKindSuruNoun) && p.own_kanji_only && p.own_chars >= 2 &&
+                       p.own_chars == p.chars && k.kind == 1 && k.own_kana && !k.katakana && k.own_chars >= 2 &&
+                       (k.details & kPronounDetail) == 0) {
+                want = 1;  // a noun in hiragana after a noun of kanji is a part of its own: おーふく はがき
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
