@@ -1701,6 +1701,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        p.own_chars == p.chars && k.kind == 1 && k.own_kana && !k.katakana && k.own_chars >= 2 &&
                        (k.details & kPronounDetail) == 0) {
                 want = 1;  // a noun in hiragana after a noun of kanji is a part of its own: おーふく はがき
+            } else if (p.kind == 1 && p.own_kana && !p.katakana && p.chars >= 2 && (p.details & kPronounDetail) == 0 &&
+                       (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
+                want = 1;  // and before one: ふるさと のーぜい
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
