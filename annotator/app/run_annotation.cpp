@@ -872,6 +872,24 @@ bool is_amount_prefix(std::string_view text) {
 // the dictionary.
 constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
 
+// MeCab's word (one line of its output) that record j belongs to: its first record, the record after
+// its last, and its text.
+struct MecabWord {
+    int first = 0;
+    int end = 0;
+    std::string text;
+};
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word{j, j, {}};
+    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    for (word.end = word.first;
+         word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
+         ++word.end) {
+        word.text += mecab[word.end].surface;
+    }
+    return word;
+}
+
 // Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
 // the first word.
 constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
@@ -881,14 +899,9 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
 // MeCab record j opens the second word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    int first = j;
-    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
-    std::string word;
-    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
-        word += mecab[k].surface;
-    }
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
     for (const auto& [phrase, chars] : kDividedWords) {
-        if (word == phrase) return j - first == chars;
+        if (word.text == phrase) return j - word.first == chars;
     }
     return false;
 }
@@ -1166,11 +1179,8 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
 
 // The length in characters of MeCab's word (one line of its output) that record j belongs to.
 int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
-    int first = j;
-    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
-    int last = j + 1;
-    while (last < mecab_count && mecab[last].extra_values[kMorphemeStartValue] != 1) ++last;
-    return last - first;
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    return word.end - word.first;
 }
 
 // MeCab record j begins a suffix of kanji (名詞,接尾) that is a noun of its own: after a particle,
@@ -1264,12 +1274,7 @@ bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData
 // main dictionary holds whole.
 bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    int first = j;
-    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
-    std::string word;
-    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
-        word += mecab[k].surface;
-    }
+    const std::string word = mecab_word_at(mecab, mecab_count, j).text;
     return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
 }
 
