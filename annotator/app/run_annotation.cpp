@@ -1495,7 +1495,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
         if (r.surface.empty()) {
-            result.push_back(r);
+            // One word space where a break this step put meets the matcher's (に| |たいして).
+            const bool doubled = r.reading == " " && !result.empty() && result.back().surface.empty() &&
+                                 result.back().reading == " ";
+            if (!doubled) result.push_back(r);
             continue;
         }
         int morpheme = -1;
