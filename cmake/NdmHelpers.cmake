@@ -14,6 +14,10 @@ function(ndm_tests)
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
     NDM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NDM_PLUGIN_DIR="${NDM_PLUGIN_DIR}")
+  # In the optimised build with debug info, a test program carries line tables only (file and line in
+  # backtraces and sanitizer reports, no variable locations): tracking variables through -O2 code makes
+  # up a third of the time spent compiling the tests. The programs and libraries keep full debug info.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
