@@ -501,6 +501,15 @@ def choose_readings(ipadic, common, bases=None, known=None):
     return lowest
 
 
+def name_only_kanji(ipadic):
+    """Lone kanji that ipadic knows only as names (智 さとし, 修 おさむ)."""
+    names, words = set(), set()
+    for e in ipadic:
+        if len(e[0]) == 1 and is_kanji(e[0]):
+            (names if e[3] == "固有名詞" else words).add(e[0])
+    return names - words
+
+
 def single_kanji_words(ipadic):
     """kanji -> what ipadic reads it as a word of its own, for the unit table's default: its
     lowest-cost entry, an inflected form, a person's name or an affix only when nothing else reads
@@ -668,11 +677,39 @@ def generate(args, out, start):
     hand += [("preferred_readings.tsv", k, v, n)
              for k, v, n in read_table(os.path.join(args.data, "preferred_readings.tsv"))]
     words = {}
+    # A lone kanji known only as a name is read as the common word edict knows, or else by its
+    # first on-reading (智 ち, not さとし), so that MeCab's name reading does not stand for it.
+    names_only = name_only_kanji(ipadic)
     for surface, (_cost, reading) in lowest.items():
+        if surface in names_only:
+            own = common.get(surface) or kanjidic.get(surface, ((), ()))[0]
+            if not own:
+                continue
+            reading = own[0]
         if dictionary_word(surface):
             words[surface] = reading
+    # The preferred readings of words of two characters or more, which compounds of them follow.
+    preferred = {word: reading.replace("_", "") for table, word, reading, _n in hand
+                 if table == "preferred_readings.tsv" and len(word) > 1}
+
+    def own_reading(word):
+        return preferred.get(word) or words.get(word) or edict.get(word)
+
+    def spelled_by_its_words(head, reading):
+        """head begins with a word of the preferred readings and the two words spell reading as the
+        dictionary reads them (日本代表 にほん + だいひょう)."""
+        for k in range(1, len(head)):
+            first, second = preferred.get(head[:k]), own_reading(head[k:])
+            if first and second and reading == first + second:
+                return True
+        return False
+
     from_edict = 0
     for head, reading in edict.items():
+        # Of the readings of a headword that edict counts none of common, the one that reads its
+        # first word as the preferred readings do (日本代表 にほんだいひょう, as 日本 にほん).
+        if head not in common and len(known.get(head, ())) > 1 and not spelled_by_its_words(head, reading):
+            reading = next((r for r in sorted(known[head]) if spelled_by_its_words(head, r)), reading)
         # A phrase that ipadic reads word by word stays out unless edict counts it common (実は,
         # 既に): its own reading would win over the words' (外に ほかに over 外 + に, 降って くだって
         # over 降っ + て), and where it reads as its words it only takes their place in the cut
@@ -690,6 +727,10 @@ def generate(args, out, start):
                 and reading[1:] in readings_of.get(head[1:], ()) and reading[:1] == head[0]):
             words[head] = reading
             from_edict += 1
+    # So does an ipadic word that edict knows in several readings (日本新記録).
+    for word in words:
+        if word not in common and len(known.get(word, ())) > 1 and not spelled_by_its_words(word, words[word]):
+            words[word] = next((r for r in sorted(known[word]) if spelled_by_its_words(word, r)), words[word])
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
     left_out = os.path.join(args.data, "left_out_words.tsv")
     if os.path.exists(left_out):

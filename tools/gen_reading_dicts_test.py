@@ -52,18 +52,25 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 頂,1,1,50,名詞,一般,*,*,*,*,頂,イタダキ,イタダキ
 説明,1,1,50,名詞,サ変接続,*,*,*,*,説明,セツメイ,セツメイ
 行,1,1,50,名詞,一般,*,*,*,*,行,ギョウ,ギョウ
+代表,1,1,50,名詞,サ変接続,*,*,*,*,代表,ダイヒョウ,ダイヒョー
+智,1,1,50,名詞,固有名詞,人名,名,*,*,智,サトシ,サトシ
+修,1,1,50,名詞,固有名詞,人名,名,*,*,修,オサム,オサム
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
 京 357E U4eac キョウ ケイ みやこ {capital}
 日 467C U65e5 ニチ ジツ ひ -び -か T1 に {day}
 本 4B5C U672c ホン もと {book}
+代 3065 U4ee3 ダイ タイ か.わる {substitute}
+表 493D U8868 ヒョウ おもて {surface}
 今 3A23 U4eca コン キン いま {now}
 送 4157 U9001 ソウ おく.る {send}
 学 3358 U5b66 ガク まな.ぶ {study}
 校 393B U6821 コウ キョウ {school}
 山 3B33 U5c71 サン セン やま {mountain}
 田 4544 U7530 デン た {field}
+智 4352 U667a チ ちえ {wisdom}
+修 3D24 U4fee シュウ おさ.める {discipline}
 """
 EDICT = """　？？？ /EDICT test/
 学校 [がっこう] /(n) school/(P)/
@@ -76,6 +83,9 @@ EDICT = """　？？？ /EDICT test/
 木の頂 [きのいただき] /(n) treetop/
 説明し [ときあかし] /(n,vs) explanation/
 ら行 [らぎょう] /(n) the ra row/
+智 [ち] /(n) wisdom/(P)/
+日本代表 [にっぽんだいひょう] /(n) Japanese representative/
+日本代表 [にほんだいひょう] /(n) Japanese representative/
 """
 
 
@@ -163,6 +173,9 @@ class Generator(unittest.TestCase):
             ("木の下", ["き_のした"]),  # ipadic's phrase takes the reading its words spell
             ("説明し", None),      # a サ変 noun with し read otherwise than 説明 + し
             ("ら行", None),        # a kana before a word, read as the two (から行われる)
+            ("日本代表", ["に_ほん_だい_ひょう"]),  # edict's reading that reads 日本 as preferred
+            ("智", ["ち"]),        # a lone kanji ipadic knows only as a name: edict's common word
+            ("修", ["しゅう"]),    # ... or else its first on-reading
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)

@@ -18,12 +18,15 @@ import reading_eval as ev  # noqa: E402
 
 class SetFiles(unittest.TestCase):
     def test_every_file_reads_and_holds_no_sentence_twice(self):
-        files = sorted(glob.glob(os.path.join(ev.SET_DIR, "*.tsv")))
-        self.assertTrue(files)
+        # the held-out files are not read by default, but no sentence may stand in both halves
+        heldout = sorted(glob.glob(os.path.join(ev.SET_DIR, "heldout", "*.tsv")))
+        files = sorted(glob.glob(os.path.join(ev.SET_DIR, "*.tsv"))) + heldout
+        self.assertTrue(heldout)
         seen = {}
         for path in files:
             for row in ev.read_set(path):
-                self.assertNotIn(row.sentence, seen, f"{row.where} repeats {seen.get(row.sentence)}")
+                # names the two places only: the failure must not print the held-out sentences
+                self.assertFalse(row.sentence in seen, f"{row.where} repeats {seen.get(row.sentence)}")
                 seen[row.sentence] = row.where
                 self.assertNotIn("  ", row.reading, row.where)
                 self.assertNotIn("、 ", row.reading, row.where)

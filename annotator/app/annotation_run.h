@@ -117,6 +117,11 @@ struct AnnotationRun {
     bool aitalk_loaded = false;
     bool log_header_written = false;
 
+    // The segment annotated last begins with a word of its own for MeCab (not a particle, an
+    // ending or a suffix, nor a lone kanji): a word space goes before it after a unit sign (3㎏
+    // ふえた, 5％を, 5％ぞー).
+    bool segment_opens_word = false;
+
     // Counters of the run.
     int total_lines = 0;         // non-empty lines of the input
     int segments = 0;            // text runs handed to the analysis

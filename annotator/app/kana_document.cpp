@@ -19,6 +19,7 @@ constexpr int kNumeralKind = kKindNumeral;
 constexpr int kContinuation = kKindContinuation;
 constexpr int kFirstProperNounKind = 2;  // 名詞,固有名詞: 人名 2, 地域 3, the others 4
 constexpr int kLastProperNounKind = 4;
+constexpr int kPersonNameKind = 2;     // 名詞,固有名詞,人名
 
 // A reading of hiragana (and ー) only, at least one character.
 bool is_hiragana_text(std::string_view reading) {
@@ -117,8 +118,25 @@ std::string plain_reading(std::string_view reading) {
     return plain;
 }
 
+// The numerals of the word of row that records a to b spell still count there (第一番, 一番線,
+// 一時に).
+bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a, int b) {
+    if (!row.counts_before_word && row.counts_before.empty()) return false;
+    int before = a - 1;
+    while (before >= 0 && out[before].surface.empty()) --before;
+    if (before >= 0 && out[before].surface == "第") return true;
+    int after = b;
+    while (after < n && out[after].surface.empty()) ++after;
+    if (after >= n) return false;
+    const int cls = sjis_char_class(out[after].surface);
+    if (row.counts_before_word && (cls == kClassKanji || cls == kClassKatakana)) return true;
+    std::string rest;
+    for (int k = after; k < n && rest.size() < 8; ++k) rest += out[k].surface;
+    return any_of_texts(row.counts_before, [&](std::string_view t) { return std::string_view(rest).starts_with(t); });
+}
+
 // The numerals of every word of the numeral-word table that the records spell and read as the
-// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana.
+// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there.
 void mark_numeral_words(YomiArray& out, int n) {
     for (int a = 0; a < n; ++a) {
         if (out[a].surface.empty()) continue;
@@ -132,6 +150,7 @@ void mark_numeral_words(YomiArray& out, int n) {
                 reading += out[k].reading;
             }
             if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
+            if (counts_in_place(row, out, n, a, k)) continue;
             for (int m = a; m < k; ++m) {
                 if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
             }
@@ -162,6 +181,13 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
                          int mecab_count, const std::vector<int>& pair) {
     const int j = pair[a];
     if (j < 0) return false;
+    // Numerals right after a person's name that MeCab knows are part of the name (虔十 けんじゅう).
+    int before = a - 1;
+    while (before >= 0 && out[before].surface.empty()) --before;
+    if (before >= 0 && j > 0 && sjis_char_class(out[before].surface) == kClassKanji &&
+        mecab[j - 1].kind == kPersonNameKind) {
+        return false;
+    }
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一

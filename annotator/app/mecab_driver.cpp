@@ -373,9 +373,26 @@ bool analyse_phrases(AnnotationRun& run, const fs::path& phrases, const fs::path
 
 namespace {
 
-// parse_mecab_block, with the alignments of the run's earlier blocks when results are given.
+// One record per two-byte character of a morpheme whose reading does not align with its
+// characters: the reading whole on the first (as for a word read whole), none on the others.
+bool append_unaligned_word(std::string_view surface, std::string reading, int kind, YomiArray& records) {
+    const std::size_t first = records.size();
+    for (std::size_t i = 0; i < surface.size(); i += 2) {
+        if (sjis_char_len(surface, i) != 2) {
+            records.resize(first);
+            return false;
+        }
+        records.push_back(character_record(surface.substr(i, 2), i == 0 ? std::move(reading) : std::string(),
+                                           i == 0 ? kind : kContinuationKind));
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+    }
+    return true;
+}
+
+// parse_mecab_block, with the alignments of the run's earlier blocks when results are given; as
+// parse_mecab_words when words is set.
 bool parse_block(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records,
-                 int& count, MecabResults* results) {
+                 int& count, MecabResults* results, bool words = false) {
     records.clear();
     count = 0;
     int kind = 0;
@@ -393,7 +410,9 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
         if (fields.size() < kUnlistedFields) continue;
         kind = morpheme_kind(fields, surface, kind);
         if (fields.size() == kUnlistedFields) {
-            append_unlisted_word(surface, kind, records);
+            if (!append_unlisted_word(surface, kind, records) && words) {
+                append_unaligned_word(surface, {}, kind, records);
+            }
             continue;
         }
         if (fields[7].size() > kMaxMecabReadingBytes) {
@@ -409,10 +428,15 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
             if (results != nullptr) results->keep_alignment(surface, reading, work);
             aligned = &work;
         }
+        if (words && aligned->size() * 2 != surface.size()) {
+            append_unaligned_word(surface, reading, kind, records);
+            continue;
+        }
         for (std::size_t i = 0; i < aligned->size(); ++i) {
             records.push_back((*aligned)[i]);
             records.back().kind = i == 0 ? kind : kContinuationKind;
             records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+            records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? morpheme_details(fields) : 0;
         }
     }
     // The records must stand one for one with the text's two-byte characters; anything else (a
@@ -439,8 +463,18 @@ bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_v
 }
 
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
-                         int& count) {
-    return parse_block(results.take_next_block(), text, records, count, &results);
+                         int& count, YomiArray* words) {
+    const std::vector<std::string_view> lines = results.take_next_block();
+    if (words) words->clear();
+    if (parse_block(lines, text, records, count, &results)) return true;
+    int word_count = 0;
+    if (words && !parse_block(lines, text, *words, word_count, &results, true)) words->clear();
+    return false;
+}
+
+bool parse_mecab_words(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records) {
+    int count = 0;
+    return parse_block(lines, text, records, count, nullptr, true);
 }
 
 bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, YomiArray& records,

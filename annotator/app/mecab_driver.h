@@ -73,9 +73,18 @@ bool analyse_phrases(AnnotationRun& run, const std::filesystem::path& phrases,
 bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
                        YomiArray& records, int& count);
 
-// parse_mecab_block over the next block of results (consumed whether it fits or not).
+// MeCab's words of a block, one record per character, also where parse_mecab_block gives none
+// because a reading does not align with its word's characters (the reading then stands whole on
+// the word's first character, 取扱 とりあつかい) or an unlisted word holds kanji (no reading): for
+// the steps after the matcher, which need MeCab's parts of speech and word boundaries rather than
+// its readings. False, and no records, where the block does not spell the text.
+bool parse_mecab_words(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records);
+
+// parse_mecab_block over the next block of results (consumed whether it fits or not). When it
+// fails and words is given, words receives parse_mecab_words of the block (empty when that fails
+// too); otherwise words is left empty.
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
-                         int& count);
+                         int& count, YomiArray* words = nullptr);
 
 // MeCab's records for one text: the text is written to a private work folder in the temporary
 // folder, analysed, read back and the folder removed. False (no records) when MeCab is absent,

@@ -107,4 +107,12 @@ int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view 
     return previous_kind;
 }
 
+int morpheme_details(const std::vector<std::string_view>& fields) {
+    int details = 0;
+    if (fields.size() > 1 && fields[0] == "名詞" && fields[1] == "代名詞") details |= kPronounDetail;
+    if (fields.size() > 5 && fields[5].starts_with("未然")) details |= kIrrealisDetail;
+    if (!fields.empty() && fields[0] == "フィラー") details |= kFillerDetail;
+    return details;
+}
+
 }  // namespace yomi

@@ -15,6 +15,12 @@ inline constexpr int kContinuationKind = kKindContinuation;
 // The slot of extra_values in which MeCab's records hold 1 on the first character of every
 // morpheme, also where the kind joins the morpheme to the one before (名詞,接尾: なり|そう).
 inline constexpr std::size_t kMorphemeStartValue = 0;
+// The slot of extra_values in which the first record of a morpheme holds what the word breaks read
+// of MeCab's features beside the kind: the flags below.
+inline constexpr std::size_t kMorphemeDetailsValue = 1;
+inline constexpr int kPronounDetail = 1;   // 名詞,代名詞: これ, みんな
+inline constexpr int kIrrealisDetail = 2;  // a 未然 form, which an auxiliary must follow: そろ (未然ウ接続)
+inline constexpr int kFillerDetail = 4;    // フィラー: あ, えーと
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 
@@ -23,5 +29,8 @@ inline constexpr int kSuruVerbKind = kKindSuruVerb;
 // rule names keeps the previous kind.
 int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
                   int previous_kind);
+
+// The detail flags of a morpheme from its feature fields.
+int morpheme_details(const std::vector<std::string_view>& fields);
 
 }  // namespace yomi

@@ -16,6 +16,7 @@
 #include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
 
@@ -112,6 +113,8 @@ std::size_t segment_end(std::string_view run, std::size_t pos) {
     return pos;
 }
 
+bool is_independent_kind(int k);
+
 bool one_of(std::string_view c, std::initializer_list<std::string_view> set) {
     for (std::string_view s : set) {
         if (c == s) return true;
@@ -130,6 +133,22 @@ bool no_break_before(std::string_view run, std::size_t e) {
     }
     return one_of(run.substr(e, 2), {"　", "」", "）", "］", "】", "』", "〉", "〕", "》", "、", "。",
                                      "，", "．", "’", "”", "：", "；", "！", "？"});
+}
+
+// Signs written right after the number they measure (32％, 25℃, 5㎏).
+bool is_unit_sign(std::string_view c) {
+    static constexpr std::string_view kUnits[] = {"％", "‰", "℃", "°", "′", "″", "Å", "㎜", "㎝", "㎞", "㎎", "㎏",
+                                                  "㏄", "㎡", "㍉", "㌔", "㌢", "㍍", "㌘", "㌧", "㌃", "㌶", "㍑",
+                                                  "㍗", "㌍", "㌦", "㌣", "㌫", "㍊", "㌻"};
+    return std::find(std::begin(kUnits), std::end(kUnits), c) != std::end(kUnits);
+}
+
+// No word break before a unit sign or a letter after a number, nor before the opening parenthesis
+// of a note on the word before it (31日（当日消印有効）).
+bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
+    const std::string_view at = run.substr(e, sjis_char_len(run, e));
+    // A number and the letters after it spell one word (5ｋｇ, 10km), as two letters or digits do.
+    return at == "（" || (after_digit && (is_unit_sign(at) || char_class_with_ascii(at) == 6));
 }
 
 std::string ruby(std::string_view base, std::string_view reading) {
@@ -184,33 +203,39 @@ std::string ruby_reading(std::string reading, AnnotationMode mode) {
     return reading;
 }
 
+// The records of the prefix ２３ that the matcher reads before a segment after digits or a formula.
+void put_prefix_records(YomiArray& records) {
+    YomiData two;
+    two.surface = "２";
+    two.reading = "に";
+    two.kind = 7;
+    two.extra_values[kMorphemeStartValue] = 1;
+    YomiData three;
+    three.surface = "３";
+    three.reading = "さん";
+    three.kind = 25;
+    records.insert(records.begin(), {two, three});
+}
+
 // MeCab's records for the segment: the next block of the document's results. The block belongs to
 // the bare segment; when the matcher reads it with the prefix ２３, two records for the prefix are
-// put in front so that every record still pairs with its character.
-int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab) {
+// put in front so that every record still pairs with its character. Where the block gives no
+// records for the matcher, words receives MeCab's words of it (parse_mecab_words) when it spells
+// the segment.
+int take_mecab_records(AnnotationRun& state, std::string_view segment, bool prefixed, YomiArray& mecab,
+                       YomiArray& words) {
     mecab.clear();
+    words.clear();
     if (!state.mecab.is_open()) return 0;
     int count = 0;
-    YomiArray block;
-    if (!parse_mecab_results(state.mecab, segment, block, count) || count == 0) {
+    if (!parse_mecab_results(state.mecab, segment, mecab, count, &words) || count == 0) {
         ++state.runs_without_mecab;
+        mecab.clear();
+        if (prefixed && !words.empty()) put_prefix_records(words);
         return 0;
     }
-    block.resize(static_cast<std::size_t>(count));
-    if (prefixed) {
-        YomiData two;
-        two.surface = "２";
-        two.reading = "に";
-        two.kind = 7;
-        two.extra_values[kMorphemeStartValue] = 1;
-        YomiData three;
-        three.surface = "３";
-        three.reading = "さん";
-        three.kind = 25;
-        mecab.push_back(two);
-        mecab.push_back(three);
-    }
-    mecab.insert(mecab.end(), block.begin(), block.end());
+    mecab.resize(static_cast<std::size_t>(count));
+    if (prefixed) put_prefix_records(mecab);
     return static_cast<int>(mecab.size());
 }
 
@@ -221,6 +246,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
     std::string prev(previous);
     bool annotated = false;
     std::size_t pos = 0;
+    std::size_t unit_end = std::string::npos;  // just after a unit sign that follows a number
     while (pos < run.size()) {
         const std::size_t len = sjis_char_len(run, pos);
         if (len == 1) {
@@ -244,6 +270,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
 
         std::string segment = run.substr(start, e - start);
+        const bool ends_in_digit = is_fullwidth_digit(std::string_view(run).substr(e - 2, 2));
         if (!annotate_segment(segment, prev, seg_next, t, word_flag, mode, state, phrases)) {
             pos = e;
             continue;
@@ -253,8 +280,11 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         // The kana document writes words joined by "・" without blanks (とき・ばしょ), as braille does.
         const bool kana = mode == AnnotationMode::HIRAGANA;
         if (prev == "・" && !kana) result += kSilentSeparator;
+        // A word after a number's unit sign stands apart from it (3㎏ ふえた); a particle joins it.
+        if (mode != AnnotationMode::RUBY && state.segment_opens_word && start == unit_end) result += kSilentSeparator;
         result += segment;
         if (mode != AnnotationMode::RUBY && e < run.size() && !no_break_before(run, e) &&
+            !attached_after(ends_in_digit, run, e) &&
             !(kana && std::string_view(run).substr(e, sjis_char_len(run, e)) == "・")) {
             const std::string_view at = std::string_view(run).substr(e, sjis_char_len(run, e));
             if (one_of(at, {"－", "＋", "＝"})) {
@@ -277,6 +307,10 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         run.replace(start, e - start, result);
         pos = start + result.size();
         prev.clear();
+        if (ends_in_digit && pos < run.size() &&
+            is_unit_sign(std::string_view(run).substr(pos, sjis_char_len(run, pos)))) {
+            unit_end = pos + sjis_char_len(run, pos);
+        }
     }
     return annotated;
 }
@@ -292,6 +326,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
         return false;
     }
     ++state.segments;
+    state.segment_opens_word = false;
     if (segment.size() > kMaxAnalysedBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
@@ -301,7 +336,8 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool prefixed = t == 1 || t == 2;
     state.annotation_text = prefixed ? "２３" + segment : segment;
     YomiArray mecab;
-    const int mecab_count = take_mecab_records(state, segment, prefixed, mecab);
+    YomiArray words;
+    const int mecab_count = take_mecab_records(state, segment, prefixed, mecab, words);
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
 
@@ -310,25 +346,47 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
     const YomiArray morphemes = mecab;
+    // The steps after the matcher read MeCab's parts of speech and word boundaries: a block whose
+    // readings do not all align with the text still gives them.
+    const YomiArray& after = mecab_count > 0 ? morphemes : words;
+    const int after_count = static_cast<int>(after.size());
     YomiArray out;
     int n = kana_kanji_dp_matching(state.annotation_text, reference, mecab, out, state.log_path);
     if (n <= 0) return false;
     collect_reference_words(state, out, n);
 
     take_mecab_readings(out, n, morphemes, mecab_count);
+    if (t == 3) read_suffix_after_latin_word(out, n);
     // Digits, letters, a formula or a closing bracket before the segment end a word; the start of
     // the text, punctuation or an opening bracket do not.
     const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
                               is_char_of(previous, "）」』］】〉》〕”’");
-    adjust_readings(out, n, morphemes, mecab_count, follows_word);
+    adjust_readings(out, n, after, after_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
-    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, morphemes, mecab_count);
-    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, morphemes, mecab_count);
+    if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
+    // A segment that opens with a word of one kanji (増, 減, 引き) takes it for a suffix.
+    const int first = prefixed ? 2 : 0;
+    const bool one_kanji = first < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
+                           (first + 1 == after_count || after[first + 1].extra_values[kMorphemeStartValue] == 1);
+    state.segment_opens_word = after_count > first && is_independent_kind(after[first].kind) && !one_kanji;
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
     segment = std::move(result);
     return true;
+}
+
+void read_suffix_after_latin_word(YomiArray& out, int n) {
+    // A suffix kanji that opens the segment right after a Latin word and stands alone is that
+    // word's suffix (ing形 けい, Ａ君 くん), not the noun the dictionary reads it as alone.
+    if (n < 1 || out[0].surface.empty() || sjis_char_class(out[0].surface) != kClassKanji ||
+        out[0].origin != ReadingOrigin::DICTIONARIES) {
+        return;
+    }
+    if (n > 1 && sjis_char_class(out[1].surface) == kClassKanji) return;
+    const auto readings = suffix_readings(out[0].surface);
+    if (!readings.empty()) out[0].reading = readings.front();
 }
 
 bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::string_view next) {
@@ -427,12 +485,17 @@ bool is_voiced_form(std::string_view reading, std::string_view word) {
     return false;
 }
 
+bool begins_mecab_morpheme(const YomiData& m) {
+    return m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
+}
+
 // MeCab's reading of the all-kanji morpheme that starts at record j when the dictionary holds the
-// word with that same reading (問題 もんだい): the matcher then only missed the word.
+// word with that same reading (問題 もんだい, 村人 むらびと): the matcher then only missed the word.
+// A suffix that MeCab joined to the noun (村人|たち) is a morpheme of its own here.
 bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     std::string word;
     std::string reading;
-    for (int k = j; k < mecab_count && (k == j || mecab[k].kind == kContinuationKind); ++k) {
+    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
         if (sjis_char_class(mecab[k].surface) != kClassKanji || is_kanji_numeral(mecab[k].surface)) return false;
         word += mecab[k].surface;
         reading += mecab[k].reading;
@@ -475,6 +538,58 @@ bool holds_written_okurigana(const YomiArray& out, int n, int i, const YomiArray
     return i < n && short_of_written_okurigana(ours, theirs, mecab[k - 1].surface, out[i].surface);
 }
 
+// The reading without the matcher's segment marks.
+std::string unsegmented(std::string_view reading) {
+    std::string plain;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading[p] != '_' && reading[p] != ' ') plain.append(reading.substr(p, sjis_char_len(reading, p)));
+    }
+    return plain;
+}
+
+// The number of records from out[a] (MeCab record j) that form a compound of kanji which the
+// dictionary holds with the readings the matcher gave them, and which MeCab cut into two or more
+// whole morphemes (人手|不足 of 人手不足 ひとでぶそく, 梅雨|前線 of 梅雨前線 ばいうぜんせん): the
+// compound's own reading, with the sound changes of its parts, stands against MeCab's readings of
+// the parts out of the compound. 0 when there is none.
+int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArray& mecab, int mecab_count, int j) {
+    int kanji = 0;
+    while (a + kanji < b && j + kanji < mecab_count && sjis_char_class(out[a + kanji].surface) == kClassKanji &&
+           out[a + kanji].surface == mecab[j + kanji].surface) {
+        ++kanji;
+    }
+    if (j >= mecab_count || !begins_mecab_morpheme(mecab[j])) return 0;
+    const auto& index = dictionaries().dictionary_index;
+    for (int length = kanji; length >= 2; --length) {
+        if (j + length < mecab_count && !begins_mecab_morpheme(mecab[j + length])) continue;
+        int morphemes = 0;
+        std::string word;
+        std::string reading;
+        for (int k = 0; k < length; ++k) {
+            if (begins_mecab_morpheme(mecab[j + k])) ++morphemes;
+            word += out[a + k].surface;
+            reading += out[a + k].reading;
+        }
+        if (morphemes < 2) continue;
+        const auto value = index.find(word);
+        if (value && unsegmented(*value) == reading) return length;
+    }
+    return 0;
+}
+
+constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
+
+// MeCab's morpheme from record j is made of kanji only, each with a reading of its own.
+bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
+    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
+        if (sjis_char_class(mecab[k].surface) != kClassKanji ||
+            mecab[k].reading.empty() || !is_hiragana_char(mecab[k].reading)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
@@ -493,6 +608,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
         }
         const int count = b - a;
+        const int compound = dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
+        for (int k = a; k < a + compound; ++k) read_as_whole[k] = true;
         if (whole) {
             bool same = first_mecab + count <= mecab_count;
             std::string ours;
@@ -515,6 +632,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
+    bool person_name_continues = false;
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
@@ -522,8 +640,13 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (m.kind != kContinuationKind) {
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
-            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
+        }
+        // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
+        if (m.kind != kContinuationKind) {
+            agreed = dictionary_agrees(mecab, mecab_count, j - 1);
+        } else if (begins_mecab_morpheme(m)) {
+            agreed = false;
         }
         if (read_as_whole[i] || okurigana_held) continue;
         if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
@@ -536,20 +659,42 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        const bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+        bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
                                 morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
                                 morpheme_kind == 24;
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
+        // A kanji that the matcher read as the last part of a compound (色相環 かん, メートル走 そう,
+        // ing形 けい after the digits that stand for the word) is no lone noun, whatever MeCab made
+        // of it.
+        const int before_class = i > 0 ? sjis_char_class(out[i - 1].surface) : 0;
+        const bool ends_compound = before_class == kClassKanji || before_class == kClassKatakana ||
+                                   before_class == kClassProlonged || before_class == kClassFullwidthAlnum;
         bool lone_noun = single && (morpheme_kind == 1 || morpheme_kind == kKindAdverbialNoun) &&
-                         m.kind != kContinuationKind;
+                         m.kind != kContinuationKind && !ends_compound;
         if (lone_noun) {
             const auto own = dictionaries().dictionary_index.find(r.surface);
             // The voiced form of MeCab's reading is the sound change of a compound that MeCab
             // cut apart (ブドウ|畑 ばたけ, ミカン|箱 ばこ): the matcher's reading stays.
             lone_noun = (!own || *own != r.reading) && !is_voiced_form(r.reading, m.reading);
         }
-        if (inflecting || lone_noun || agreed) r.reading = m.reading;
+        // MeCab's verb form gives the kanji a reading the dictionaries know for it, or none (割る
+        // われる, a form of 割れる: 割 is never われ).
+        if (inflecting && !agreed) {
+            const auto& d = dictionaries();
+            std::string normalized;
+            const bool kanji_known = d.onyomi_index.find(r.surface) || d.kunyomi_index.find(r.surface);
+            inflecting = !kanji_known || is_known_kanji_reading(r.surface, m.reading, normalized, d.onyomi_index,
+                                                                d.kunyomi_index, d.bunmyakuizon_index,
+                                                                d.unit_table_index);
+        }
+        // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち);
+        // the dictionary's reading of the same characters is one of the name's readings out of it.
+        const bool person = morpheme_kind == kPersonNameKind && !single && m.kind != kContinuationKind
+                                ? name_of_kanji(mecab, mecab_count, j - 1)
+                                : person_name_continues;
+        person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
+        if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
     }
 }
 
@@ -564,6 +709,8 @@ bool ends_phrase_kind(int k) {
     return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
 }
 bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+// Verbs, adjectives and auxiliaries: words with an inflected ending.
+bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdjective || k == kKindAuxiliary; }
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
@@ -574,6 +721,9 @@ struct Morpheme {
     bool katakana = true;   // only katakana and ー
     bool prolonged = true;  // only ー: MeCab cut the lengthening of a kana word off it (にゃ|ー)
     bool kana = true;       // only kana and ー
+    bool kanji_only = true;
+    int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
+    int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
 };
 
@@ -622,6 +772,19 @@ bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
 }
 
+// An adverb of the mimetic shapes, in kana: a part said twice (じめじめ, きらきら) or a word of four
+// kana with っ or ん and a closing り (ゆっくり, はっきり, のんびり). Unlike an adverb such as よく or
+// もっと, it makes one verb with する, as a noun does.
+bool mimetic_adverb(const Morpheme& m) {
+    if (m.kind != kKindAdverb || !m.kana || m.text.size() < 8) return false;
+    const std::string_view text = m.text;
+    const std::size_t half = text.size() / 2;
+    if (text.size() % 4 == 0 && text.substr(0, half) == text.substr(half)) return true;
+    return text.size() == 8 && (text.substr(2, 2) == "っ" || text.substr(2, 2) == "ン" || text.substr(2, 2) == "ん" ||
+                                text.substr(2, 2) == "ッ") &&
+           (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
+}
+
 // Prefixes of an amount that stand apart from the numeral after them.
 constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
 bool is_amount_prefix(std::string_view text) {
@@ -653,42 +816,312 @@ bool begins_with_kana(std::string_view reading, std::string_view kana) {
     return false;
 }
 
-struct CompoundBreak {
-    int record = 0;           // MeCab record that begins the right part
-    std::string first_kana;   // the first kana of the right part's dictionary reading
-};
+// The kana of a dictionary value, without its separators.
+std::string plain_reading(std::string_view value) {
+    std::string plain;
+    for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+        if (value[p] != '_' && value[p] != ' ') plain.append(value.substr(p, sjis_char_len(value, p)));
+    }
+    return plain;
+}
 
-void compound_splits(const std::vector<std::string>& chars, int from, int to, int base,
-                     std::vector<CompoundBreak>& splits) {
-    if (to - from < 4) return;
-    std::string whole;
-    for (int c = from; c < to; ++c) whole += chars[static_cast<std::size_t>(c)];
-    if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-    const auto& index = dictionaries().dictionary_index;
-    const int middle = (from + to) / 2;
-    for (int step = 0; step <= (to - from) / 2; ++step) {
-        for (int at : {middle - step, middle + step}) {
-            if (at - from < 2 || to - at < 2) continue;
-            std::string left;
-            std::string right;
-            bool numeral = true;  // a numeral is no part of its own (50おんず)
-            for (int c = from; c < at; ++c) {
-                left += chars[static_cast<std::size_t>(c)];
-                numeral = numeral && is_kanji_numeral(chars[static_cast<std::size_t>(c)]);
+// The reading with its ー written う, as the dictionaries write it (きょーかい → きょうかい).
+std::string with_u_for_prolonged(std::string reading) {
+    for (std::size_t p = 0; p + 1 < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading.compare(p, 2, "ー") == 0) reading.replace(p, 2, "う");
+    }
+    return reading;
+}
+
+// The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
+// 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
+// dictionary of two characters or more each, the middle tried first. A division stands where the
+// records' readings agree with the parts' dictionary readings; where the matcher spread the reading of
+// the whole word over its characters otherwise (源氏物語 げん|じも|のが|たり), the readings are spread
+// again part by part.
+class CompoundDivision {
+public:
+    // pos: the out record of each MeCab record, or -1.
+    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks)
+        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks) {}
+
+    // Divides the MeCab records [from, to) of one compound: MeCab's own word boundaries first, the
+    // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
+    // took 内 for a suffix of 智).
+    void divide(int from, int to) {
+        if (to - from < 4) return;
+        std::string whole;
+        for (int c = from; c < to; ++c) whole += mecab_[c].surface;
+        if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+        if (!divide_once(from, to, false)) divide_once(from, to, true);
+    }
+
+    // Divides the MeCab records [from, to) of a person's name read with の between the family name
+    // and the given name (源頼朝 みなもとのよりとも, 平清盛 たいらのきよもり): the の ends the family
+    // name and the given name stands apart. The division is taken where both names' readings align
+    // with their kanji, at MeCab's boundary between two names first, and only where one の of the
+    // reading divides so (not in 中大兄皇子 なかのおおえのおうじ).
+    void divide_name(int from, int to) {
+        if (to - from < 2) return;
+        const std::string reading = readings(from, to);
+        int found_at = 0;
+        std::size_t found_p = 0;
+        YomiArray family;
+        YomiArray given;
+        for (std::size_t p = 2; p + 2 < reading.size(); p += 2) {
+            if (reading.compare(p, 2, "の") != 0) continue;
+            for (int pass = 0; pass < 2; ++pass) {
+                int at = from + 1;
+                YomiArray left;
+                YomiArray right;
+                for (; at < to; ++at) {
+                    if ((mecab_[at].extra_values[kMorphemeStartValue] == 1) == (pass == 0) &&
+                        aligned(from, at, std::string_view(reading).substr(0, p), left) &&
+                        aligned(at, to, std::string_view(reading).substr(p + 2), right)) {
+                        break;
+                    }
+                }
+                if (at == to) continue;
+                if (found_at > 0 && found_p != p) return;
+                found_at = at;
+                found_p = p;
+                family = std::move(left);
+                given = std::move(right);
+                break;
             }
-            if (numeral) continue;
-            for (int c = at; c < to; ++c) right += chars[static_cast<std::size_t>(c)];
-            const auto right_reading = index.find(right);
-            if (!index.find(left) || !right_reading) continue;
-            std::string_view kana = *right_reading;
-            while (!kana.empty() && kana.front() == '_') kana.remove_prefix(1);
-            if (kana.empty()) continue;
-            compound_splits(chars, from, at, base, splits);
-            splits.push_back({base + at, std::string(kana.substr(0, sjis_char_len(kana, 0)))});
-            compound_splits(chars, at, to, base, splits);
-            return;
+        }
+        if (found_at == 0) return;
+        for (int c = from; c < to; ++c) {
+            out_[pos_[c]].reading = c < found_at ? family[static_cast<std::size_t>(c - from)].reading
+                                                 : given[static_cast<std::size_t>(c - found_at)].reading;
+        }
+        out_[pos_[found_at - 1]].reading += "の";
+        breaks_[static_cast<std::size_t>(pos_[found_at])] = true;
+    }
+
+private:
+    // The reading kana of the records [from, to), one part per character, when it aligns with their
+    // kanji.
+    bool aligned(int from, int to, std::string_view kana, YomiArray& parts) const {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            text += mecab_[c].surface;
+        }
+        if (align_reading(kana, text, parts) != to - from) return false;
+        for (const YomiData& part : parts) {
+            if (part.surface.empty() || part.reading.empty()) return false;
+        }
+        return true;
+    }
+
+    // The first division of [from, to) into two dictionary words, the middle tried first, and the
+    // divisions of both parts; false when there is none.
+    bool divide_once(int from, int to, bool before_suffix) {
+        const auto& index = dictionaries().dictionary_index;
+        const int middle = (from + to) / 2;
+        for (int step = 0; step <= (to - from) / 2; ++step) {
+            for (int at : {middle - step, middle + step}) {
+                if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                std::string left;
+                std::string right;
+                bool numeral = true;  // a numeral is no part of its own (50おんず)
+                for (int c = from; c < at; ++c) {
+                    left += mecab_[c].surface;
+                    numeral = numeral && is_kanji_numeral(mecab_[c].surface);
+                }
+                if (numeral) continue;
+                for (int c = at; c < to; ++c) right += mecab_[c].surface;
+                const auto left_value = index.find(left);
+                const auto right_value = index.find(right);
+                if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                divide(from, at);
+                breaks_[static_cast<std::size_t>(pos_[at])] = true;
+                divide(at, to);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
+    // one of its compound nouns of four kanji or more (生年|月日), but never inside a shorter word of
+    // MeCab's (日本海|側, not 日本|海側) nor after a prefix.
+    bool may_divide_at(int at, bool before_suffix) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) {
+            int before = at - 1;
+            while (before > 0 && mecab_[before].extra_values[kMorphemeStartValue] != 1) --before;
+            return (before_suffix || mecab_[at].kind != kContinuationKind) && mecab_[before].kind != kKindPrefix;
+        }
+        if (before_suffix) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        int last = at + 1;
+        while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
+        const int kind = mecab_[first].kind;
+        return last - first >= 4 &&
+               (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+    }
+
+    std::string readings(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += out_[pos_[c]].reading;
+        return text;
+    }
+
+    // The records of [from, at) and [at, to) read as the two parts do in the dictionary; true also
+    // when their readings are spread again so that they do.
+    bool readings_agree(int from, int at, int to, std::string_view left_value, std::string_view right_value) {
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+        }
+        const std::string left_kana = plain_reading(left_value);
+        const std::string right_kana = plain_reading(right_value);
+        if (right_kana.empty()) return false;
+        // The right part begins with its own first kana, or with its voiced form (かぶしき がいしゃ).
+        if (begins_with_kana(out_[pos_[at]].reading, right_kana.substr(0, 2))) return true;
+        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there).
+        if (with_u_for_prolonged(readings(from, at)) == left_kana) return true;
+        const std::string ours = readings(from, to);
+        const std::string theirs = with_u_for_prolonged(ours);
+        if (theirs.size() != left_kana.size() + right_kana.size() || !theirs.starts_with(left_kana) ||
+            !begins_with_kana(std::string_view(theirs).substr(left_kana.size()), right_kana.substr(0, 2)) ||
+            std::string_view(theirs).substr(left_kana.size() + 2) != std::string_view(right_kana).substr(2)) {
+            return false;
+        }
+        spread(from, at, left_value, std::string_view(ours).substr(0, left_kana.size()));
+        spread(at, to, right_value, std::string_view(ours).substr(left_kana.size()));
+        return true;
+    }
+
+    // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
+    // its characters; a value that does not cut it once per character leaves it whole on the first.
+    void spread(int from, int to, std::string_view value, std::string_view kana) {
+        std::vector<std::size_t> sizes;
+        std::size_t size = 0;
+        for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+            if (value[p] == ' ') return;
+            if (value[p] == '_') {
+                sizes.push_back(size);
+                size = 0;
+            } else {
+                size += sjis_char_len(value, p);
+            }
+        }
+        sizes.push_back(size);
+        if (sizes.size() != static_cast<std::size_t>(to - from)) sizes.assign(1, kana.size());
+        std::size_t p = 0;
+        for (int c = from; c < to; ++c) {
+            const std::size_t k = static_cast<std::size_t>(c - from);
+            const std::size_t length = k < sizes.size() ? sizes[k] : 0;
+            out_[pos_[c]].reading = std::string(kana.substr(p, length));
+            p += length;
         }
     }
+
+    YomiArray& out_;
+    const YomiArray& mecab_;
+    const std::vector<int>& pos_;
+    std::vector<bool>& breaks_;
+};
+
+// MeCab record j begins a suffix (名詞,接尾 after a word: 保険|証, 東京|都, 150円|台, 客|向け) that
+// the matcher reads as MeCab does: it joins the word before it, as every suffix does. A suffix read
+// otherwise may be a noun that MeCab took for one (一日中|雨, MeCab う), and keeps the matcher's break.
+bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        if (pos[static_cast<std::size_t>(k)] < 0 || mecab[k].reading.empty()) return false;
+        const std::string& ours = out[pos[static_cast<std::size_t>(k)]].reading;
+        if (ours != mecab[k].reading && with_u_for_prolonged(ours) != mecab[k].reading) return false;
+    }
+    return true;
+}
+
+// MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
+// ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
+bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    // The て ends a verb's stem within the same morpheme (not the で of でき).
+    if (m.kind != kKindVerb || j < 2 || (mecab[j - 1].surface != "て" && mecab[j - 1].surface != "で") ||
+        mecab[j - 1].kind != kContinuationKind || mecab[j - 1].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    if (mecab[j].surface == "来" || mecab[j].surface == "行") return true;
+    std::string rest;
+    for (int k = j; k < mecab_count && mecab[k].kind == kContinuationKind &&
+                    mecab[k].extra_values[kMorphemeStartValue] != 1;
+         ++k) {
+        rest += mecab[k].reading;
+    }
+    // The stems and forms of くる and いく (ゆく) as MeCab cuts them.
+    static constexpr std::string_view kForms[] = {"く", "くる", "くれ", "こ", "こい", "こよ", "き",
+                                                  "い", "いく", "いけ", "いか", "いき", "いこ", "いっ",
+                                                  "ゆく", "ゆけ", "ゆか", "ゆき", "ゆこ"};
+    return std::find(std::begin(kForms), std::end(kForms), rest) != std::end(kForms);
+}
+
+// MeCab begins a word at the kanji r, inside a run of kanji, or after a particle p of its, that the
+// matcher read as one word, and reads r otherwise than the matcher (予熱 よねつ, MeCab 予|熱し あつし;
+// 一か八か いちかばちか, MeCab 八 はち): its boundary comes with a reading the matcher did not take and
+// decides nothing.
+bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData& m, const Morpheme& p) {
+    const int before = result.empty() ? kClassOther : sjis_char_class(result.back().surface);
+    if ((before != kClassKanji && !(before == kClassHiragana && p.kind == kKindParticle)) ||
+        sjis_char_class(r.surface) != kClassKanji || r.reading.empty() || m.reading.empty()) {
+        return false;
+    }
+    return with_u_for_prolonged(r.reading) != m.reading;
+}
+
+// MeCab record j is inside one of MeCab's words (not at its start, nor at a suffix of it) that the
+// main dictionary holds whole.
+bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    int first = j;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string word;
+    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        word += mecab[k].surface;
+    }
+    return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
+}
+
+// Morpheme m begins ます or です lengthened inside (ま|ー|す, で|ー|す), which MeCab does not know: the
+// ending of the word before.
+bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
+    const std::size_t k = static_cast<std::size_t>(m);
+    if (k + 2 >= morphemes.size() || (morphemes[k].text != "ま" && morphemes[k].text != "で")) return false;
+    return morphemes[k + 1].prolonged && morphemes[k + 2].text.starts_with("す");
+}
+
+// A verb in a 未然 form that no auxiliary follows, as MeCab cuts a kana word it does not know
+// (そろ|ばん, ぶら|こ): after a 未然 form only an auxiliary or a particle goes on.
+bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) || (m.details & kIrrealisDetail) == 0) return false;
+    return next != nullptr && next->kind != kKindAuxiliary && next->kind != kKindParticle &&
+           next->kind != kKindCompoundParticle && next->kind != 24;
+}
+
+// MeCab's boundary between the kana morphemes p and k (next after k) is no word boundary but a cut
+// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん) or a filler of one
+// kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
+// stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
+bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
+    if (!p.kana || p.katakana || !k.kana || k.katakana) return false;
+    if (stray_irrealis(p, &k)) return true;
+    // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
+    // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
+    // filler, whatever MeCab says: 」と みんなで.)
+    if ((p.details & kFillerDetail) != 0 && p.chars == 1 && p.text != "と") return true;
+    return p.kind == 1 && p.chars <= 2 && (p.details & kPronounDetail) == 0 &&
+           (is_noun_kind(k.kind) || k.kind == 11 || stray_irrealis(k, next));
+}
+
+// A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
+// suffix of kanji, but no numeral.
+bool compound_member(const Morpheme& m) {
+    return m.kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
+                            m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
 }
 
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
@@ -698,8 +1131,11 @@ bool particle_with_verb(const Morpheme& m, std::string_view first) {
 }
 
 // A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
-// or in katakana.
-bool compound_part(const Morpheme& m) { return m.chars >= 2 && (m.kanji || m.katakana); }
+// or in katakana. own: the word's own characters count, without the suffix MeCab joined to it (a
+// one-kanji word with its suffix, 客|向け, joins the word before it).
+bool compound_part(const Morpheme& m, bool own = false) {
+    return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
+}
 
 }  // namespace
 
@@ -731,7 +1167,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, {}});
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0,
+                                 mecab[j].extra_values[kMorphemeDetailsValue], {}});
         }
         Morpheme& m = morphemes.back();
         ++m.chars;
@@ -740,24 +1177,46 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
         m.prolonged = m.prolonged && cls == kClassProlonged;
         m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        m.kanji_only = m.kanji_only && cls == kClassKanji;
+        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) ++m.own_chars;
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
     }
-    // The places where a compound noun MeCab holds as one word divides, as MeCab record indexes.
-    std::vector<CompoundBreak> compound_breaks;
+    // The out record of each MeCab record: they pair in order, as for the particles.
+    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+    for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
+        if (out[i].surface.empty()) continue;
+        if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
+        ++j;
+    }
+    // The records where a part of a compound noun begins: in one of MeCab's nouns of four kanji or
+    // more, or in a run of its kanji nouns, prefixes and suffixes that holds more than one word.
+    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, pos, compound_break);
     for (int j0 = 0; j0 < mecab_count;) {
-        const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])];
-        const bool noun = m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
-                          m.kind == kKindAdverbialNoun;
-        bool kanji_only = noun && m.chars >= 4;
-        std::vector<std::string> chars;
-        for (int c = 0; kanji_only && c < m.chars; ++c) {
-            const std::string& surface = mecab[j0 + c].surface;
-            kanji_only = sjis_char_class(surface) == kClassKanji;
-            chars.push_back(surface);
+        int j1 = j0;
+        int words = 0;
+        bool single_noun = false;
+        while (j1 < mecab_count) {
+            const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            if (!compound_member(m)) break;
+            single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+                                         m.kind == kKindAdverbialNoun);
+            ++words;
+            j1 += m.chars;
         }
-        if (kanji_only) compound_splits(chars, 0, m.chars, j0, compound_breaks);
-        j0 += m.chars;
+        if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
+        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
+    }
+    for (int j0 = 0; j0 < mecab_count;) {
+        int j1 = j0;
+        while (j1 < mecab_count) {
+            const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            if (m.kind != kKindPersonName || !m.kanji_only) break;
+            j1 += m.chars;
+        }
+        if (j1 > j0) division.divide_name(j0, j1);
+        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     YomiArray result;
     result.reserve(static_cast<std::size_t>(n) + 8);
@@ -785,16 +1244,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
                 // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
-                if (!opens && chars == 2 && r.origin != ReadingOrigin::CORRECTION && !own_break) {
+                // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
+                const bool okurigana =
+                    is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
+                // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
+                if (!opens && (chars == 2 || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
+                               agreed_suffix(out, pos, mecab, mecab_count, j)) &&
+                    r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
                 }
                 // A compound's parts stand apart where each part has its own reading (かわせ そーば,
                 // not a reading the matcher gave the whole word on its first kanji).
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
-                const auto split = std::find_if(compound_breaks.begin(), compound_breaks.end(),
-                                                [&](const CompoundBreak& b) { return b.record == j; });
-                if (!opens && !has_break && r.origin != ReadingOrigin::CORRECTION && split != compound_breaks.end() &&
-                    begins_with_kana(r.reading, split->first_kana)) {
+                const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
+                if (!opens && !has_break &&
+                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word))) {
                     result.push_back(boundary_record());
                 }
             }
@@ -823,35 +1287,63 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             int want = 0;  // 1 a break, -1 none, 0 as the matcher left it
             const bool lengthened = static_cast<std::size_t>(morpheme) + 1 < morphemes.size() &&
                                     morphemes[static_cast<std::size_t>(morpheme) + 1].prolonged;
+            // The word before ー is an inflected word, whose ending goes on after the ー: すご|ー|い.
+            const bool lengthened_inflection =
+                p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
+                is_inflecting_kind(morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind);
+            const bool has_break_before = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
-                (p.prolonged && k.kana && (k.chars == 1 || lengthened))) {
-                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく.
+                       (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection)) ||
+                       lengthened_polite_ending(morphemes, morpheme)) {
+                // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the
+                // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと,
+                // いただき|ま|ー|す).
                 want = -1;
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
                 // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
                 want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
-            } else if (lengthened && !k.kanji && !p.prolonged) {
+            } else if (compound_break[static_cast<std::size_t>(i)]) {
+                want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
+            } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1], p)) {
+                want = 0;  // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し
+            } else if (misparsed_kana(p, k, static_cast<std::size_t>(morpheme) + 1 < morphemes.size()
+                                                ? &morphemes[static_cast<std::size_t>(morpheme) + 1]
+                                                : nullptr)) {
+                want = -1;  // a kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ
+            } else if (lengthened && !k.kanji && !p.prolonged &&
+                       !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
+                       !(p.kana && p.chars == 1 && previous_morpheme == 0)) {
                 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle
-                // or word before it, however MeCab cut it.
+                // or word before it, however MeCab cut it; but an auxiliary or a particle after an
+                // inflected word joins it (やったー, まってー), and a kana that opens the text is no
+                // particle (な|がーい).
                 want = 1;
-            } else if (k.kind == kKindSuruVerb &&
-                       (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(morphemes, previous_morpheme))) {
-                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして.
+            } else if (k.kind == kKindSuruVerb && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun ||
+                                                   honorific_stem(morphemes, previous_morpheme) || mimetic_adverb(p))) {
+                // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして; so is
+                // a mimetic word with it (じめじめした, ゆっくりする).
                 want = -1;
-            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle)) {
-                want = 1;  // する after a particle is a word: てに する, たいせつに する, と させて
+            } else if (k.kind == kKindSuruVerb && (p.kind == kKindParticle || p.kind == kKindCompoundParticle ||
+                                                   p.kind == kKindAdjective || p.kind == kKindAdverb)) {
+                // する after a particle, an adjective or an adverb is a word: てに する, たいせつに
+                // する, と させて, はやく しないと, よく する
+                want = 1;
             } else if (k.kind == kKindDependentVerb) {
-                // A dependent verb after て stands apart (よんで いる, して ください), and after
-                // お with a verb's stem (およみ ください); after a verb's stem it joins it
-                // (もとめなさい, させなさい).
-                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme)) want = 1;
-                else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) want = -1;
+                // A dependent verb after て stands apart (よんで いる, して ください), after お
+                // with a verb's stem (およみ ください) and after a noun (ごらん ください); after a
+                // verb's stem it joins it (もとめなさい, させなさい).
+                if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme) ||
+                    is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun) {
+                    want = 1;
+                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) {
+                    want = -1;
+                }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
             } else if (k.kind == kKindParticle &&
@@ -868,12 +1360,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = 1;  // a family name and a given name, however short: みなもとの よりとも
             } else if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) &&
-                       compound_part(p) && compound_part(k) && (p.kanji || k.kanji)) {
+                       compound_part(p) && compound_part(k, true) && (p.kanji || k.kanji)) {
                 want = 1;  // the parts of a compound noun: こくさい かいぎ
-            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && k.kana && !k.katakana &&
+            } else if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(r.surface) &&
                        k.chars >= 2) {
-                want = -1;  // a one-kanji noun before a noun in hiragana is its first part: のうさぎ
-            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.chars == 1 &&
+                // A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ,
+                // ぶたひきにく.
+                want = -1;
+            } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
                             // time word: らいねん はる)

@@ -48,6 +48,9 @@ void merge_numeral_rubies(std::string& text);
 // settled by the user's corrections or a rule (ReadingOrigin), a kanji with 々 and the voiced form
 // of a compound's kanji (ブドウ畑 ばたけ) stay.
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
+// A segment that follows a Latin word and opens with a suffix kanji standing alone reads it as the
+// suffix (ing形 けい).
+void read_suffix_after_latin_word(YomiArray& out, int n);
 // follows_word: a word ends just before the segment (else は or へ opening it is no particle).
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word = true);
 // Word breaks as a transcriber writes them, from MeCab's morphemes: a break before a word after a

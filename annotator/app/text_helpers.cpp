@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/yomi_data.h"
@@ -131,6 +132,14 @@ int preceding_context(std::string_view line, std::size_t position) {
     bool symbol = false;
     for (std::size_t i = 0; i < before.size();) {
         const char c = before[i];
+        // A silent separator that an annotated run before left is a word space.
+        if (const std::string_view rest = before.substr(i);
+            rest.starts_with(kSilentSeparator) || rest.starts_with(kSilentSeparatorAscii)) {
+            digits = letters = 0;
+            symbol = false;
+            i += rest.starts_with(kSilentSeparator) ? kSilentSeparator.size() : kSilentSeparatorAscii.size();
+            continue;
+        }
         if (sjis_char_len(before, i) == 2 || c == ' ') {
             digits = letters = 0;
             symbol = false;

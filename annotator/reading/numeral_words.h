@@ -30,6 +30,12 @@ struct NumeralWord {
     std::string_view word;
     std::string_view reading;  // segmented: "_" between the characters, a blank between words
     bool fixed;                // the word always takes this reading (post-processing imposes it)
+    // Where the word's numerals still count although the word reads so: after 第, before a word of
+    // kanji or katakana (一番線, 一面記事) when counts_before_word, and before a text that starts
+    // with one of the blank-separated texts of counts_before (一時に 1じに, 一時から). Rows with
+    // neither stay in kana wherever they are read so.
+    bool counts_before_word = false;
+    std::string_view counts_before = {};
 };
 
 // Words whose numerals stay in kana when the word is read as its row says.

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/numeral_words.h"
+#include "annotator/reading/reading_tables.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
 
@@ -161,6 +163,223 @@ void repeat_as_in_word(RecordWalk& R, std::size_t i, const DictIndex& dictionary
     if (j == i + 2) R.erase(i + 1);
 }
 
+// The record after i, word spaces skipped, or count.
+std::size_t next_letter(RecordWalk& R, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < R.count() && is_boundary(R[j])) ++j;
+    return j;
+}
+
+// 何 before a counter reads なん (何名 なんめい, 何回, 何人), as in the words of 何 with the counter
+// that the dictionary holds (何名 なん_めい) or as a numeral would count with it (三名); so does 何
+// before でも, だ, です and の (なんでも, なんだ, なんの).
+bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count()) return false;
+    const std::string& next = R[j].surface;
+    if (is_kanji(next)) {
+        if (dictionary == nullptr) return false;
+        // The dictionary's word of 何 with the kanji decides (何名 なんめい, 何者 なにもの); else 何
+        // counts where a numeral would (三名).
+        if (const auto word = dictionary->find("何" + next)) return word->starts_with("なん_");
+        const auto counted = dictionary->find("三" + next);
+        return counted && counted->starts_with("さん_");
+    }
+    std::string kana;
+    for (std::size_t k = j; k < R.count() && k < j + 2 && sjis_char_class(R[k].surface) == kClassHiragana; ++k) {
+        kana += R[k].surface;
+    }
+    return kana == "でも" || kana.starts_with("だ") || kana.starts_with("の") || kana == "です";
+}
+
+// 一日 after a month (今月の一日, 毎月一日) is its first day, ついたち.
+bool first_of_month(RecordWalk& R, std::size_t i) {
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count() || R[j].surface != "日" || R[i].reading != "いち" || R[j].reading != "にち") return false;
+    const std::size_t after = next_letter(R, j);
+    if (after < R.count() && is_kanji(R[after].surface)) return false;  // 一日中, 一日分
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    if (k > 0 && R[k - 1].surface == "の") {
+        --k;
+        while (k > 0 && is_boundary(R[k - 1])) --k;
+    }
+    return k > 0 && R[k - 1].surface == "月";
+}
+
+// 小 that opens a word before a noun written in hiragana is the native prefix こ (小ぎつね, 小ぶり,
+// 小ばか); 小さい and 小さな keep their reading.
+bool native_small_prefix(RecordWalk& R, std::size_t i) {
+    if (R[i].reading != "しょう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    const std::size_t j = next_letter(R, i);
+    // Before a particle 小 is a word of its own (大は小を兼ねる しょう).
+    return j < R.count() && sjis_char_class(R[j].surface) == kClassHiragana && R[j].surface != "さ" &&
+           !cannot_begin_word(R[j].surface) &&
+           !is_one_of(R[j].surface, {"を", "が", "は", "に", "で", "と", "の", "も", "へ", "や", "か"});
+}
+
+// A row of the context table: the word, its kanji's readings, and the texts before or after it
+// that decide them.
+struct ContextReading {
+    std::string word;
+    std::vector<std::string> readings;
+    std::string before;
+    std::string after;
+};
+
+const std::vector<ContextReading>& context_readings() {
+    static const std::vector<ContextReading> rows = [] {
+        std::vector<ContextReading> out;
+        for (auto& f : table_rows(k_context_readings_table)) {
+            if (f.size() < 4) continue;
+            ContextReading row{f[0], {}, f[2] == "-" ? "" : f[2], f[3] == "-" ? "" : f[3]};
+            for (std::size_t p = 0; p <= f[1].size();) {
+                const std::size_t end = std::min(f[1].find('_', p), f[1].size());
+                row.readings.push_back(f[1].substr(p, end - p));
+                p = end + 1;
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// The word of a context row that starts at record i reads as the row says where the text beside it
+// decides (角を曲がる かど, 雨が降り ふり, 腹が空いた すいた, 少し間がある ま).
+void read_in_context(RecordWalk& R, std::size_t i) {
+    for (const ContextReading& row : context_readings()) {
+        if (!std::string_view(row.word).starts_with(R[i].surface)) continue;
+        std::vector<std::size_t> chars;
+        std::string surfaces;
+        std::size_t k = i;
+        for (; k < R.count() && surfaces.size() < row.word.size(); ++k) {
+            if (R[k].surface.empty() || is_correction(R[k])) break;
+            surfaces += R[k].surface;
+            chars.push_back(k);
+        }
+        if (surfaces != row.word) continue;
+        // A word inside a longer compound (角度, 間隔, 直角) is no word of its own here; only a text
+        // after it that the row names may follow it in kanji (今場所).
+        if (i > 0 && is_kanji(R[i - 1].surface)) continue;
+        const bool kanji_after = k < R.count() && is_kanji(R[k].surface);
+        // The text of the clause before the word (back to a comma or a full stop) and a little of
+        // the text after it.
+        std::string before;
+        for (std::size_t b = i; b > 0 && before.size() < 40; --b) {
+            const std::string& c = R[b - 1].surface;
+            if (c == "、" || c == "。" || c == "，" || c == "．") break;
+            if (!c.empty()) before.insert(0, c);
+        }
+        std::string after;
+        for (std::size_t a = k; a < R.count() && after.size() < 16; ++a) after += R[a].surface;
+        // A subject or object with its particle (雨が, 絵を) may stand anywhere before in the clause
+        // (雨が激しく降り, 戸ががらりと開いて); any other text stands right before the word.
+        const auto argument = [](std::string_view t) {
+            return t.ends_with("が") || t.ends_with("を") || t.ends_with("は") || t.ends_with("も");
+        };
+        const bool decided =
+            (!kanji_after && any_of_texts(row.before,
+                                          [&](std::string_view t) {
+                                              const std::string_view text(before);
+                                              return text.ends_with(t) ||
+                                                     (argument(t) && text.find(t) != std::string_view::npos);
+                                          })) ||
+            any_of_texts(row.after, [&](std::string_view t) { return std::string_view(after).starts_with(t); });
+        if (!decided) continue;
+        std::size_t segment = 0;
+        for (std::size_t c : chars) {
+            if (!is_kanji(R[c].surface) || segment >= row.readings.size()) continue;
+            settle(R[c], row.readings[segment++]);
+        }
+        return;
+    }
+}
+
+bool is_numeral_before(RecordWalk& R, std::size_t i) {
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    return k > 0 && is_numeral(R[k - 1].surface);
+}
+
+// 分 between two numerals joined by の is a fraction: 四分の一 よんぶんのいち, not minutes.
+bool is_fraction(RecordWalk& R, std::size_t i) {
+    if (!is_numeral_before(R, i)) return false;
+    const std::size_t j = next_letter(R, i);
+    if (j >= R.count() || R[j].surface != "の") return false;
+    const std::size_t k = next_letter(R, j);
+    return k < R.count() && is_numeral(R[k].surface);
+}
+
+// 御 before a verb's stem read by its native reading, with okurigana, is お (御歩き おあるき,
+// 御読み); before a Sino-Japanese word it stays ご.
+bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
+    if (kunyomi == nullptr || R[i].reading != "ご") return false;
+    const std::size_t j = next_letter(R, i);
+    if (j + 1 >= R.count() || !is_kanji(R[j].surface) || sjis_char_class(R[j + 1].surface) != kClassHiragana) {
+        return false;
+    }
+    return kunyomi->has_pair(R[j].surface, R[j].reading);
+}
+
+// 行き after a noun is the destination ゆき (東京行きの電車, 成り行き, 先行き).
+bool destination_yuki(RecordWalk& R, std::size_t i) {
+    if (i == 0 || R[i].reading != "い" || i + 1 >= R.count() || R[i + 1].surface != "き") return false;
+    const int before = sjis_char_class(R[i - 1].surface);
+    if (before != kClassKanji && before != kClassKatakana && before != kClassProlonged) return false;
+    const std::size_t after = i + 2;
+    return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
+}
+
+// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方) or
+// a state with 中 (妊娠中の方): notices and instructions address their readers so.
+bool honorific_person(RecordWalk& R, std::size_t i) {
+    if (R[i].reading != "ほう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    const std::size_t j = next_letter(R, i);
+    if (j < R.count() && is_kanji(R[j].surface)) return false;
+    std::string before;
+    std::size_t word_start = i;  // where the text before the の begins, at a word space
+    for (std::size_t b = i; b > 0 && before.size() < 20; --b) {
+        if (R[b - 1].surface.empty()) {
+            if (before.size() > 2) break;
+            continue;
+        }
+        before.insert(0, R[b - 1].surface);
+        word_start = b - 1;
+    }
+    const std::string_view text(before);
+    // Before が, れる and られる may be a potential form compared (食べられる方がいい ほう).
+    const bool compared = j < R.count() && R[j].surface == "が";
+    if (!compared && (text.ends_with("される") || text.ends_with("られる"))) return true;
+    if (text.ends_with("中の")) return true;
+    if (!text.ends_with("の") || word_start >= i) return false;
+    const std::string_view first = R[word_start].surface;
+    return !compared && (first == "お" || first == "ご" || first == "御") && text.size() >= 6 &&
+           is_kanji(text.substr(2, 2));
+}
+
+// The voiced reading of the word at i as the second part of a compound after a one-kanji noun read
+// by its native reading (丸|印 まるじるし, 米作り こめづくり), or empty. j receives the noun's index.
+std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* kunyomi, std::size_t& j) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_second_parts_table);
+    if (kunyomi == nullptr || i == 0) return {};
+    j = i - 1;
+    if (is_boundary(R[j])) {
+        if (j == 0) return {};
+        --j;
+    }
+    if (!is_kanji(R[j].surface) || is_numeral(R[j].surface) || is_correction(R[j]) ||
+        !kunyomi->has_pair(R[j].surface, R[j].reading) ||
+        (j > 0 && is_kanji(R[j - 1].surface))) {
+        return {};
+    }
+    if (i + 1 < R.count() && is_kanji(R[i + 1].surface)) return {};
+    for (const auto& row : rows) {
+        if (row.size() >= 3 && row[0] == R[i].surface && row[1] == R[i].reading) return row[2];
+    }
+    return {};
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.append(text);
@@ -191,6 +410,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     }
 
     read_fixed_numeral_words(records);
+    const DictIndex* kunyomi = dictionary != nullptr ? &dictionaries().kunyomi_index : nullptr;
 
     RecordWalk R(records);
     int remembered_class = 0;
@@ -259,6 +479,36 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                 R.erase(i);
                 continue;
             }
+        }
+
+        if (is_kanji(R[i].surface) && !is_correction(R[i])) {
+            read_in_context(R, i);
+            if (R[i].surface == "度" && R[i].reading == "たび" && is_numeral_before(R, i)) settle(R[i], "ど");
+            if (R[i].surface == "分" && R[i].reading != "ぶん" && is_fraction(R, i)) settle(R[i], "ぶん");
+            if (R[i].surface == "御" && honorific_o(R, i, kunyomi)) settle(R[i], "お");
+            if (R[i].surface == "行" && destination_yuki(R, i)) settle(R[i], "ゆ");
+            if (R[i].surface == "方" && honorific_person(R, i)) settle(R[i], "かた");
+            std::size_t noun = 0;
+            if (const std::string voiced = voiced_second_part(R, i, kunyomi, noun); !voiced.empty()) {
+                settle(R[i], voiced);
+                if (noun + 1 < i) {
+                    R.erase(noun + 1);
+                    --i;
+                    count = R.count();
+                }
+            }
+        }
+        if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
+        if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
+            settle(R[i], "こ");
+            if (i + 1 < count && is_boundary(R[i + 1])) {
+                R.erase(i + 1);
+                --count;
+            }
+        }
+        if (R[i].surface == "一" && !is_correction(R[i]) && first_of_month(R, i)) {
+            settle(R[i], "つい");
+            settle(R[next_letter(R, i)], "たち");
         }
 
         // No space after a numeral: the counter or unit after it joins the number.

@@ -834,6 +834,12 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
                 reading += '_';
             }
         }
+        // A digit reads as itself, as the numeral rules read it (９センチ ９せんち): MeCab's kana for
+        // it (きゅう) would shift the readings of the characters after it.
+        if (is_fullwidth_digit(at(k).surface)) {
+            reading += at(k).surface;
+            continue;
+        }
         if (suru_verb < 0 && k + 2 < end && at(k).surface == "と" && at(k).kind == kKindParticle &&
             at(k + 1).surface == "い" && at(k + 1).kind == kKindContinuation &&
             at(k + 2).surface == "う" && at(k + 2).kind == kKindContinuation) {

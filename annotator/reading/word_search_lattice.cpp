@@ -160,10 +160,8 @@ public:
         return 0;
     }
 
-    // Re-reads a span reading whose key begins with k kanji: the head's reading from the
-    // dictionaries, whole or as two words, replaces the span's reading of those k kanji.
-    void reread_compound(std::string_view key, int k, std::string& span_reading) const {
-        const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
+    // The part of a span reading after the readings of its first k characters.
+    static std::string reading_after(const std::string& span_reading, int k) {
         std::size_t p = std::min<std::size_t>(2, span_reading.size());
         int separators = 0;
         while (p < span_reading.size()) {
@@ -175,7 +173,32 @@ public:
                 p += sjis_char_len(span_reading, p);
             }
         }
-        const std::string rest = span_reading.substr(std::min(p, span_reading.size()));
+        return span_reading.substr(std::min(p, span_reading.size()));
+    }
+
+    // The head of k kanji read whole from the main dictionary, when it holds them as one word, or
+    // else its first k - 1 kanji where MeCab's next morpheme begins after them (日本|勢: 日本 にほん,
+    // with MeCab's reading of 勢).
+    void reread_whole_head(std::string_view key, int I, int k, std::string& span_reading) const {
+        for (int part = k; part >= k - 1 && part >= 2; --part) {
+            // MeCab's driver marks in extra_values[0] where its morphemes begin, also a suffix
+            // that it joins to the word before (日本|勢).
+            if (part < k) {
+                const YomiData* next = record(I + part);
+                if (next == nullptr || (next->kind == kKindContinuation && next->extra_values[0] != 1)) return;
+            }
+            const auto word = run_.dicts.dictionary.find(key.substr(0, static_cast<std::size_t>(2 * part)));
+            if (!word || word->empty()) continue;
+            span_reading = std::string(*word) + reading_after(span_reading, part);
+            return;
+        }
+    }
+
+    // Re-reads a span reading whose key begins with k kanji: the head's reading from the
+    // dictionaries, whole or as two words, replaces the span's reading of those k kanji.
+    void reread_compound(std::string_view key, int k, std::string& span_reading) const {
+        const std::string_view head = key.substr(0, static_cast<std::size_t>(2 * k));
+        const std::string rest = reading_after(span_reading, k);
         if (const WordReading whole = search(head, 0, kSearchPlain, false); whole.found()) {
             span_reading = whole.reading + rest;
             return;
@@ -188,6 +211,12 @@ public:
             if (!b.found()) continue;
             span_reading = a.reading + " " + b.reading + rest;
             return;
+        }
+        // Else a word and the one kanji after it (一日中 + 雨, where MeCab reads 雨 as a suffix).
+        if (head.size() >= 8) {
+            const WordReading a = search(head.substr(0, head.size() - 2), 0, kSearchPlain, false);
+            const WordReading b = a.found() ? search(head.substr(head.size() - 2), 0, kSearchPlain, false) : WordReading{};
+            if (a.found() && b.found()) span_reading = a.reading + "_" + b.reading + rest;
         }
     }
 
@@ -465,8 +494,26 @@ private:
         int after = b + 1;
         while (after < i_ && v_.record_kind(after) == kKindContinuation) ++after;
         if (!(v_.record_kind(after) == kKindParticle && v_.record_surface_is(after, "が"))) return false;
-        // The candidate reads the characters from b on otherwise than the best word does.
-        return !without_separators(reading).ends_with(without_separators(best_reading_));
+        // The candidate reads the characters from b on otherwise than the best word does; their
+        // first kana voiced is the same reading, as the second part of a compound (人手不足 ぶそく).
+        const std::string ours = without_separators(reading);
+        const std::string best = without_separators(best_reading_);
+        return !ours.ends_with(best) && !ends_with_voiced(ours, best);
+    }
+
+    static bool ends_with_voiced(std::string_view reading, std::string_view word) {
+        static constexpr std::string_view kVoiced[][2] = {
+            {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"}, {"ざ", "さ"}, {"じ", "し"},
+            {"ず", "す"}, {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"},
+            {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
+            {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}};
+        if (word.size() < 2 || reading.size() < word.size()) return false;
+        const std::string_view tail = reading.substr(reading.size() - word.size());
+        if (tail.substr(2) != word.substr(2)) return false;
+        for (const auto& v : kVoiced) {
+            if (tail.substr(0, 2) == v[0] && word.substr(0, 2) == v[1]) return true;
+        }
+        return false;
     }
 
     // The word before the candidate is written without its okurigana and reads it (手洗 てあらい,
@@ -519,7 +566,13 @@ private:
         if (v_.mecab_reading(I, i_, reading) <= 0) return false;
         const std::string_view key = v_.range(I, i_);
         const int k = leading_kanji_count(key);
-        if (len >= kCompoundKanji && k >= kCompoundKanji) v_.reread_compound(key, k, reading);
+        if (len >= kCompoundKanji && k >= kCompoundKanji) {
+            v_.reread_compound(key, k, reading);
+        } else if (k == kCompoundKanji - 1) {
+            // Three kanji that the dictionary holds as one word read as that word (大掃除 おおそうじ,
+            // where MeCab reads the prefix 大 だい).
+            v_.reread_whole_head(key, I, k, reading);
+        }
         int matching = len;
         if (I > 0) {
             std::string previous;

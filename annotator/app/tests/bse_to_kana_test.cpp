@@ -117,7 +117,8 @@ TEST_F(BseFiles, AnOverlongLineIsSkippedNotTheRest) {
     EXPECT_EQ(platform::readFile(scratch_ / "out_hira.txt"), "い\n");
 }
 
-// Kana text converted to BSE by the converter and read back with the generated tables.
+// Kana text, every digit among it, converted to BSE by the converter and read back with the
+// generated tables.
 TEST(BseRoundTrip, ConverterBrailleReadsBackAsTheSameKana) {
     const fs::path plugin = NDM_PLUGIN_DIR;
     if (!fs::exists(plugin / "NDMtoBraille") || !fs::exists(plugin / "nabcc-kana.txt")) {
@@ -127,7 +128,7 @@ TEST(BseRoundTrip, ConverterBrailleReadsBackAsTheSameKana) {
     fs::create_directory_symlink(fs::path(NDM_SOURCE_DIR) / "data" / "tables", scratch.path() / "tables");
     const std::string kana = "きゃべつと　しゅくだいを　ちょっと　まって。「らーめん」わ　てぃーぱーてぃーで"
                              "　ぴょんと　はねた。２あいと　３かいの　（あいだ）に　ある？　ええ！　"
-                             "ぎゅうにゅう、じゃがいも、ぷりん、ゐど、をかし";
+                             "ぎゅうにゅう、じゃがいも、ぷりん、ゐど、をかし。ばんごうわ　１２３４５６７８９０";
     std::ofstream(scratch.path() / "k.ndm", std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<NolixDocument version=\"2.5\">\n<body>\n<p>" << kana
         << "</p>\n</body>\n</NolixDocument>\n";

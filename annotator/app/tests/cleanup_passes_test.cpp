@@ -51,6 +51,27 @@ TEST(AddSplitMarks, MarksAndReadings) {
         yomi::add_split_marks(again);
         EXPECT_EQ(again, line) << c.name << " (twice)";
     }
+
+    // Every particle after 中, plain and with its ruby: the particles read ワ, オ as spoken, and a
+    // shorter particle (で before での, では) gives way when more of the phrase follows.
+    const struct {
+        const char* tail;
+        const char* reading;
+    } tails[] = {
+        {"から", "ナ’カカラ"}, {"が", "ナ’カガ"},     {"で", "ナ’カデ"},     {"での", "ナ’カデノ"}, {"では", "ナ’カデワ"},
+        {"でも", "ナ’カデモ"}, {"と", "ナ’カト"},     {"とは", "ナ’カトワ"}, {"とも", "ナ’カトモ"}, {"など", "ナ’カナド"},
+        {"なら", "ナ’カナラ"}, {"に", "ナ’カニ"},     {"には", "ナ’カニワ"}, {"との", "ナ’カトノ"}, {"にも", "ナ’カニモ"},
+        {"の", "ナ’カノ"},     {"まで", "ナ’カマデ"}, {"は", "ナ’カワ"},     {"や", "ナ’カヤ"},     {"を", "ナ’カオ"},
+        {"をも", "ナ’カオモ"},
+    };
+    for (const auto& t : tails) {
+        for (const std::string naka : {"中", "<ruby><rb>中</rb><rt>なか</rt></ruby>"}) {
+            std::string line = "<p>前" + kSilent + naka + t.tail + "</p>";
+            yomi::add_split_marks(line);
+            EXPECT_EQ(line, "<p>前" + kSilentMark + "<span yomi=\"" + t.reading + "\">" + naka + t.tail + "</span></p>")
+                << naka << t.tail;
+        }
+    }
 }
 
 TEST(DeleteSilentFlags, UndoesTheSplitButKeepsReadings) {

@@ -400,6 +400,8 @@ TEST_F(YomikitProcess, OutputNames) {
         {"i.txt", {}, "i_ruby.ndmx"},
         {"j.ndm", {"-makeHiraNDM", "-wordSegmentation"}, "j.hira.ndm"},
         {"k.ndm", {"-o", "named.ndm"}, "named.ndm"},
+        {"l.tmp", {}, "l_ruby.tmp"},
+        {"m.TMP", {}, "m_ruby.tmp"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"-i", write_doc(c.input)};

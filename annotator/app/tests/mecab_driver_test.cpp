@@ -156,6 +156,25 @@ TEST(MecabBlocks, UnlistedKanaAreReadAsHiragana) {
     EXPECT_EQ(records[1].kind, 23);
 }
 
+TEST(MecabBlocks, KnownWordsAreReadByTheReadingFieldNotThePronunciation) {
+    // Field 7 is the reading as written in kana, field 8 the pronunciation; the kana document
+    // writes the reading (つづいて, not つずいて; おおい, not おーい).
+    struct Case {
+        std::string block, text, readings;
+    } cases[] = {
+        {"続い\t動詞,自立,*,*,五段・カ行イ音便,連用タ接続,続く,ツヅイ,ツズイ\n"
+         "て\t助詞,接続助詞,*,*,*,*,て,テ,テ\nEOS\n",
+         "続いて", "つづ/い/て/"},
+        {"多い\t形容詞,自立,*,*,形容詞・アウオ段,基本形,多い,オオイ,オーイ\nEOS\n", "多い", "おお/い/"},
+    };
+    for (const auto& c : cases) {
+        YomiArray records;
+        int count = 0;
+        ASSERT_TRUE(parse_block(c.block, c.text, records, count)) << c.text;
+        EXPECT_EQ(readings_of(records), c.readings) << c.text;
+    }
+}
+
 TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
     struct Case {
         const char* name;
@@ -179,6 +198,42 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
         EXPECT_EQ(count, 0) << c.name;
         EXPECT_TRUE(records.empty()) << c.name;
     }
+}
+
+// Beside the kind, a morpheme's first record says whether it is a pronoun, a 未然 form or a filler.
+TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
+    YomiArray records;
+    int count = 0;
+    ASSERT_TRUE(parse_block("これ\t名詞,代名詞,一般,*,*,*,これ,コレ,コレ\nそろ\t動詞,自立,*,*,五段・ラ行,未然ウ接続,そる,ソロ,ソロ\n"
+                            "ばん\t名詞,一般,*,*,*,*,ばん,バン,バン\nあ\tフィラー,*,*,*,*,*,あ,ア,ア\nEOS\n",
+                            "これそろばんあ", records, count));
+    std::vector<int> details;
+    for (const auto& r : records) details.push_back(r.extra_values[kMorphemeDetailsValue]);
+    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail}));
+}
+
+// The steps after the matcher still get MeCab's words where the readings do not line up with the
+// characters: the reading whole on a word's first character (one kana cannot be shared by two
+// kanji), none for an unlisted word of kanji.
+TEST(MecabBlocks, WordsOfABlockWhoseReadingsDoNotAlign) {
+    const std::string block = "取扱\t名詞,一般,*,*,*,*,取扱,ト,ト\nを\t助詞,格助詞,一般,*,*,*,を,ヲ,オ\n"
+                              "予熱\t名詞,サ変接続,*,*,*,*,*\nし\t動詞,自立,*,*,サ変・スル,連用形,する,シ,シ\nEOS\n";
+    MecabResults results;
+    results.load_text(block + "東京\t名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\nEOS\n");
+    YomiArray records;
+    YomiArray words;
+    int count = -1;
+    EXPECT_FALSE(parse_mecab_results(results, "取扱を予熱し", records, count, &words));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(records.empty());
+    ASSERT_EQ(words.size(), 6u);
+    EXPECT_EQ(readings_of(words), "と//を///し/");
+    EXPECT_EQ(kinds_of(words), (std::vector<int>{1, 25, 23, 5, 25, 14}));
+    EXPECT_EQ(words[3].extra_values[kMorphemeStartValue], 1);
+    EXPECT_EQ(words[4].extra_values[kMorphemeStartValue], 0);
+    // A block that does not spell its text gives no words either.
+    EXPECT_FALSE(parse_mecab_results(results, "東京都", records, count, &words));
+    EXPECT_TRUE(words.empty());
 }
 
 TEST(MecabResultsCheck, EveryPhraseHasItsBlockSpellingIt) {

@@ -186,7 +186,11 @@ TEST(PageParagraph, RecognisedAndRewritten) {
         {"<p>3ページ、4ページ＝＝＝＝＝＝＝</p>", true, "3, 4", "<p align=\"right\" style=\"ページ番号\">3, 4</p>"},
         {"<p>12ページ＝＝＝＝＝＝</p>", false, "", ""},     // six ＝
         {"<p>12ページ＝＝＝＝＝＝＝</p> ", false, "", ""},  // something after </p>
+        {"<p>123ページ＝＝＝＝＝＝＝</p>", true, "123", "<p align=\"right\" style=\"ページ番号\">123</p>"},
+        {"<p>0123ページ＝＝＝＝＝＝＝</p>", true, "123", "<p align=\"right\" style=\"ページ番号\">123</p>"},
+        {"<p>99、100ページ＝＝＝＝＝＝＝</p>", true, "99, 100", "<p align=\"right\" style=\"ページ番号\">99, 100</p>"},
         {"<p>1234ページ＝＝＝＝＝＝＝</p>", false, "", ""},
+        {"<p>999、1000ページ＝＝＝＝＝＝＝</p>", false, "", ""},
         {"<p>000ページ＝＝＝＝＝＝＝</p>", false, "", ""},
         {"<p style=\"ページ番号\">5</p>", true, "5", ""},
         {"<p align=\"right\" style=\"ページ番号\">7</p>", true, "7", ""},

@@ -71,6 +71,9 @@ TEST(CharacterScan, PrecedingContext) {
         {"a1 23", 5, 2},      // a blank clears what came before
         {"漢ab", 4, 3},       // so does a double-byte character
         {"a-", 2, 4},
+        // the silent separator that an annotated run left is a word space, not symbols
+        {"の<span silent=\"1\">　</span>ing", 31, 3},
+        {"の<span silent=\"1\"> </span>12", 29, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
 }

@@ -11,8 +11,10 @@ namespace {
 class KanaAlignment : public ::testing::Test {
 protected:
     void SetUp() override {
-        onyomi_.load_text("東\tとう\n京\tきょう\n学\tがく\n校\tこう\n所\tしょ\n駅\tえき\n大\tだい\n発\tはつ\n表\tひょう\n");
-        kunyomi_.load_text("東\tひがし\n所\tところ\n大\tおお\n送\tおく\n書\tか\n");
+        onyomi_.load_text("東\tとう\n京\tきょう\n学\tがく\n校\tこう\n所\tしょ\n駅\tえき\n大\tだい\n発\tはつ\n表\tひょう\n"
+                          "分\tふん\n片\tへん\n歩\tほ\n中\tちゅう\n千\tせん\n");
+        kunyomi_.load_text("東\tひがし\n所\tところ\n大\tおお\n送\tおく\n書\tか\n箱\tはこ\n人\tひと\n匹\tひき\n船\tふね\n"
+                           "辺\tへ\n星\tほし\n酒\tさけ\n島\tしま\n墨\tすみ\n空\tそら\n棚\tたな\n血\tち\n月\tつき\n手\tて\n");
         bunmyakuizon_.load_text("京\tけい\n大\tたい\n");
         unit_table_.load_text("〇\tれい\n東\tとう\n");
     }
@@ -108,8 +110,15 @@ TEST_F(KanaAlignment, KnownKanjiReadings) {
         {"京", "けい", true, "けい"},        // from bunmyakuizon
         {"東", "とー", true, "とう"},        // ー as う
         {"大", "おー", true, "おお"},        // the one ー that is お
-        {"所", "どころ", true, "どころ"},    // voiced: ど from と
-        {"発", "はっ", true, "はっ"},        // geminate: っ from つ
+        // Voiced, semi-voiced and geminate kana are looked up by their base kana, and stay as read.
+        {"発", "はっ", true, "はっ"},        {"箱", "ばこ", true, "ばこ"},      {"発", "ぱつ", true, "ぱつ"},
+        {"人", "びと", true, "びと"},        {"匹", "ぴき", true, "ぴき"},      {"船", "ぶね", true, "ぶね"},
+        {"分", "ぷん", true, "ぷん"},        {"辺", "べ", true, "べ"},          {"片", "ぺん", true, "ぺん"},
+        {"星", "ぼし", true, "ぼし"},        {"歩", "ぽ", true, "ぽ"},          {"酒", "ざけ", true, "ざけ"},
+        {"島", "じま", true, "じま"},        {"中", "じゅう", true, "じゅう"},  // じ from し, then from ち
+        {"墨", "ずみ", true, "ずみ"},        {"千", "ぜん", true, "ぜん"},      {"空", "ぞら", true, "ぞら"},
+        {"棚", "だな", true, "だな"},        {"血", "ぢ", true, "ぢ"},          {"月", "づき", true, "づき"},
+        {"手", "で", true, "で"},            {"所", "どころ", true, "どころ"},
         {"学", "がっ", false, "がっ"},       // がく does not end in つ
         {"三", "みっ", true, "みっ"},        // a numeral reading
         {"十", "じっ", true, "じっ"},
