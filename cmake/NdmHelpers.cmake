@@ -52,16 +52,11 @@ endfunction()
 # from the other build's PlugIn into this one's once that build has them up to date.
 function(ndm_data_from_copy target)
   cmake_parse_arguments(D "" "" "FILES" ${ARGN})
-  set(commands)
-  set(outputs)
-  foreach(file ${D_FILES})
-    get_filename_component(dir ${NDM_PLUGIN_DIR}/${file} DIRECTORY)
-    list(APPEND commands
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NDM_DATA_FROM_DIR}/PlugIn/${file} ${dir})
-    list(APPEND outputs ${NDM_PLUGIN_DIR}/${file})
-  endforeach()
-  add_custom_target(${target} ALL ${commands}
+  list(JOIN D_FILES "|" files)
+  list(TRANSFORM D_FILES PREPEND ${NDM_PLUGIN_DIR}/ OUTPUT_VARIABLE outputs)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -DFROM=${NDM_DATA_FROM_DIR}/PlugIn -DTO=${NDM_PLUGIN_DIR} -DFILES=${files}
+            -P ${PROJECT_SOURCE_DIR}/cmake/copy_generated_data.cmake
     BYPRODUCTS ${outputs}
     COMMENT "Copying ${target} from ${NDM_DATA_FROM_DIR}"
     VERBATIM)

@@ -245,6 +245,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
                   bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases) {
     std::string prev(previous);
     bool annotated = false;
+    PrecedingContextScan preceding;  // the run changes only from the segment being read on
     std::size_t pos = 0;
     std::size_t unit_end = std::string::npos;  // just after a unit sign that follows a number
     while (pos < run.size()) {
@@ -261,7 +262,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::size_t start = pos;
         std::size_t e = segment_end(run, pos);
-        if (start != 0) t = preceding_context(run, start);
+        if (start != 0) t = preceding.at(run, start);
         std::string seg_next;
         if (e == run.size()) {
             seg_next = next;

@@ -85,6 +85,34 @@ bool parse_block(std::string block, std::string_view text, YomiArray& records, i
     return parse_mecab_results(results, text, records, count);
 }
 
+TEST(MecabBlocks, OutputCutIntoLinesAndBlocks) {
+    using Blocks = std::vector<std::vector<std::string>>;
+    const auto blocks_of = [](std::string text) {
+        MecabResults results;
+        results.load_text(std::move(text));
+        Blocks out;
+        for (std::size_t i = 0; i < results.block_count(); ++i) {
+            out.emplace_back();
+            for (const std::string_view line : results.block(i)) out.back().emplace_back(line);
+        }
+        return out;
+    };
+    struct Case {
+        std::string text;
+        Blocks blocks;
+    } cases[] = {
+        {"a\nb\nEOS\nc\nEOS\n", {{"a", "b"}, {"c"}}},
+        {"a\r\nb\rEOS\r\n", {{"a", "b"}}},
+        {"a\r\r\nEOS", {{"a", ""}}},            // CR, then an empty line ended by CR LF
+        {"EOS\nEOS\n", {{}, {}}},                // blocks of no line
+        {"a\nEOS\nb\nc", {{"a"}, {"b", "c"}}},  // lines after the last EOS form a block
+        {"a\nEOS\n\n", {{"a"}, {""}}},
+        {"EOSX\n EOS\nEOS\n", {{"EOSX", " EOS"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blocks_of(c.text), c.blocks) << c.text;
+}
+
 // --- The kind table, as MeCab blocks -------------------------------------------------------------
 
 TEST(MecabBlocks, KindsOfTheTableEdgeCases) {
