@@ -49,14 +49,21 @@ function(ndm_data_from_setup)
 endfunction()
 
 # ndm_data_from_copy(target FILES paths...): the target that copies these files, relative to PlugIn,
-# from the other build's PlugIn into this one's once that build has them up to date.
+# from the other build's PlugIn into this one's once that build has them up to date. The copies keep
+# the times to the nanosecond: the saved image of the reading dictionaries holds the times of the
+# texts it was built from, and an index older than its text is rebuilt.
 function(ndm_data_from_copy target)
   cmake_parse_arguments(D "" "" "FILES" ${ARGN})
-  list(JOIN D_FILES "|" files)
-  list(TRANSFORM D_FILES PREPEND ${NDM_PLUGIN_DIR}/ OUTPUT_VARIABLE outputs)
-  add_custom_target(${target} ALL
-    COMMAND ${CMAKE_COMMAND} -DFROM=${NDM_DATA_FROM_DIR}/PlugIn -DTO=${NDM_PLUGIN_DIR} -DFILES=${files}
-            -P ${PROJECT_SOURCE_DIR}/cmake/copy_generated_data.cmake
+  set(commands)
+  set(outputs)
+  foreach(file ${D_FILES})
+    get_filename_component(dir ${NDM_PLUGIN_DIR}/${file} DIRECTORY)
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND cp --preserve=timestamps ${NDM_DATA_FROM_DIR}/PlugIn/${file} ${dir}/)
+    list(APPEND outputs ${NDM_PLUGIN_DIR}/${file})
+  endforeach()
+  add_custom_target(${target} ALL ${commands}
     BYPRODUCTS ${outputs}
     COMMENT "Copying ${target} from ${NDM_DATA_FROM_DIR}"
     VERBATIM)
