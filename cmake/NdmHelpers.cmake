@@ -14,5 +14,58 @@ function(ndm_tests)
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
     NDM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     NDM_PLUGIN_DIR="${NDM_PLUGIN_DIR}")
+  # In the optimised build with debug info, a test program carries line tables only (file and line in
+  # backtraces and sanitizer reports, no variable locations): tracking variables through -O2 code makes
+  # up a third of the time spent compiling the tests. The programs and libraries keep full debug info.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# With NDM_DATA_FROM set, this build takes the generated data of PlugIn from that build folder instead
+# of generating it again: the data does not depend on how the programs are compiled (the sanitizer
+# build takes the release build's). ndm_data_from_setup() checks the folder and defines
+# data_from_build, which brings that build's data up to date on every build of this one.
+function(ndm_data_from_setup)
+  if(NOT NDM_DATA_FROM)
+    return()
+  endif()
+  get_filename_component(from ${NDM_DATA_FROM} ABSOLUTE BASE_DIR ${CMAKE_BINARY_DIR})
+  set(home "")
+  if(EXISTS ${from}/CMakeCache.txt)
+    file(STRINGS ${from}/CMakeCache.txt home REGEX "^CMAKE_HOME_DIRECTORY:INTERNAL=")
+    string(REPLACE "CMAKE_HOME_DIRECTORY:INTERNAL=" "" home "${home}")
+  endif()
+  if(NOT home STREQUAL PROJECT_SOURCE_DIR)
+    message(FATAL_ERROR "NDM_DATA_FROM: ${from} is not a configured build folder of ${PROJECT_SOURCE_DIR}")
+  endif()
+  if(from STREQUAL CMAKE_BINARY_DIR)
+    message(FATAL_ERROR "NDM_DATA_FROM: ${from} is this build folder itself")
+  endif()
+  set(NDM_DATA_FROM_DIR ${from} CACHE INTERNAL "")
+  add_custom_target(data_from_build
+    COMMAND ${CMAKE_COMMAND} --build ${from} --target generated_data
+    COMMENT "Bringing the generated data of ${from} up to date"
+    VERBATIM)
+endfunction()
+
+# ndm_data_from_copy(target FILES paths...): the target that copies these files, relative to PlugIn,
+# from the other build's PlugIn into this one's once that build has them up to date. The copies keep
+# the times to the nanosecond: the saved image of the reading dictionaries holds the times of the
+# texts it was built from, and an index older than its text is rebuilt.
+function(ndm_data_from_copy target)
+  cmake_parse_arguments(D "" "" "FILES" ${ARGN})
+  set(commands)
+  set(outputs)
+  foreach(file ${D_FILES})
+    get_filename_component(dir ${NDM_PLUGIN_DIR}/${file} DIRECTORY)
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND cp --preserve=timestamps ${NDM_DATA_FROM_DIR}/PlugIn/${file} ${dir}/)
+    list(APPEND outputs ${NDM_PLUGIN_DIR}/${file})
+  endforeach()
+  add_custom_target(${target} ALL ${commands}
+    BYPRODUCTS ${outputs}
+    COMMENT "Copying ${target} from ${NDM_DATA_FROM_DIR}"
+    VERBATIM)
+  add_dependencies(${target} data_from_build)
 endfunction()

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -92,10 +93,60 @@ void writeFileAtomic(const fs::path& path, std::string_view data, AtLink at_link
     writer.commit();
 }
 
-void appendFile(const fs::path& path, std::string_view data) {
+namespace {
+
+// The log kept open for a run: its appends are gathered and written at each flush (and when the
+// gathered text grows large, and at exit), instead of an open and a close for every append.
+struct KeptLog {
+    fs::path path;
+    int fd = -1;
+    std::string pending;
+
+    bool flush() {
+        if (fd < 0 || pending.empty()) return true;
+        bool ok = true;
+        try {
+            writeAll(fd, pending, path);
+        } catch (const FileError&) {
+            ok = false;  // the appends of a log that cannot be written are left out
+        }
+        pending.clear();
+        return ok;
+    }
+    void close() {
+        flush();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        path.clear();
+        pending = {};
+    }
+    ~KeptLog() { close(); }
+};
+
+KeptLog& keptLog() {
+    static KeptLog log;
+    return log;
+}
+
+constexpr std::size_t kKeptLogLimit = 1 << 20;
+
+int openForAppend(const fs::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == ELOOP) throw FileError("cannot write \"" + path.string() + "\": it is a symbolic link");
     if (fd < 0) throw fileError("cannot open", path, errno);
+    return fd;
+}
+
+}  // namespace
+
+void appendFile(const fs::path& path, std::string_view data) {
+    KeptLog& kept = keptLog();
+    if (kept.fd >= 0 && path == kept.path) {
+        kept.pending.append(data);
+        if (kept.pending.size() >= kKeptLogLimit) kept.flush();
+        return;
+    }
+    int fd = openForAppend(path);
     try {
         writeAll(fd, data, path);
     } catch (...) {
@@ -104,6 +155,24 @@ void appendFile(const fs::path& path, std::string_view data) {
     }
     if (::close(fd) != 0) throw fileError("cannot close", path, errno);
 }
+
+bool keepLogOpen(const fs::path& path) {
+    KeptLog& kept = keptLog();
+    kept.close();
+    try {
+        kept.fd = openForAppend(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    kept.path = path;
+    static const bool flush_at_exit = [] { return std::atexit([] { keptLog().flush(); }) == 0; }();
+    (void)flush_at_exit;
+    return true;
+}
+
+bool flushKeptLog() { return keptLog().flush(); }
+
+void closeKeptLog() { keptLog().close(); }
 
 bool samePath(const fs::path& a, const fs::path& b) {
     std::error_code ec;

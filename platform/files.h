@@ -39,6 +39,17 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view data, A
 // is never followed: it is refused. Throws FileError on that, and on a write or close failure.
 void appendFile(const std::filesystem::path& path, std::string_view data);
 
+// Keeps the log at path open for the appends of a run: appendFile to that path then gathers the
+// text, which flushKeptLog writes (callers flush after each unit of work, so that a run that stops
+// halfway leaves the log of what it finished); it is also written when it grows large, at
+// closeKeptLog and at exit. Appends to a kept log never throw: a write that fails is left out, as
+// callers do with a failed append to a log. False when the log cannot be opened (appendFile then
+// opens it for every append as before).
+bool keepLogOpen(const std::filesystem::path& path);
+// Writes what was gathered; false when the write failed.
+bool flushKeptLog();
+void closeKeptLog();
+
 // True when both paths name the same file: the same inode when both exist, else the same normalised
 // absolute path.
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -596,6 +596,10 @@ def unit_rows(kanjidic, ipadic_single, data_dir):
     return rows
 
 
+# The lookup image of the six, written by the segmenter beside them.
+IMAGE_NAME = "reading_dictionaries.image"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", required=True)
@@ -612,7 +616,7 @@ def main():
     staging = tempfile.mkdtemp(prefix=".reading-dictionaries-", dir=args.out)
     try:
         generate(args, staging, start)
-        names = [n + ext for n in DICTIONARY_NAMES for ext in ("", ".index", ".text")]
+        names = [n + ext for n in DICTIONARY_NAMES for ext in ("", ".index", ".text")] + [IMAGE_NAME]
         missing = [n for n in names if not os.path.exists(os.path.join(staging, n))]
         if missing:
             sys.exit("gen_reading_dicts: not written: " + " ".join(missing))

@@ -324,6 +324,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "segment_readings: %s\n", d.dictionary_index.error().c_str());
             return 1;
         }
+        // The lookup image of all six, so that Yomikit maps it at its first start.
+        if (!load_dictionaries(dictionary, dir / "gobi.txt", dir / "onyomi.txt", dir / "kunyomi.txt",
+                               dir / "bunmyakuizon.txt", dir / "unit_table.txt", dir / "errorFile.txt") ||
+            !fs::exists(dictionary_image_path(dictionary))) {
+            std::fprintf(stderr, "segment_readings: the dictionary image was not written: %s\n",
+                         d.load_error.c_str());
+            return 1;
+        }
         const double seconds = seconds_now() - start;
         std::printf(
             "segment_readings: %d words: %d written (%d read as a whole), %d not aligned, %d with other kana, "

@@ -4,11 +4,13 @@
 #
 #   bash tools/setup.sh              release build in build/
 #   bash tools/setup.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#                                    (its generated data comes from build/, made there if missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+release_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 build_dir=build
-cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake_args=("${release_args[@]}")
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-sanitize
   cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DNDM_SANITIZE=ON -DNDM_BENCHMARKS=OFF)
@@ -38,6 +40,15 @@ fi
 
 if [[ -x tools/build-data.sh ]]; then
   bash tools/build-data.sh "$build_dir"
+fi
+
+if [[ "$build_dir" == build-sanitize ]]; then
+  # The generated data (reading dictionaries, MeCab's dictionary) does not depend on the sanitizers:
+  # the sanitizer build copies the release build's, which that build generates when it lacks them.
+  if [[ ! -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build -G Ninja "${release_args[@]}"
+  fi
+  cmake_args+=(-DNDM_DATA_FROM="$PWD/build")
 fi
 
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"

@@ -21,27 +21,33 @@ void MecabResults::load_text(std::string text) {
     clear();
     text_ = std::move(text);
     open_ = true;
-    std::size_t block_begin = 0;
+    if (text_.size() >= 0xFFFFFFFFu) return;
+    // One pass over the bytes: each line ends at LF, CR LF or a lone CR.
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t block_first = 0;  // the first line of the block being read
     std::size_t pos = 0;
-    while (pos < text_.size()) {
-        std::size_t eol = text_.find_first_of("\r\n", pos);
-        if (eol == std::string::npos) eol = text_.size();
-        const std::string_view line(text_.data() + pos, eol - pos);
+    while (pos < size) {
+        std::size_t eol = pos;
+        while (eol < size && data[eol] != '\n' && data[eol] != '\r') ++eol;
         std::size_t next = eol;
-        if (next < text_.size() && text_[next] == '\r') ++next;
-        if (next < text_.size() && text_[next] == '\n') ++next;
-        if (line == "EOS") {
-            blocks_.push_back({block_begin, pos});
-            block_begin = next;
+        if (next < size && data[next] == '\r') ++next;
+        if (next < size && data[next] == '\n') ++next;
+        if (eol - pos == 3 && std::string_view(data + pos, 3) == "EOS") {
+            blocks_.push_back({block_first, lines_.size()});
+            block_first = lines_.size();
+        } else {
+            lines_.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(eol)});
         }
         pos = next;
     }
     // Lines after the last "EOS" form a last block, as a reader that stops at the end would see.
-    if (block_begin < text_.size()) blocks_.push_back({block_begin, text_.size()});
+    if (block_first < lines_.size()) blocks_.push_back({block_first, lines_.size()});
 }
 
 void MecabResults::clear() {
     text_.clear();
+    lines_.clear();
     blocks_.clear();
     next_ = 0;
     open_ = false;
@@ -72,15 +78,10 @@ std::vector<std::string_view> MecabResults::take_next_block() {
 std::vector<std::string_view> MecabResults::block(std::size_t i) const {
     std::vector<std::string_view> lines;
     if (i >= blocks_.size()) return lines;
-    const Span span = blocks_[i];
-    std::size_t pos = span.begin;
-    while (pos < span.end) {
-        std::size_t eol = text_.find_first_of("\r\n", pos);
-        if (eol == std::string::npos || eol > span.end) eol = span.end;
-        lines.emplace_back(text_.data() + pos, eol - pos);
-        pos = eol;
-        if (pos < span.end && text_[pos] == '\r') ++pos;
-        if (pos < span.end && text_[pos] == '\n') ++pos;
+    const Span block = blocks_[i];
+    lines.reserve(block.end - block.begin);
+    for (std::size_t k = block.begin; k < block.end; ++k) {
+        lines.emplace_back(text_.data() + lines_[k].begin, lines_[k].end - lines_[k].begin);
     }
     return lines;
 }

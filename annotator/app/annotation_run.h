@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -67,8 +68,15 @@ private:
         std::size_t begin = 0;
         std::size_t end = 0;
     };
+    // A line's byte range in text_ (MeCab's output for one run of the program stays far below
+    // 4 GB; a longer file is not split into lines).
+    struct LineSpan {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+    };
     std::string text_;
-    std::vector<Span> blocks_;  // byte ranges in text_, "EOS" line excluded
+    std::vector<LineSpan> lines_;  // every line but the "EOS" lines
+    std::vector<Span> blocks_;     // ranges of lines_
     std::size_t next_ = 0;
     bool open_ = false;
     std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
@@ -126,6 +134,8 @@ struct AnnotationRun {
     // ending or a suffix, nor a lone kanji): a word space goes before it after a unit sign (3㎏
     // ふえた, 5％を, 5％ぞー).
     bool segment_opens_word = false;
+    // The segment just annotated ends in a prefix (新 of 新NISA), which joins the word after it.
+    bool segment_ends_in_prefix = false;
 
     // Counters of the run.
     int total_lines = 0;         // non-empty lines of the input

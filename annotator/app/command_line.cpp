@@ -269,6 +269,13 @@ int run_annotator(AnnotatorOptions options) {
             run.log_path.clear();  // the run goes on without its log
         }
     }
+    // The log stays open for the run, written after each text run and complete when the run ends.
+    struct LogKeptOpen {
+        explicit LogKeptOpen(const std::string& path) {
+            if (!path.empty()) platform::keepLogOpen(path);
+        }
+        ~LogKeptOpen() { platform::closeKeptLog(); }
+    } log_kept_open(run.log_path);
 
     // The counter table of -temporaryWork is a setting of its own; the option's path is not used.
     if (options.temporary_work) {

@@ -277,6 +277,10 @@ std::string numeral_run_text(const YomiArray& out, int a, int b, int leading_dig
 }  // namespace
 
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    // Only numerals are marked: most texts hold none, and need no more than this look.
+    bool any_numeral = false;
+    for (int i = 0; i < n && !any_numeral; ++i) any_numeral = is_numeral_record(out[i]);
+    if (!any_numeral) return;
     // MeCab's records pair with the output records that have a surface, in order; the pairing
     // holds only when MeCab covered every character.
     std::vector<int> pair(static_cast<std::size_t>(n), -1);
@@ -378,40 +382,61 @@ NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result
 }
 
 void make_hiragana_line(std::string& segment) {
+    // Each step writes a new line from the old one in a single pass: a replacement in place would
+    // move the rest of a long paragraph at every ruby and separator.
+    std::string out;
     for (std::string_view separator : {kSilentSeparator, kSilentSeparatorAscii}) {
-        std::size_t p = 0;
-        while ((p = segment.find(separator, p)) != std::string::npos) {
-            segment.replace(p, separator.size(), " ");
-            p += 1;
+        out.clear();
+        std::size_t last = 0;
+        for (std::size_t p = 0; (p = segment.find(separator, p)) != std::string::npos; p = last) {
+            out.append(segment, last, p - last);
+            out += ' ';
+            last = p + separator.size();
         }
+        out.append(segment, last, std::string::npos);
+        segment.swap(out);
     }
 
     static constexpr std::string_view kOpen = "<ruby><rb>";
     static constexpr std::string_view kMiddle = "</rb><rt>";
     static constexpr std::string_view kClose = "</rt></ruby>";
+    out.clear();
+    std::size_t last = 0;  // what lies before it is in out
     std::size_t p = 0;
     while ((p = segment.find(kOpen, p)) != std::string::npos) {
         const std::size_t c = segment.find(kMiddle, p + kOpen.size());
         if (c == std::string::npos) break;
         const std::size_t d = segment.find(kClose, c + kMiddle.size());
         if (d == std::string::npos) break;
-        const std::string reading = segment.substr(c + kMiddle.size(), d - c - kMiddle.size());
+        const std::string_view reading = std::string_view(segment).substr(c + kMiddle.size(), d - c - kMiddle.size());
         // Only a ruby of exactly this form: markup inside means its end tags belong to another, and
         // a ruby kept as it is keeps what it holds.
-        if (segment.find('<', p + kOpen.size()) < c || reading.find('<') != std::string::npos) {
+        if (segment.find('<', p + kOpen.size()) < c || reading.find('<') != std::string_view::npos) {
             p = c + kMiddle.size();
             continue;
         }
-        segment.replace(p, d + kClose.size() - p, reading);
-        p += reading.size();
+        out.append(segment, last, p - last);
+        out += reading;
+        last = d + kClose.size();
+        p = last;
     }
+    out.append(segment, last, std::string::npos);
+    segment.swap(out);
 
     static constexpr std::string_view kMblockEnd = "</mblock>";
+    out.clear();
+    last = 0;
     p = 0;
     while ((p = segment.find(kMblockEnd, p)) != std::string::npos) {
         p += kMblockEnd.size();
-        if (p < segment.size() && segment[p] != ' ') segment.insert(p, 1, ' ');
+        if (p < segment.size() && segment[p] != ' ') {
+            out.append(segment, last, p - last);
+            out += ' ';
+            last = p;
+        }
     }
+    out.append(segment, last, std::string::npos);
+    segment.swap(out);
 }
 
 }  // namespace yomi

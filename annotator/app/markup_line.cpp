@@ -5,6 +5,7 @@
 #include "annotator/app/markup_line.h"
 
 #include <array>
+#include <cctype>
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
@@ -25,7 +26,12 @@ constexpr std::size_t kMaxDigitRunBytes = 10;  // a digit run of this many bytes
 constexpr std::size_t kMaxEnglishWordBytes = 39;
 
 bool starts_at(std::string_view text, std::size_t pos, std::string_view s) {
-    return pos <= text.size() && text.substr(pos, s.size()) == s;
+    if (pos > text.size() || text.size() - pos < s.size()) return false;
+    // Byte by byte: the patterns are short tags that mostly differ in their first bytes.
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (text[pos + i] != s[i]) return false;
+    }
+    return true;
 }
 
 bool is_double_byte_at(std::string_view text, std::size_t pos) {
@@ -87,6 +93,15 @@ std::string narrow_digits(std::string_view text) {
 std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
     return text.find(pattern, from);
+}
+
+// find_from for an occurrence that starts before limit (none past it, so that a search for a
+// pattern that only matters before a known place does not read the rest of a long line).
+std::size_t find_before(std::string_view text, std::string_view pattern, std::size_t from, std::size_t limit) {
+    if (limit == std::string_view::npos || pattern.empty()) return find_from(text, pattern, from);
+    const std::size_t window = std::min(text.size(), limit + pattern.size() - 1);
+    const std::size_t at = find_from(text.substr(0, window), pattern, from);
+    return at < limit ? at : std::string_view::npos;
 }
 
 // Markup sections whose content is never text to read: CDATA, comments, processing instructions.
@@ -224,28 +239,26 @@ bool read_ruby_body(std::string_view body, std::vector<RubyElement::Pair>& pairs
 std::size_t span_rule(std::string_view seg, std::size_t pos,
                       std::initializer_list<std::string_view> skip_attrs, bool stop_at_tag_end) {
     const std::size_t s0 = pos + 5;  // after "<span"
+    // Every search is bounded by the place past which its answer no longer matters: a line holds
+    // many spans, and an unbounded search for what is absent would read the rest of it each time.
     const std::size_t gt = find_from(seg, "\">", s0);
-    const std::size_t slash = find_from(seg, "\"/>", s0);
+    const std::size_t slash = find_before(seg, "\"/>", s0, gt);
     const std::size_t e = std::min(gt, slash);
     if (e != std::string_view::npos) {
         for (std::string_view attr : skip_attrs) {
-            const std::size_t a = find_from(seg, attr, s0);
-            if (a != std::string_view::npos && a < e) {
+            if (find_before(seg, attr, s0, e) != std::string_view::npos) {
                 if (stop_at_tag_end) return e;
                 return e == gt ? e + 2 : e + 3;
             }
         }
     }
     const std::size_t c = find_from(seg, "</span>", s0);
-    const std::size_t y = find_from(seg, "yomi=", s0);
-    const std::size_t s = find_from(seg, "<span", s0);
-    if (s != std::string_view::npos && y != std::string_view::npos && c != std::string_view::npos &&
-        s < y && y < c) {
-        return s0;
-    }
-    if (c == std::string_view::npos || y == std::string_view::npos || y >= c) return pos + 1;
-    const std::size_t q = std::min(find_from(seg, "\">", y), find_from(seg, "\"/>", s0));
-    if (q != std::string_view::npos && q < c) return q + 2;
+    if (c == std::string_view::npos) return pos + 1;
+    const std::size_t y = find_before(seg, "yomi=", s0, c);
+    if (y == std::string_view::npos) return pos + 1;
+    if (find_before(seg, "<span", s0, y) != std::string_view::npos) return s0;
+    const std::size_t q = std::min(find_before(seg, "\">", y, c), find_before(seg, "\"/>", s0, c));
+    if (q != std::string_view::npos) return q + 2;
     return pos + 1;
 }
 
@@ -687,10 +700,18 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
         return wide.size();
     };
     // An ASCII digit run that a double-byte character follows is read with the text (今年3月).
+    // Only a digit starts such a run, and only a short one joins: the letters and digits after it
+    // are read no further than that, so that a long ASCII run is not read again at every byte.
     auto digit_run_joins = [&](std::size_t pos, std::size_t& end) {
-        return classify_token(segment, pos, end) == 2 && digits.size() < kMaxDigitRuns &&
-               end < segment.size() && end - pos < kMaxDigitRunBytes && is_double_byte_at(segment, end);
+        if (pos >= segment.size() || !is_ascii_digit(segment[pos]) || digits.size() >= kMaxDigitRuns) return false;
+        end = pos;
+        while (end < segment.size() && end - pos < kMaxDigitRunBytes &&
+               (is_ascii_digit(segment[end]) || is_ascii_letter(segment[end]))) {
+            ++end;
+        }
+        return end < segment.size() && end - pos < kMaxDigitRunBytes && is_double_byte_at(segment, end);
     };
+    PrecedingContextScan preceding;
 
     std::size_t pos = 0;
     while (pos < segment.size()) {
@@ -734,13 +755,17 @@ void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mo
             if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
                 next = segment.substr(e, 1);
             }
-            const int t = preceding_context(segment, pos);
+            const int t = preceding.at(segment, pos);
             const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
             if (!annotated) {
                 pos = e;
                 continue;
             }
-            if (mode != AnnotationMode::RUBY && e < segment.size() && separator_wanted(segment, text_run, e)) {
+            // A prefix joins the Latin word after it (しんNISA).
+            const bool prefix_of_latin = run.segment_ends_in_prefix && e < segment.size() &&
+                                         std::isalpha(static_cast<unsigned char>(segment[e])) != 0;
+            if (mode != AnnotationMode::RUBY && e < segment.size() && !prefix_of_latin &&
+                separator_wanted(segment, text_run, e)) {
                 text_run += kSilentSeparator;
             }
             segment.replace(pos, e - pos, text_run);

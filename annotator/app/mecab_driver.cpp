@@ -46,8 +46,9 @@ std::string setting_from_environment(const char* name, std::string_view fallback
 
 // The features after the TAB, split at commas (a two-byte character is stepped over whole); at most
 // nine fields are taken and anything after the ninth is dropped.
-std::vector<std::string_view> split_features(std::string_view features) {
-    std::vector<std::string_view> fields;
+// The fields go into a vector the caller keeps from line to line.
+void split_features(std::string_view features, std::vector<std::string_view>& fields) {
+    fields.clear();
     std::size_t begin = 0;
     std::size_t i = 0;
     while (i < features.size() && fields.size() < kMaxFields) {
@@ -59,7 +60,6 @@ std::vector<std::string_view> split_features(std::string_view features) {
         i += sjis_char_len(features, i);
     }
     if (fields.size() < kMaxFields) fields.push_back(features.substr(begin));
-    return fields;
 }
 
 // The surface ends at the first TAB at an even offset: surfaces are taken to be two-byte text, so a
@@ -397,6 +397,8 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
     count = 0;
     int kind = 0;
     YomiArray work;
+    std::vector<std::string_view> fields;
+    std::string reading;
     for (const std::string_view line : lines) {
         if (line == "EOS") break;
         const std::size_t tab = surface_end(line);
@@ -406,7 +408,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
             return false;
         }
         if (tab == std::string_view::npos || tab + 1 >= line.size()) continue;
-        const std::vector<std::string_view> fields = split_features(line.substr(tab + 1));
+        split_features(line.substr(tab + 1), fields);
         if (fields.size() < kUnlistedFields) continue;
         kind = morpheme_kind(fields, surface, kind);
         if (fields.size() == kUnlistedFields) {
@@ -419,7 +421,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
             records.clear();
             return false;
         }
-        std::string reading(fields[7]);
+        reading.assign(fields[7]);
         katakana_to_hiragana(reading);
         const YomiArray* aligned = results ? results->known_alignment(surface, reading) : nullptr;
         if (aligned == nullptr) {

@@ -112,6 +112,13 @@ int morpheme_details(const std::vector<std::string_view>& fields) {
     if (fields.size() > 1 && fields[0] == "名詞" && fields[1] == "代名詞") details |= kPronounDetail;
     if (fields.size() > 5 && fields[5].starts_with("未然")) details |= kIrrealisDetail;
     if (!fields.empty() && fields[0] == "フィラー") details |= kFillerDetail;
+    // べし and ごとし follow other forms, and stand in modern text (すべき, かのごとく).
+    if (fields.size() > 4 && fields[0] == "助動詞" && fields[4].starts_with("文語") && fields[4] != "文語・ベシ" &&
+        fields[4] != "文語・ゴトシ") {
+        details |= kClassicalDetail;
+    }
+    if (fields.size() > 5 && fields[5].starts_with("連用")) details |= kContinuativeDetail;
+    if (fields.size() > 5 && fields[5] == "連用タ接続") details |= kJoiningFormDetail;
     return details;
 }
 

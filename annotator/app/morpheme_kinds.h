@@ -21,6 +21,12 @@ inline constexpr std::size_t kMorphemeDetailsValue = 1;
 inline constexpr int kPronounDetail = 1;   // 名詞,代名詞: これ, みんな
 inline constexpr int kIrrealisDetail = 2;  // a 未然 form, which an auxiliary must follow: そろ (未然ウ接続)
 inline constexpr int kFillerDetail = 4;    // フィラー: あ, えーと
+// A classical auxiliary after a 連用 form (文語・キ き/し, 文語・ナリ たり): in modern text MeCab's
+// guess for a kana of a word it does not know (は|き|ゃっきゃっと, ふせぐ|し|くみ).
+inline constexpr int kClassicalDetail = 8;
+inline constexpr int kContinuativeDetail = 16;  // a 連用 form: よみ, よん (連用タ接続)
+// A 連用タ接続 form, which only た, て and their kin follow: ぼっ (ぼる)
+inline constexpr int kJoiningFormDetail = 32;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

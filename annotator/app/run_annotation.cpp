@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "annotator/app/aitalk_driver.h"
@@ -114,6 +115,9 @@ std::size_t segment_end(std::string_view run, std::size_t pos) {
 }
 
 bool is_independent_kind(int k);
+bool is_amount_prefix(std::string_view text);
+// Kanji that prefix a word written in Latin letters (新NISA, 旧URL, 全OS).
+constexpr std::string_view kLatinPrefixKanji = "新旧全各超反非元現副準総真脱";
 
 bool one_of(std::string_view c, std::initializer_list<std::string_view> set) {
     for (std::string_view s : set) {
@@ -246,6 +250,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
                   bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases) {
     std::string prev(previous);
     bool annotated = false;
+    PrecedingContextScan preceding;  // the run changes only from the segment being read on
     std::size_t pos = 0;
     std::size_t unit_end = std::string::npos;  // just after a unit sign that follows a number
     while (pos < run.size()) {
@@ -262,7 +267,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::size_t start = pos;
         std::size_t e = segment_end(run, pos);
-        if (start != 0) t = preceding_context(run, start);
+        if (start != 0) t = preceding.at(run, start);
         std::string seg_next;
         if (e == run.size()) {
             seg_next = next;
@@ -328,6 +333,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     }
     ++state.segments;
     state.segment_opens_word = false;
+    state.segment_ends_in_prefix = false;
     if (segment.size() > kMaxAnalysedBytes) {
         ++state.oversized_segments;
         if (state.mecab.is_open()) state.mecab.skip_block();
@@ -371,6 +377,15 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool one_kanji = first < after_count && sjis_char_class(after[first].surface) == kClassKanji &&
                            (first + 1 == after_count || after[first + 1].extra_values[kMorphemeStartValue] == 1);
     state.segment_opens_word = after_count > first && is_independent_kind(after[first].kind) && !one_kanji;
+    // The last morpheme a prefix other than one of an amount (約 10kg stays apart), or the segment a
+    // prefix kanji that MeCab, seeing it alone, took for a noun (新 of 新NISA).
+    int last = after_count - 1;
+    while (last > first && after[last].extra_values[kMorphemeStartValue] != 1) --last;
+    std::string prefix;
+    for (int c = last; c >= first && c < after_count; ++c) prefix += after[c].surface;
+    state.segment_ends_in_prefix =
+        last >= first && !is_amount_prefix(prefix) &&
+        (after[last].kind == kKindPrefix || (last == first && after_count == first + 1 && is_char_of(prefix, kLatinPrefixKanji)));
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
     merge_numeral_rubies(result);
@@ -751,6 +766,8 @@ struct Morpheme {
     bool kana = true;       // only kana and ー
     bool kanji_only = true;
     int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
+    bool own_kana = true;   // its own characters only kana and ー (ちの|小)
+    bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
 };
@@ -793,11 +810,60 @@ bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiAr
            (k + 1 == mecab_count || mecab[k + 1].kind != kContinuationKind);
 }
 
-// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり): the
-// two are one noun-like word, which ください stands apart from and する joins.
+// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
+// verb's suffix (お|待た|せ): the two are one noun-like word, which ください stands apart from and
+// する joins.
 bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
+    while (m > 0 && morphemes[static_cast<std::size_t>(m)].kind == 24) --m;
     return m > 0 && morphemes[static_cast<std::size_t>(m)].kind == kKindVerb &&
            morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
+}
+
+// The kana of morphemes [first, last) hold a part of two to four kana said twice across the boundary
+// before morpheme at (ご|とんご|とんと: ごとんごとん), as MeCab cuts a mimetic word it does not know.
+// at_start: the part said twice begins at that boundary instead (は|か|ぷかぷ: a word begins).
+bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_start = false) {
+    int first = at;
+    while (first > 0 && morphemes[static_cast<std::size_t>(first) - 1].own_kana) --first;
+    int last = at;
+    while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
+    if (first == at || last == at) return false;
+    std::string run;
+    std::size_t boundary = 0;
+    for (int m = first; m < last; ++m) {
+        if (m == at) boundary = run.size();
+        const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
+        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        if (mm.own_chars != mm.chars) {
+            if (m < at) return false;  // a suffix in between ends the run
+            break;
+        }
+    }
+    // The text is of two-byte kana only, so a part of k kana is 2k bytes.
+    for (std::size_t unit = 4; unit <= 8; unit += 2) {
+        for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
+            const bool covers = at_start ? b == boundary : b < boundary && boundary < b + 2 * unit;
+            if (covers && run.compare(b, unit, run, b + unit, unit) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Morpheme k is a vowel kana, perhaps with っ, that MeCab takes for an interjection, after a kana of
+// the same vowel: it lengthens the word before (わ|あっ, すいた|あ, うわ|あ).
+bool lengthening_vowel(const Morpheme& p, const Morpheme& k) {
+    if (k.kind != 20 || !p.own_kana || p.text.size() < 2) return false;
+    std::string_view vowel = k.text;
+    if (vowel.ends_with("っ")) vowel.remove_suffix(2);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRows{{
+        {"あ", "あかさたなはまやらわがざだばぱぁゃゎ"}, {"い", "いきしちにひみりぎじぢびぴぃ"},
+        {"う", "うくすつぬふむゆるぐずづぶぷぅゅ"}, {"え", "えけせてねへめれげぜでべぺぇ"},
+        {"お", "おこそとのほもよろをごぞどぼぽぉょ"}}};
+    const std::string_view last = std::string_view(p.text).substr(p.text.size() - 2);
+    for (const auto& [v, row] : kRows) {
+        if (vowel == v) return is_char_of(last, row);
+    }
+    return false;
 }
 
 // An adverb of the mimetic shapes, in kana: a part said twice (じめじめ, きらきら) or a word of four
@@ -813,6 +879,17 @@ bool mimetic_adverb(const Morpheme& m) {
            (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
 }
 
+// Morpheme m is an amount: a numeral with its counter (3回), or a numeral with つ (一つ, 名詞 for
+// MeCab).
+bool counted_amount(const Morpheme& m) {
+    if (m.kind == kKindNumeral) return true;
+    if (m.text.size() < 4 || !m.text.ends_with("つ")) return false;
+    for (std::size_t p = 0; p + 2 < m.text.size(); p += 2) {
+        if (!is_kanji_numeral(std::string_view(m.text).substr(p, 2))) return false;
+    }
+    return true;
+}
+
 // Prefixes of an amount that stand apart from the numeral after them.
 constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
 bool is_amount_prefix(std::string_view text) {
@@ -822,6 +899,40 @@ bool is_amount_prefix(std::string_view text) {
 // Compounds that MeCab holds as one word and that stay one word although their parts are words of
 // the dictionary.
 constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
+
+// MeCab's word (one line of its output) that record j belongs to: its first record, the record after
+// its last, and its text.
+struct MecabWord {
+    int first = 0;
+    int end = 0;
+    std::string text;
+};
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word{j, j, {}};
+    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    for (word.end = word.first;
+         word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
+         ++word.end) {
+        word.text += mecab[word.end].surface;
+    }
+    return word;
+}
+
+// Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
+// the first word.
+constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
+    {"そのまま", 2}, {"もう少し", 2}, {"もう一度", 2}, {"もう一回", 2}, {"ごめんください", 3},
+    {"もうすこし", 2}, {"もういちど", 2}}};
+
+// MeCab record j opens the second word of one of these phrases.
+bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    for (const auto& [phrase, chars] : kDividedWords) {
+        if (word.text == phrase) return j - word.first == chars;
+    }
+    return false;
+}
 
 // The character offsets where one of MeCab's compound nouns (生年月日, 二酸化炭素, 取扱説明書)
 // divides into words of the dictionary of two characters or more each, the middle tried first.
@@ -859,6 +970,18 @@ std::string with_u_for_prolonged(std::string reading) {
         if (reading.compare(p, 2, "ー") == 0) reading.replace(p, 2, "う");
     }
     return reading;
+}
+
+// The morae of a reading in kana: every kana but the small ゃ, ゅ, ょ and ぁ-ぉ, which share one with
+// the kana before them.
+int morae(std::string_view reading) {
+    int count = 0;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        const std::string_view c = reading.substr(p, sjis_char_len(reading, p));
+        if (c == " " || c == "_") continue;
+        if (!is_char_of(c, "ゃゅょぁぃぅぇぉゎャュョァィゥェォヮ")) ++count;
+    }
+    return count;
 }
 
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
@@ -946,23 +1069,19 @@ private:
     // The first division of [from, to) into two dictionary words, the middle tried first, and the
     // divisions of both parts; false when there is none.
     bool divide_once(int from, int to, bool before_suffix) {
-        const auto& index = dictionaries().dictionary_index;
         const int middle = (from + to) / 2;
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
-                std::string left;
-                std::string right;
                 bool numeral = true;  // a numeral is no part of its own (50おんず)
-                for (int c = from; c < at; ++c) {
-                    left += mecab_[c].surface;
-                    numeral = numeral && is_kanji_numeral(mecab_[c].surface);
-                }
+                for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
                 if (numeral) continue;
-                for (int c = at; c < to; ++c) right += mecab_[c].surface;
-                const auto left_value = index.find(left);
-                const auto right_value = index.find(right);
+                const auto left_value = part_value(from, at);
+                const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
+                // across MeCab's words (くびふり).
+                if (!long_enough(from, at) || !long_enough(at, to)) continue;
                 divide(from, at);
                 breaks_[static_cast<std::size_t>(pos_[at])] = true;
                 divide(at, to);
@@ -970,6 +1089,26 @@ private:
             }
         }
         return false;
+    }
+
+    // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
+    bool long_enough(int from, int to) const {
+        const bool okurigana = sjis_char_class(mecab_[from].surface) == kClassKanji &&
+                               is_hiragana_char(mecab_[to - 1].surface);
+        return !okurigana || morae(readings(from, to)) >= 3;
+    }
+
+    // The dictionary value of the part [from, to): its word, or the word of all but its last kanji
+    // with the reading of that kanji (報知|器, 水産|省), a suffix that the word takes.
+    std::optional<std::string> part_value(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        const auto& index = dictionaries().dictionary_index;
+        if (const auto value = index.find(text)) return std::string(*value);
+        if (to - from < 3 || pos_[to - 1] < 0 || sjis_char_class(mecab_[to - 1].surface) != kClassKanji) return std::nullopt;
+        const auto head = index.find(std::string_view(text).substr(0, text.size() - mecab_[to - 1].surface.size()));
+        if (!head || out_[pos_[to - 1]].reading.empty()) return std::nullopt;
+        return std::string(*head) + "_" + out_[pos_[to - 1]].reading;
     }
 
     // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
@@ -1066,6 +1205,64 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
     return true;
 }
 
+// The length in characters of MeCab's word (one line of its output) that record j belongs to.
+int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    return word.end - word.first;
+}
+
+// MeCab record j begins a suffix of kanji (名詞,接尾) that is a noun of its own: after a particle,
+// where no suffix stands (前と|後, MeCab ご), or after a noun, read by the matcher as the word the
+// kanji is alone and not as MeCab's suffix, where the two make no word of the dictionary (一日中|雨
+// あめ, MeCab う; but せんたくもの, a word, and 2ばんせん, the suffix voiced).
+// word_kind: the kind of the word the suffix follows.
+bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
+                           int j, int word_kind) {
+    if (j == 0 || mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    int before = j - 1;
+    while (before > 0 && mecab[before].extra_values[kMorphemeStartValue] != 1) --before;
+    if (word_kind == kParticleKind && mecab[before].kind == kParticleKind) return true;  // also in kana: が|くんくんと
+    if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
+    // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
+    if (!is_noun_kind(word_kind)) return false;
+    std::string suffix;
+    std::string ours;
+    int end = j;
+    for (; end < mecab_count && (end == j || mecab[end].extra_values[kMorphemeStartValue] != 1); ++end) {
+        const int at = pos[static_cast<std::size_t>(end)];
+        if (at < 0 || out[at].origin == ReadingOrigin::CORRECTION) return false;
+        suffix += mecab[end].surface;
+        ours += out[at].reading;
+    }
+    std::string theirs;
+    for (int k = j; k < end; ++k) theirs += mecab[k].reading;
+    if (ours.size() < 2 || theirs.size() < 2 || begins_with_kana(ours, theirs.substr(0, 2)) ||
+        begins_with_kana(theirs, ours.substr(0, 2))) {
+        return false;
+    }
+    const auto& index = dictionaries().dictionary_index;
+    const auto alone = index.find(suffix);
+    if (!alone || plain_reading(*alone) != with_u_for_prolonged(ours)) return false;
+    int first = j - 1;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string joined;
+    for (int k = first; k < end; ++k) joined += mecab[k].surface;
+    return !index.find(joined).has_value();
+}
+
+// MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
+// verb's stem (おかけ|いたします, one verb for MeCab): it stands apart, as it does after お with a
+// stem that MeCab gives apart (おとどけ いたします).
+bool humble_verb_inside(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    if (m.kind != kKindVerb || m.text.size() < 8 || (!m.text.starts_with("お") && !m.text.starts_with("ご"))) return false;
+    if (j < 2 || mecab[j].surface != "い" || j + 2 >= mecab_count || mecab[j + 1].surface != "た" ||
+        mecab[j].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    const std::string& after = mecab[j + 2].surface;
+    return after == "し" || after == "す" || after == "さ" || after == "せ" || after == "そ";
+}
+
 // MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
 // ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
 bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
@@ -1105,12 +1302,7 @@ bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData
 // main dictionary holds whole.
 bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    int first = j;
-    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
-    std::string word;
-    for (int k = first; k < mecab_count && (k == first || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
-        word += mecab[k].surface;
-    }
+    const std::string word = mecab_word_at(mecab, mecab_count, j).text;
     return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
 }
 
@@ -1122,10 +1314,14 @@ bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
     return morphemes[k + 1].prolonged && morphemes[k + 2].text.starts_with("す");
 }
 
-// A verb in a 未然 form that no auxiliary follows, as MeCab cuts a kana word it does not know
-// (そろ|ばん, ぶら|こ): after a 未然 form only an auxiliary or a particle goes on.
+// A verb in a 未然 or 連用タ接続 form that no auxiliary follows, as MeCab cuts a kana word it does
+// not know (そろ|ばん, ぶら|こ, ひとり|ぼっ|ちの): after such a form only an auxiliary or a particle
+// goes on.
 bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
-    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) || (m.details & kIrrealisDetail) == 0) return false;
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) ||
+        (m.details & (kIrrealisDetail | kJoiningFormDetail)) == 0) {
+        return false;
+    }
     return next != nullptr && next->kind != kKindAuxiliary && next->kind != kKindParticle &&
            next->kind != kKindCompoundParticle && next->kind != 24;
 }
@@ -1135,21 +1331,35 @@ bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
 // kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
 // stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
 bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
-    if (!p.kana || p.katakana || !k.kana || k.katakana) return false;
+    if (!p.kana || p.katakana || !k.own_kana || k.katakana) return false;
     if (stray_irrealis(p, &k)) return true;
     // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
     // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
     // filler, whatever MeCab says: 」と みんなで.)
     if ((p.details & kFillerDetail) != 0 && p.chars == 1 && p.text != "と") return true;
-    return p.kind == 1 && p.chars <= 2 && (p.details & kPronounDetail) == 0 &&
-           (is_noun_kind(k.kind) || k.kind == 11 || stray_irrealis(k, next));
+    if ((p.details & kPronounDetail) != 0) return false;
+    // A noun or an adverb in kana before such a form (ひとり|ぼっ, どん|ぶら).
+    if ((p.kind == 1 || p.kind == kKindAdverb) && stray_irrealis(k, next)) return true;
+    return p.kind == 1 && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
 }
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
 // suffix of kanji, but no numeral.
+// A suffix in kana that MeCab joined to it ends the run (ちほー ぎんこー|どーし).
+bool compound_member(const Morpheme& m);
+// A noun of MeCab's of four characters or more, of kanji and kana (粗大ごみ, 種子島宇宙センター).
+bool mixed_noun(const Morpheme& m) {
+    if (m.kind != 1 && m.kind != 3 && m.kind != 4) return false;
+    if (m.own_chars < 4 || m.own_kanji_only || !m.kanji) return false;
+    for (std::size_t p = 0; p < 2 * static_cast<std::size_t>(m.own_chars); p += 2) {
+        const int cls = sjis_char_class(std::string_view(m.text).substr(p, 2));
+        if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana && cls != kClassProlonged) return false;
+    }
+    return true;
+}
 bool compound_member(const Morpheme& m) {
-    return m.kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
-                            m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
+    return m.own_kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
+                                m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
 }
 
 // Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
@@ -1163,6 +1373,32 @@ bool particle_with_verb(const Morpheme& m, std::string_view first) {
 // one-kanji word with its suffix, 客|向け, joins the word before it).
 bool compound_part(const Morpheme& m, bool own = false) {
     return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
+}
+
+// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
+bool nominal_verb(const Morpheme& m, const Morpheme* next) {
+    return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
+           next != nullptr && next->kind == kKindParticle &&
+           (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
+            next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
+}
+
+// A morpheme that can be a part of a compound noun for the count of morae: a common or proper noun
+// (not a person's name, nor a time word that merely stands beside another: らいねん はる), a noun of
+// the サ変 or ナイ kind, or such a verb's form.
+bool mora_compound_part(const Morpheme& m, const Morpheme* next) {
+    if ((m.details & kPronounDetail) != 0) return false;
+    return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun || m.kind == kKindNaiStemNoun ||
+           nominal_verb(m, next);
+}
+
+// A noun made of a verb: a 連用 form that a particle follows, or a noun of kanji with okurigana
+// (振り, 空き, 茅葺き).
+bool verb_noun(const Morpheme& m, const Morpheme* next) {
+    if (nominal_verb(m, next)) return true;
+    if (m.kind != 1 || !m.kanji || m.own_chars < 2) return false;
+    const std::string_view own = std::string_view(m.text).substr(0, 2 * static_cast<std::size_t>(m.own_chars));
+    return sjis_char_class(own.substr(0, 2)) == kClassKanji && is_hiragana_char(own.substr(own.size() - 2));
 }
 
 }  // namespace
@@ -1195,7 +1431,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     std::vector<Morpheme> morphemes;
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
-            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0,
+            morphemes.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                  mecab[j].extra_values[kMorphemeDetailsValue], {}});
         }
         Morpheme& m = morphemes.back();
@@ -1206,9 +1442,27 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         m.prolonged = m.prolonged && cls == kClassProlonged;
         m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
         m.kanji_only = m.kanji_only && cls == kClassKanji;
-        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) ++m.own_chars;
+        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) {
+            ++m.own_chars;
+            m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+            m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
+        }
         m.text += mecab[j].surface;
         start[static_cast<std::size_t>(j)] = static_cast<int>(morphemes.size()) - 1;
+    }
+    // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
+    // kana after no 連用 form of an inflected word (ふせぐ|し|くみ), and one kana before a morpheme
+    // that begins with a small kana, which no word does (が|に|ゃんにゃん, は|き|ゃっきゃっと).
+    for (std::size_t m = 0; m < morphemes.size(); ++m) {
+        Morpheme& k = morphemes[m];
+        if (!k.kana || k.katakana) continue;
+        const bool classical = (k.details & kClassicalDetail) != 0 &&
+                               !(m > 0 && is_inflecting_kind(morphemes[m - 1].kind) &&
+                                 (morphemes[m - 1].details & kContinuativeDetail) != 0);
+        const bool cut_late = k.chars == 1 && m + 1 < morphemes.size() && morphemes[m + 1].kana &&
+                              cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
+                              !morphemes[m + 1].text.starts_with("々");
+        if (classical || cut_late) k.kind = 1;
     }
     // The out record of each MeCab record: they pair in order, as for the particles.
     std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
@@ -1224,17 +1478,31 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     for (int j0 = 0; j0 < mecab_count;) {
         int j1 = j0;
         int words = 0;
+        int next = j0;  // where the next run may begin
         bool single_noun = false;
         while (j1 < mecab_count) {
             const Morpheme& m = morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j1)])];
+            // One of MeCab's nouns of kanji and kana is a compound of its own (粗大ごみ, 種子島宇宙センター).
+            if (words == 0 && mixed_noun(m)) {
+                single_noun = true;
+                ++words;
+                next = j1 + m.chars;
+                j1 += m.own_chars;
+                break;
+            }
             if (!compound_member(m)) break;
             single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
                                          m.kind == kKindAdverbialNoun);
             ++words;
+            next = j1 + m.chars;
+            if (!m.kanji_only) {
+                j1 += m.own_chars;
+                break;
+            }
             j1 += m.chars;
         }
         if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
-        j0 = j1 > j0 ? j1 : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
+        j0 = next > j0 ? next : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     for (int j0 = 0; j0 < mecab_count;) {
         int j1 = j0;
@@ -1255,7 +1523,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     for (int i = 0; i < n; ++i) {
         const YomiData& r = out[i];
         if (r.surface.empty()) {
-            result.push_back(r);
+            // One word space where a break this step put meets the matcher's (に| |たいして).
+            const bool doubled = r.reading == " " && !result.empty() && result.back().surface.empty() &&
+                                 result.back().reading == " ";
+            if (!doubled) result.push_back(r);
             continue;
         }
         int morpheme = -1;
@@ -1268,15 +1539,17 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 morpheme = start[static_cast<std::size_t>(j)];
                 opens = j == 0 || mecab[j].kind != kContinuationKind;
                 glued = glued_particle(mecab, mecab_count, j, out, i);
-                // A break inside one of MeCab's words of two characters is no word break
-                // (しゅーまつ, おーふく): a part of a compound has two or more. A longer one may hold
-                // a noun MeCab took for a suffix (1にちじゅー あめ), where the matcher's break stays.
+                // A break inside one of MeCab's words of two characters, alone or with its suffix, is
+                // no word break (しゅーまつ, おーふく, むらびとたち, ひとり): a part of a compound has two
+                // or more. A longer one may hold a noun MeCab took for a suffix (1にちじゅー あめ), where
+                // the matcher's break stays.
                 const int chars = morphemes[static_cast<std::size_t>(morpheme)].chars;
+                const bool in_short_word = chars == 2 || mecab_word_chars(mecab, mecab_count, j) == 2;
                 // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
                 const bool okurigana =
                     is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab[j - 1].surface) == kClassKanji;
                 // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
-                if (!opens && (chars == 2 || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
+                if (!opens && (in_short_word || okurigana || in_dictionary_word(mecab, mecab_count, j) ||
                                agreed_suffix(out, pos, mecab, mecab_count, j)) &&
                     r.origin != ReadingOrigin::CORRECTION && !own_break) {
                     while (!result.empty() && result.back().surface.empty() && result.back().reading == " ") result.pop_back();
@@ -1286,7 +1559,9 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 const bool has_break = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
                 const Morpheme& word = morphemes[static_cast<std::size_t>(morpheme)];
                 if (!opens && !has_break &&
-                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word))) {
+                    (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
+                     humble_verb_inside(mecab, mecab_count, j, word) || opens_divided_word(mecab, mecab_count, j) ||
+                     noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
             }
@@ -1320,22 +1595,66 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
                 is_inflecting_kind(morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind);
             const bool has_break_before = !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+            const Morpheme* next_morpheme = static_cast<std::size_t>(morpheme) + 1 < morphemes.size()
+                                                ? &morphemes[static_cast<std::size_t>(morpheme) + 1]
+                                                : nullptr;
+            // The morae of the compound's part before k: the records since the break before it that belong
+            // to such parts (the result's records with a surface pair with MeCab's j - 2, j - 3, ...).
+            const auto part_morae_before = [&] {
+                int count = 0;
+                int jj = j - 2;
+                for (std::size_t t = result.size(); t-- > 0 && jj >= 0;) {
+                    if (result[t].surface.empty()) {
+                        if (result[t].reading == " " && count > 0) break;  // not the break before k
+                        continue;
+                    }
+                    const std::size_t m = static_cast<std::size_t>(start[static_cast<std::size_t>(jj)]);
+                    if (!mora_compound_part(morphemes[m], m + 1 < morphemes.size() ? &morphemes[m + 1] : nullptr)) break;
+                    count += morae(result[t].reading);
+                    --jj;
+                }
+                return count;
+            };
+            // The reading of k, with the suffix MeCab joined to it.
+            const auto k_reading = [&] {
+                std::string reading;
+                for (int c = j - 1; c < j - 1 + k.chars && c < mecab_count; ++c) {
+                    if (pos[static_cast<std::size_t>(c)] >= 0) reading += out[pos[static_cast<std::size_t>(c)]].reading;
+                }
+                return reading;
+            };
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
             } else if (cannot_begin_word(r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+                       said_twice_across(morphemes, morpheme) || lengthening_vowel(p, k) ||
                        (p.prolonged && k.kana && (k.chars == 1 || lengthened || lengthened_inflection)) ||
                        lengthened_polite_ending(morphemes, morpheme)) {
                 // Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the
                 // ending of an inflected word lengthened inside, however MeCab cut it (すご|ー|いと,
                 // いただき|ま|ー|す).
                 want = -1;
+            } else if (p.kind == kKindParticle && k.own_kana && said_twice_across(morphemes, morpheme, true)) {
+                want = 1;  // a mimetic word that MeCab cut begins after a particle: わ かぷかぷ
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
-                // prefixes of an amount, which stand apart from a numeral (やく 1かげつ).
-                want = k.kind == kKindNumeral && is_amount_prefix(p.text) ? 1 : -1;
+                // prefixes of an amount, which stand apart from it (やく 1かげつ, やく はんぶん).
+                want = is_amount_prefix(p.text) ? 1 : -1;
+            } else if (p.kind == kKindNumeral && (k.text == "対" || k.text == "当たり" || k.text == "あたり")) {
+                want = -1;  // 対 of a score and 当たり of a rate join the amount: 2たい1, 1リットルあたり
+            } else if (k.kind == kKindNumeral && p.text == "対" && previous_morpheme > 0 &&
+                       morphemes[static_cast<std::size_t>(previous_morpheme) - 1].kind == kKindNumeral) {
+                want = -1;
+            } else if (p.kind == kKindNumeral && p.own_chars == p.chars && previous_morpheme > 0 &&
+                       morphemes[static_cast<std::size_t>(previous_morpheme) - 1].text == "第" && k.kanji &&
+                       k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
+                // A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves
+                // bare before a noun is often its counter: 3れんきゅー, 21せいき).
+                want = 1;
+            } else if (k.kind == kKindSuruVerb && counted_amount(p)) {
+                want = 1;  // する after an amount is a word: 1つ する, 3かい する
             } else if (compound_break[static_cast<std::size_t>(i)]) {
                 want = 1;  // a part of a compound noun begins: にっしん せんそー, にほん しんきろく
             } else if (!has_break_before && misread_boundary(result, r, mecab[j - 1], p)) {
@@ -1362,6 +1681,20 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // する after a particle, an adjective or an adverb is a word: てに する, たいせつに
                 // する, と させて, はやく しないと, よく する
                 want = 1;
+            } else if (k.kind == kKindDependentVerb && k.text == "で" && next_morpheme != nullptr &&
+                       next_morpheme->text.starts_with("な")) {
+                // で before ない that MeCab takes for a dependent verb (おもち|で|ない) is the copula: it
+                // joins the word before, and ない stands apart (おもちで ない).
+                want = -1;
+            } else if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
+                       (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
+                want = 1;
+            } else if (k.text.starts_with("なさ") && (k.kind == kKindVerb || k.kind == kKindDependentVerb) &&
+                       verb_noun(p, &k)) {
+                want = -1;  // なさい after a verb's stem that MeCab takes for a noun: ならべかえなさい
+            } else if (k.kind == kKindDependentVerb && (k.text.starts_with("すぎ") || k.text.starts_with("過ぎ")) &&
+                       previous_surface != "て" && previous_surface != "で") {
+                want = -1;  // すぎる joins the stem before it: むずかしすぎる, しずかすぎる, たべすぎた
             } else if (k.kind == kKindDependentVerb) {
                 // A dependent verb after て stands apart (よんで いる, して ください), after お
                 // with a verb's stem (およみ ください) and after a noun (ごらん ください); after a
@@ -1369,16 +1702,21 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 if (previous_surface == "て" || previous_surface == "で" || honorific_stem(morphemes, previous_morpheme) ||
                     is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun) {
                     want = 1;
-                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24) {
-                    want = -1;
+                } else if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24 || p.kind == kKindDependentVerb) {
+                    want = -1;  // also after a dependent verb's stem: おいて おきなさい
                 }
             } else if (k.kind == kKindVerb && (p.kind == kKindVerb || p.kind == kKindSuruVerb)) {
                 want = -1;  // a compound verb, or ない after する: よみおえる, しなければ
-            } else if (k.kind == kKindParticle &&
-                       (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == kKindAdjective ||
-                        p.kind == kKindAuxiliary) &&
-                       r.surface == "よ" && i + 1 < n && out[i + 1].surface == "う") {
-                want = 1;  // よう after an inflected word: かける よーに
+            } else if ((k.kind == kKindAuxiliary || k.kind == kKindVerb) && k.text.starts_with("ござ")) {
+                want = 1;  // ござる stands apart, as the verb it is: ありがとー ございます, こちらで ございます
+            } else if (k.kind == kKindParticle && k.text == "よう") {
+                want = 1;  // the noun よう stands apart: かける よーに, ゆめの よーな, この よーに
+            } else if (mora_compound_part(p, &k) && mora_compound_part(k, next_morpheme) &&
+                       (verb_noun(p, &k) || verb_noun(k, next_morpheme)) &&
+                       (part_morae_before() <= 2 || morae(k_reading()) <= 2)) {
+                // In a compound with a noun made of a verb, a part of one or two morae joins the
+                // part beside it: くびふり, あきてんぽ, かやぶきやね, けしわすれ (but つかいすて しょっき).
+                want = -1;
             } else if ((k.kind == kKindVerb || k.kind == kKindAdjective) &&
                        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a verb or an adjective after a noun: よる おそく, さんせい できない
@@ -1395,6 +1733,13 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ,
                 // ぶたひきにく.
                 want = -1;
+            } else if ((p.kind == 1 || p.kind == kKindSuruNoun) && p.own_kanji_only && p.own_chars >= 2 &&
+                       p.own_chars == p.chars && k.kind == 1 && k.own_kana && !k.katakana && k.own_chars >= 2 &&
+                       (k.details & kPronounDetail) == 0) {
+                want = 1;  // a noun in hiragana after a noun of kanji is a part of its own: おーふく はがき
+            } else if (p.kind == 1 && p.own_kana && !p.katakana && p.chars >= 2 && (p.details & kPronounDetail) == 0 &&
+                       (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
+                want = 1;  // and before one: ふるさと のーぜい
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
                        is_noun_kind(p.kind)) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a

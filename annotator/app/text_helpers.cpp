@@ -2,6 +2,7 @@
 // their lead byte and stepped over whole; nothing reads past the end of a string.
 #include "annotator/app/text_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <system_error>
@@ -122,38 +123,60 @@ bool is_defined_sjis_char(std::string_view text, std::size_t position) {
     return false;
 }
 
-int preceding_context(std::string_view line, std::size_t position) {
+int preceding_context(std::string_view line, std::size_t position) { return PrecedingContextScan().at(line, position); }
+
+namespace {
+constexpr std::string_view kRubyEnd = "</ruby>";
+}  // namespace
+
+int PrecedingContextScan::at(std::string_view line, std::size_t position) {
     if (position > line.size()) position = line.size();
     const std::string_view before = line.substr(0, position);
     if (before.ends_with("</mblock>") || before.ends_with("</mblock> ")) return 1;
     if (position == 0) return 0;
-    int digits = 0;
-    int letters = 0;
-    bool symbol = false;
-    for (std::size_t i = 0; i < before.size();) {
+    if (position < scanned_) *this = PrecedingContextScan();
+    int digits = digits_;
+    int letters = letters_;
+    bool symbol = symbol_;
+    // The walk keeps its place only where what it read there cannot change: each step looks at
+    // most a separator's length ahead, and the line may change from position on.
+    constexpr std::size_t kLookAhead = std::max({kSilentSeparator.size(), kSilentSeparatorAscii.size(), kRubyEnd.size()});
+    const auto keep_place = [&](std::size_t at) {
+        if (at + kLookAhead > before.size()) return;
+        scanned_ = at;
+        digits_ = digits;
+        letters_ = letters;
+        symbol_ = symbol;
+    };
+    for (std::size_t i = scanned_; i < before.size();) {
         const char c = before[i];
-        // A silent separator that an annotated run before left is a word space.
-        if (const std::string_view rest = before.substr(i);
-            rest.starts_with(kSilentSeparator) || rest.starts_with(kSilentSeparatorAscii)) {
+        // A silent separator that an annotated run before left is a word space; the end of its
+        // ruby ends a word as its kanji do (旧 of 旧URL, joined to the word).
+        const std::string_view rest = line.substr(i);
+        const std::size_t separator = rest.starts_with(kSilentSeparator)        ? kSilentSeparator.size()
+                                      : rest.starts_with(kSilentSeparatorAscii) ? kSilentSeparatorAscii.size()
+                                      : rest.starts_with(kRubyEnd)              ? kRubyEnd.size()
+                                                                                : 0;
+        if (separator != 0 && i + separator <= before.size()) {
             digits = letters = 0;
             symbol = false;
-            i += rest.starts_with(kSilentSeparator) ? kSilentSeparator.size() : kSilentSeparatorAscii.size();
+            i += separator;
+            keep_place(i);
             continue;
         }
-        if (sjis_char_len(before, i) == 2 || c == ' ') {
+        const std::size_t len = sjis_char_len(before, i);  // a lead byte just before position is one byte
+        if (len == 2 || c == ' ') {
             digits = letters = 0;
             symbol = false;
-            i += sjis_char_len(before, i);
-            continue;
-        }
-        if (is_ascii_digit(c)) {
+        } else if (is_ascii_digit(c)) {
             ++digits;
         } else if (is_ascii_letter(c)) {
             ++letters;
         } else {
             symbol = true;
         }
-        ++i;
+        i += len;
+        keep_place(i);
     }
     if (symbol) return 4;
     if (digits > 0 && letters == 0) return 2;

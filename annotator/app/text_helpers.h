@@ -33,6 +33,20 @@ bool is_defined_sjis_char(std::string_view text, std::size_t position);
 // blank: 2 digits only, 3 letters only, 4 anything else (symbols, a mix, or nothing).
 int preceding_context(std::string_view line, std::size_t position);
 
+// preceding_context for positions that only grow along one line, as a walk over the line asks it:
+// each answer goes on from where the last one stopped instead of reading the line from its start.
+// The line may change between calls only at or after the position last asked for.
+class PrecedingContextScan {
+public:
+    int at(std::string_view line, std::size_t position);
+
+private:
+    std::size_t scanned_ = 0;  // a character boundary of the line, at most the last position
+    int digits_ = 0;
+    int letters_ = 0;
+    bool symbol_ = false;
+};
+
 // --- Search and replacement -----------------------------------------------------------------------
 
 // Smallest offset p >= start with the pattern at p and p + pattern length <= L, where L is limit when

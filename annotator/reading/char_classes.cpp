@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "annotator/reading/reading_tables.h"
 #include "annotator/reading/word_matcher.h"
@@ -245,7 +246,25 @@ bool is_suffix_kanji_start(std::string_view text) {
         return CharSet(list);
     }();
     if (suffix_kanji.has_first(text)) return true;
-    // A suffix of two characters counts also when it is written in kana (むけ).
+    // A suffix of two characters counts also when it is written in kana (むけ). Their first
+    // characters turn most texts away at once (unless one of them is shorter than a character).
+    struct Starts {
+        std::string list;
+        bool any_short = false;
+    };
+    static const Starts longer = [] {
+        Starts starts;
+        for (const SuffixRow& row : suffix_rows()) {
+            if (row.suffix.size() <= 2) continue;
+            for (const std::string& s : {row.suffix, row.readings.front()}) {
+                if (s.size() < 2) starts.any_short = true;
+                else starts.list += s.substr(0, 2);
+            }
+        }
+        return starts;
+    }();
+    static const CharSet longer_starts(longer.list);
+    if (!longer.any_short && !longer_starts.has_first(text)) return false;
     for (const SuffixRow& row : suffix_rows()) {
         if (row.suffix.size() > 2 &&
             (starts_with(text, row.suffix) || starts_with(text, row.readings.front()))) {
@@ -256,10 +275,16 @@ bool is_suffix_kanji_start(std::string_view text) {
 }
 
 std::span<const std::string> suffix_readings(std::string_view suffix) {
-    for (const SuffixRow& row : suffix_rows()) {
-        if (row.suffix == suffix) return row.readings;
-    }
-    return {};
+    // Asked for nearly every candidate word: the rows by their suffix, the first row of a suffix
+    // answering.
+    static const std::unordered_map<std::string_view, const SuffixRow*> by_suffix = [] {
+        std::unordered_map<std::string_view, const SuffixRow*> map;
+        for (const SuffixRow& row : suffix_rows()) map.emplace(row.suffix, &row);
+        return map;
+    }();
+    const auto it = by_suffix.find(suffix);
+    if (it == by_suffix.end()) return {};
+    return it->second->readings;
 }
 
 bool is_blank_record(const YomiArray& records, std::size_t index) {

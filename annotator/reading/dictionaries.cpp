@@ -3,6 +3,7 @@
 #include "annotator/reading/dictionaries.h"
 
 #include <fstream>
+#include <span>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +12,8 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/word_matcher.h"
 #include "platform/encoding.h"
+
+#include <sys/stat.h>
 
 namespace yomi {
 
@@ -116,6 +119,68 @@ int check_dictionary_file(const fs::path& path, std::ostream* error_file) {
     return good;
 }
 
+namespace {
+
+// The stamp of a dictionary for its saved image: its text's, or that of its index file where the
+// text is missing (the main dictionary may come as index files alone).
+SourceStamp stamp_of(const fs::path& path) {
+    const auto stamp = [](const fs::path& p, SourceStamp& s) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        s.size = static_cast<std::int64_t>(st.st_size);
+        s.time_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return true;
+    };
+    SourceStamp s;
+    if (stamp(path, s)) return s;
+    if (stamp(with_suffix(path, ".index"), s)) {
+        s.size = -2 - s.size;
+        return s;
+    }
+    return {};
+}
+
+struct LoadedDictionary {
+    const fs::path* path;
+    DictIndex* index;
+    SourceStamp stamp;
+};
+
+// Takes the six dictionaries from their saved image when it was built from the texts as they are
+// now and every index file is still there.
+bool use_saved_image(const fs::path& image_path, std::span<LoadedDictionary> six) {
+    for (const LoadedDictionary& d : six) {
+        if (d.stamp.size == -1 || !exists_file(with_suffix(*d.path, ".index"))) return false;
+    }
+    std::string why;
+    auto image = DictionaryImage::map_file(image_path, why);
+    if (!image || image->dictionaries() != static_cast<int>(six.size())) return false;
+    for (std::size_t k = 0; k < six.size(); ++k) {
+        if (image->stamp(static_cast<int>(k)) != six[k].stamp) return false;
+    }
+    for (std::size_t k = 0; k < six.size(); ++k) {
+        six[k].index->use_image(image, static_cast<int>(k));
+    }
+    return true;
+}
+
+// One image of the six loaded dictionaries, shared by them and saved for the next runs (when the
+// folder allows).
+void share_image(const fs::path& image_path, std::span<LoadedDictionary> six) {
+    std::vector<ImageSource> sources;
+    for (const LoadedDictionary& d : six) {
+        ImageSource source = d.index->source();
+        source.stamp = d.stamp;
+        sources.push_back(source);
+    }
+    auto image = DictionaryImage::build(sources);
+    std::string why;
+    image->save(image_path, why);
+    for (std::size_t k = 0; k < six.size(); ++k) six[k].index->use_image(image, static_cast<int>(k));
+}
+
+}  // namespace
+
 bool load_dictionaries(const fs::path& dictionary, const fs::path& gobi, const fs::path& onyomi,
                        const fs::path& kunyomi, const fs::path& bunmyakuizon, const fs::path& unit_table,
                        const fs::path& error_file) {
@@ -125,6 +190,15 @@ bool load_dictionaries(const fs::path& dictionary, const fs::path& gobi, const f
     d.load_error.clear();
     std::ofstream errors(error_file, std::ios::binary | std::ios::trunc);
     std::ostream* err = errors ? &errors : nullptr;
+
+    LoadedDictionary six[] = {
+        {&dictionary, &d.dictionary_index, {}}, {&unit_table, &d.unit_table_index, {}},
+        {&gobi, &d.gobi_index, {}},             {&onyomi, &d.onyomi_index, {}},
+        {&kunyomi, &d.kunyomi_index, {}},       {&bunmyakuizon, &d.bunmyakuizon_index, {}},
+    };
+    for (LoadedDictionary& one : six) one.stamp = stamp_of(*one.path);
+    const fs::path image_path = dictionary_image_path(dictionary);
+    if (use_saved_image(image_path, six)) return true;
 
     auto failed = [&](const fs::path& p, const std::string& why) {
         d.load_error = p.string() + ": " + why;
@@ -147,7 +221,12 @@ bool load_dictionaries(const fs::path& dictionary, const fs::path& gobi, const f
         open_dictionary(*path, *index, err);
         if (!index->ready()) return failed(*path, index->error());
     }
+    share_image(image_path, six);
     return true;
+}
+
+fs::path dictionary_image_path(const fs::path& dictionary) {
+    return dictionary.parent_path() / "reading_dictionaries.image";
 }
 
 int load_correction_dictionary(const fs::path& path) {

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "annotator/reading/dictionary_image.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -38,24 +40,35 @@ public:
     // written, and by tests for small dictionaries); returns the entry count (0 and error() set when
     // the text holds more than the entry limit).
     int load_text(std::string text);
+    // Answers from dictionary number slot of a shared image (the dictionaries loaded together)
+    // instead of an image of its own; the text and offsets read or built before are let go.
+    void use_image(std::shared_ptr<const DictionaryImage> image, int slot);
+    // The text and offsets read or built, for an image shared with other dictionaries (empty once
+    // use_image was called).
+    ImageSource source() const;
 
     // The value of key, or none. A key present with no value gives an empty view. Keys and values of
     // kMaxDictionaryFieldBytes or more are not used.
-    std::optional<std::string_view> find(std::string_view key) const;
-    bool has_pair(std::string_view key, std::string_view value) const;
-    int count() const { return static_cast<int>(offsets_.size()); }
+    std::optional<std::string_view> find(std::string_view key) const { return image().find(slot_, key); }
+    bool has_pair(std::string_view key, std::string_view value) const { return image().has_pair(slot_, key, value); }
+    int count() const { return image_ ? image_->count(slot_) : static_cast<int>(offsets_.size()); }
 
     // How many leading characters of text (at most max_chars) some key begins with after head:
     // 0 when no key begins with head and the first character of text, -1 when none begins with
-    // head. Every key counts, also one that find does not use. A rare false match of the
-    // fingerprints can only make the answer longer.
-    int prefix_chars(std::string_view text, int max_chars, std::string_view head = {}) const;
+    // head. Every key counts, also one that find does not use.
+    int prefix_chars(std::string_view text, int max_chars, std::string_view head = {}) const {
+        return image().prefix_chars(slot_, text, max_chars, head);
+    }
+    // The image that answers for this dictionary, and the dictionary's number in it: dictionaries
+    // loaded together share one, so that a walk of it answers for all of them.
+    const DictionaryImage& lookup_image() const { return image(); }
+    int image_slot() const { return image_ ? slot_ : 0; }
     // Characters of the longest key.
-    int max_key_chars() const { return max_key_chars_; }
+    int max_key_chars() const { return image().max_key_chars(slot_); }
     // The character ch (one whole character) occurs in some key.
-    bool key_has_char(std::string_view ch) const;
+    bool key_has_char(std::string_view ch) const { return image().key_has_char(slot_, ch); }
     // Some key holds the digit mark ＮＵＭ, which stands for a run of digits.
-    bool has_digit_mark_key() const { return digit_mark_key_; }
+    bool has_digit_mark_key() const { return image().has_digit_mark_key(slot_); }
 
     // True when the index can be searched (loaded, or built even if not saved).
     bool ready() const { return ready_; }
@@ -66,48 +79,14 @@ public:
 
 private:
     std::string_view key_at(std::uint32_t offset) const;
-    // Key and value of the k-th entry in key order, from the stored key lengths.
-    std::string_view key_of(int k) const;
-    std::string_view value_of(int k) const;
-    // Index of an entry with this key found by binary search, or -1.
-    int search(std::string_view key) const;
-    // The same entry through the prefix table.
-    int lookup(std::string_view key) const;
     bool index_text(std::string text);
-    bool is_entry_start(std::size_t pos) const;
-    void mark_entry_starts();
-    // The fingerprints of every key's prefixes at its character boundaries, and its characters.
-    void index_key_prefixes();
-    // Some key's prefix has the (unfinished) FNV-1a hash h.
-    bool has_prefix_hash(std::uint64_t h) const;
-    // The same for a prefix of depth characters that ends in last_char, the first two from the
-    // small tables (the second may answer yes by a rare false match).
-    bool has_short_prefix(std::uint64_t h, int depth, std::string_view last_char) const;
+    // The lookup structures: the shared image, or one of its own built from the text on first use.
+    const DictionaryImage& image() const;
 
     std::vector<std::uint32_t> offsets_;
     std::string text_;  // followed by a NUL
-    // One bit per byte of text_: set where a line starts, so that a line without a TAB has no value.
-    std::vector<std::uint64_t> entry_starts_;
-    std::vector<std::uint32_t> key_prefixes_;  // the first bytes of each entry's key, in key order
-    std::vector<std::uint32_t> key_lengths_;   // the byte length of each entry's key, in key order
-    // Open addressing over the key prefixes: per slot a nonzero 32-bit fingerprint in the high half
-    // and, where the prefix is a whole key, its entry number + 1 in the low half (the entry that
-    // the binary search finds among equal keys); 0 for an empty slot.
-    std::vector<std::uint64_t> prefix_slots_;
-    std::vector<std::uint64_t> key_chars_;  // one bit per character code (two-byte codes, then bytes)
-    // The first characters of the keys, by code, and a filter of their first two characters by
-    // fingerprint: the short prefixes are probed for every position of a text run, and these
-    // small tables answer them without touching the large one.
-    std::vector<std::uint64_t> first_chars_;
-    std::vector<std::uint64_t> single_char_keys_;  // the keys of one character, by code
-    std::vector<std::uint64_t> pair_bits_;
-    // A filter of the whole keys (two bits each), small enough to stay in the caches: most
-    // lookups are of words that are not keys, and it turns them away without the large table.
-    std::vector<std::uint64_t> key_bits_;
-    bool may_be_key(std::uint64_t mixed) const;
-    bool digit_mark_key_ = false;
-    int max_key_chars_ = 0;
-    std::size_t max_key_bytes_ = 0;
+    mutable std::shared_ptr<const DictionaryImage> image_;
+    int slot_ = 0;
     std::string error_;
     bool ready_ = false;
 };
@@ -133,14 +112,20 @@ struct ReadingDictionaries {
 
 ReadingDictionaries& dictionaries();
 
-// Loads the six dictionaries beside the program (each through open_dictionary); bad lines of
-// rebuilt texts go to error_file, which is created anew. False when one of unit_table, gobi,
+// Loads the six dictionaries beside the program, from their saved image when it is up to date,
+// else each through open_dictionary and then into a new image; bad lines of rebuilt texts go to
+// error_file, which is created anew. False when one of unit_table, gobi,
 // onyomi, kunyomi, bunmyakuizon is missing or cannot be loaded, or when dictionary.txt is missing
 // together with its index files; dictionaries().load_error says which.
 bool load_dictionaries(const std::filesystem::path& dictionary, const std::filesystem::path& gobi,
                        const std::filesystem::path& onyomi, const std::filesystem::path& kunyomi,
                        const std::filesystem::path& bunmyakuizon, const std::filesystem::path& unit_table,
                        const std::filesystem::path& error_file);
+
+// The saved image of the six dictionaries' lookup structures, beside the main dictionary. It is
+// used while it was built from the dictionary texts as they are and their index files are there;
+// otherwise the dictionaries are loaded through their index files and the image is built anew.
+std::filesystem::path dictionary_image_path(const std::filesystem::path& dictionary);
 
 // Loads the correction dictionary (always rebuilt from its text); returns and stores its entry count.
 int load_correction_dictionary(const std::filesystem::path& path);

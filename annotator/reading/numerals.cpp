@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -571,11 +572,16 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
 bool numeral_word_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
     // Words that begin with a numeral but are no number and always take their own reading (二十歳
     // はたち, 七五三 しち_ご_さん): the fixed rows of the numeral-word table.
-    for (const NumeralWord& row : numeral_words()) {
-        if (row.fixed && row.word == text) {
-            reading = row.reading;
-            return true;
+    static const std::unordered_map<std::string_view, std::string_view> fixed_rows = [] {
+        std::unordered_map<std::string_view, std::string_view> rows;
+        for (const NumeralWord& row : numeral_words()) {
+            if (row.fixed) rows.emplace(row.word, row.reading);  // the first row of a word answers
         }
+        return rows;
+    }();
+    if (const auto fixed = fixed_rows.find(text); fixed != fixed_rows.end()) {
+        reading = fixed->second;
+        return true;
     }
     // Digits before a counter read like kanji digits (３人 さん_にん, １０本 じゅっ__ぽん); a bare
     // number is left to the digit rules.

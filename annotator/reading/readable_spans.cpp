@@ -138,7 +138,18 @@ int ReadableSpans::key_prefix_chars(int d, int s) const {
     if (known >= 0) return known;
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
-    known = dictionaries_[d]->prefix_chars(rest_from(s), limit);
+    const DictionaryImage& image = dictionaries_[d]->lookup_image();
+    if (image.dictionaries() == 1) {
+        known = dictionaries_[d]->prefix_chars(rest_from(s), limit);
+        return known;
+    }
+    // The dictionaries loaded together share one image: one walk answers for every one of them.
+    int chars[DictionaryImage::kMaxDictionaries];
+    image.prefix_chars_all(rest_from(s), limit, chars);
+    for (int e = 0; e < 6; ++e) {
+        if (&dictionaries_[e]->lookup_image() != &image) continue;
+        key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = chars[dictionaries_[e]->image_slot()];
+    }
     return known;
 }
 

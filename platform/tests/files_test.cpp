@@ -59,6 +59,30 @@ TEST(Files, FailuresAreReportedAndKeepTheOldFile) {
     fs::remove_all(d);
 }
 
+TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
+    fs::path d = freshDir("kept");
+    fs::path log = d / "run_log.txt";
+    fs::path other = d / "other.txt";
+    appendFile(log, "before\n");
+    ASSERT_TRUE(keepLogOpen(log));
+    appendFile(log, "run 1\n");
+    appendFile(other, "x");  // another file is appended at once, as always
+    EXPECT_EQ(readFile(other), "x");
+    EXPECT_TRUE(flushKeptLog());
+    EXPECT_EQ(readFile(log), "before\nrun 1\n");  // complete after the flush
+    appendFile(log, "run 2\n");
+    EXPECT_EQ(readFile(log), "before\nrun 1\n");  // gathered until the next flush
+    closeKeptLog();
+    EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\n");
+    appendFile(log, "after\n");  // no longer kept: written at once
+    EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\nafter\n");
+    // A link is refused as by appendFile, and appends go on without keeping it.
+    fs::create_symlink(log, d / "link.txt");
+    EXPECT_FALSE(keepLogOpen(d / "link.txt"));
+    EXPECT_THROW(appendFile(d / "link.txt", "x"), FileError);
+    fs::remove_all(d);
+}
+
 TEST(Files, AppendAndSamePath) {
     fs::path d = freshDir("append");
     fs::path f = d / "log.txt";

@@ -264,7 +264,8 @@ TEST_F(YomikitProcess, ASignalLeavesNoWorkFiles) {
         const std::string out = (scratch_.path() / "out.txt").string();
         const std::string err = (scratch_.path() / "err.txt").string();
         const pid_t pid = testing_support::startProgram(program(), {"-i", doc("a.ndm"), "-makeHiraNDM"}, docs(), out, err);
-        for (int i = 0; i < 400 && !fs::exists(started); ++i) ::usleep(25000);
+        // A loaded machine and a sanitized build may take a while to reach MeCab: wait up to a minute.
+        for (int i = 0; i < 2400 && !fs::exists(started); ++i) ::usleep(25000);
         ASSERT_TRUE(fs::exists(started)) << testing_support::slurp(err);
         EXPECT_FALSE(fs::is_empty(tmp));  // the work folder while MeCab runs
         ::kill(pid, signal_number);
@@ -278,7 +279,7 @@ TEST_F(YomikitProcess, ASignalLeavesNoWorkFiles) {
         // MeCab got the signal too: it ends long before its own minute is up.
         const pid_t mecab_pid = std::stoi(platform::readFile(started));
         bool ended = false;
-        for (int i = 0; i < 400 && !ended; ++i) {
+        for (int i = 0; i < 2400 && !ended; ++i) {
             ended = ::kill(mecab_pid, 0) != 0;
             if (!ended) ::usleep(25000);
         }

@@ -243,6 +243,12 @@ TEST(MakeHiraganaLine, SeparatorsRubiesAndFormulas) {
         {"<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>",
          "<ruby class=\"ruby_level_0\"><rb>駅</rb><rt>えき</rt></ruby>"},
         {"<ruby><rb>駅</rb><rt>えき</rt></ruby>前<ruby><rb>x", "えき前<ruby><rb>x"},
+        // Markup inside a ruby keeps it; the rubies and separators around it still go.
+        {"<ruby><rb>駅</rb><rt>えき</rt></ruby><ruby><rb>a<b>b</b></rb><rt>x</rt></ruby>" +
+             std::string(kSilentSeparator) + std::string(kSilentSeparator) +
+             "<ruby><rb>前</rb><rt>ま<i>え</i></rt></ruby><ruby><rb>後</rb><rt>あと</rt></ruby>",
+         "えき<ruby><rb>a<b>b</b></rb><rt>x</rt></ruby>  <ruby><rb>前</rb><rt>ま<i>え</i></rt></ruby>あと"},
+        {"</mblock></mblock>x</mblock>", "</mblock> </mblock> x</mblock>"},
     };
     for (const Case& c : cases) {
         std::string s = c.in;

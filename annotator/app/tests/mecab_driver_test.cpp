@@ -85,6 +85,34 @@ bool parse_block(std::string block, std::string_view text, YomiArray& records, i
     return parse_mecab_results(results, text, records, count);
 }
 
+TEST(MecabBlocks, OutputCutIntoLinesAndBlocks) {
+    using Blocks = std::vector<std::vector<std::string>>;
+    const auto blocks_of = [](std::string text) {
+        MecabResults results;
+        results.load_text(std::move(text));
+        Blocks out;
+        for (std::size_t i = 0; i < results.block_count(); ++i) {
+            out.emplace_back();
+            for (const std::string_view line : results.block(i)) out.back().emplace_back(line);
+        }
+        return out;
+    };
+    struct Case {
+        std::string text;
+        Blocks blocks;
+    } cases[] = {
+        {"a\nb\nEOS\nc\nEOS\n", {{"a", "b"}, {"c"}}},
+        {"a\r\nb\rEOS\r\n", {{"a", "b"}}},
+        {"a\r\r\nEOS", {{"a", ""}}},            // CR, then an empty line ended by CR LF
+        {"EOS\nEOS\n", {{}, {}}},                // blocks of no line
+        {"a\nEOS\nb\nc", {{"a"}, {"b", "c"}}},  // lines after the last EOS form a block
+        {"a\nEOS\n\n", {{"a"}, {""}}},
+        {"EOSX\n EOS\nEOS\n", {{"EOSX", " EOS"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blocks_of(c.text), c.blocks) << c.text;
+}
+
 // --- The kind table, as MeCab blocks -------------------------------------------------------------
 
 TEST(MecabBlocks, KindsOfTheTableEdgeCases) {
@@ -200,16 +228,20 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
     }
 }
 
-// Beside the kind, a morpheme's first record says whether it is a pronoun, a 未然 form or a filler.
+// Beside the kind, a morpheme's first record says whether it is a pronoun, a 未然 or 連用 form, a
+// filler or a classical auxiliary (but not べし, which modern text keeps).
 TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
     YomiArray records;
     int count = 0;
     ASSERT_TRUE(parse_block("これ\t名詞,代名詞,一般,*,*,*,これ,コレ,コレ\nそろ\t動詞,自立,*,*,五段・ラ行,未然ウ接続,そる,ソロ,ソロ\n"
-                            "ばん\t名詞,一般,*,*,*,*,ばん,バン,バン\nあ\tフィラー,*,*,*,*,*,あ,ア,ア\nEOS\n",
-                            "これそろばんあ", records, count));
+                            "ばん\t名詞,一般,*,*,*,*,ばん,バン,バン\nあ\tフィラー,*,*,*,*,*,あ,ア,ア\n"
+                            "し\t助動詞,*,*,*,文語・キ,体言接続,き,シ,シ\nぼっ\t動詞,自立,*,*,五段・ラ行,連用タ接続,ぼる,ボッ,ボッ\n"
+                            "べき\t助動詞,*,*,*,文語・ベシ,体言接続,べし,ベキ,ベキ\nEOS\n",
+                            "これそろばんあしぼっべき", records, count));
     std::vector<int> details;
     for (const auto& r : records) details.push_back(r.extra_values[kMorphemeDetailsValue]);
-    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail}));
+    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail, kClassicalDetail,
+                                         kContinuativeDetail | kJoiningFormDetail, 0, 0, 0}));
 }
 
 // The steps after the matcher still get MeCab's words where the readings do not line up with the

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "annotator/app/run_annotation.h"
 #include "platform/encoding.h"
 #include "platform/tests/scratch_folder.h"
 
@@ -74,8 +76,32 @@ TEST(CharacterScan, PrecedingContext) {
         // the silent separator that an annotated run left is a word space, not symbols
         {"の<span silent=\"1\">　</span>ing", 31, 3},
         {"の<span silent=\"1\"> </span>12", 29, 2},
+        // so does the end of a ruby, as its kanji would
+        {"<ruby><rb>旧</rb><rt>きゅー</rt></ruby>URL", 42, 3},
     };
     for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
+}
+
+TEST(CharacterScan, PrecedingContextScanAnswersAsAWholeReading) {
+    // Lines of digits, letters, symbols, blanks, two-byte characters, lone lead bytes and silent
+    // separators, asked at growing positions (also inside a separator) while the line changes
+    // behind the last one, as the annotation walk does.
+    const std::string pieces[] = {"1",         "a", "-",  " ", "漢", "\x81", "</mblock>", "Z9", "　",
+                                  std::string(kSilentSeparator), std::string(kSilentSeparatorAscii),
+                                  "<span silent=\"1\">"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        std::string line;
+        for (int k = 0; k < 30; ++k) line += pieces[rng() % std::size(pieces)];
+        PrecedingContextScan scan;
+        std::size_t position = 0;
+        while (position <= line.size()) {
+            ASSERT_EQ(scan.at(line, position), preceding_context(line, position)) << line << " at " << position;
+            // The walk rewrites what lies after the position it asked about.
+            if (rng() % 4 == 0) line.replace(position, std::min<std::size_t>(3, line.size() - position), pieces[rng() % std::size(pieces)]);
+            position += 1 + rng() % 6;
+        }
+    }
 }
 
 TEST(Search, FindSubstringHonoursTheLimit) {

@@ -6,7 +6,8 @@
 //   - exact lookups: a binary search of the sorted keys for every candidate length, one lookup per
 //     length up to the longest key (the way a table of sorted keys is searched one key at a time);
 //   - sorted keys: the range of keys that share the text's first d bytes, narrowed byte by byte;
-//   - double array: a byte-wise double-array trie built here from the sorted keys;
+//   - image trie: the engine's own dictionary image (one double-array trie over the six), built
+//     from the dictionary texts, and the time to map and check its saved file;
 //   - marisa: Debian's libmarisa (its common-prefix search), when the library is installed.
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/dictionary_image.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -103,7 +107,7 @@ struct ExactLookups {
             const std::string_view key = text.substr(0, len);
             const auto it = std::lower_bound(set->keys.begin(), set->keys.end(), key,
                                              [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
-            if (it != set->keys.end() && *it == key) found(static_cast<std::uint32_t>(it - set->keys.begin()));
+            if (it != set->keys.end() && *it == key) found(len, set->holders[static_cast<std::size_t>(it - set->keys.begin())]);
         }
     }
 };
@@ -113,9 +117,10 @@ struct ExactLookups {
 struct SortedKeys {
     std::string pool;                  // the keys one after another
     std::vector<std::uint32_t> begin;  // key i is pool[begin[i], begin[i + 1])
+    const KeySet* set;
 
-    explicit SortedKeys(const KeySet& set) {
-        for (const std::string& key : set.keys) {
+    explicit SortedKeys(const KeySet& keys) : set(&keys) {
+        for (const std::string& key : keys.keys) {
             begin.push_back(static_cast<std::uint32_t>(pool.size()));
             pool += key;
         }
@@ -155,147 +160,31 @@ struct SortedKeys {
             }
             lo = first;
             hi = last;
-            if (lo < hi && length(lo) == d + 1) found(static_cast<std::uint32_t>(lo));
+            if (lo < hi && length(lo) == d + 1) found(d + 1, set->holders[lo]);
         }
     }
 };
 
-// --- Double array --------------------------------------------------------------------------------------
+// --- The dictionary image ------------------------------------------------------------------------------
 
-// A byte-wise double-array trie: the child of node s by byte c is t = base[s] + c + 1 when
-// check[t] == s; the end-of-key child (code 0) of a node holds the key's id in its base.
-struct DoubleArray {
-    struct Unit {
-        std::int32_t base = 0;
-        std::int32_t check = -1;
-    };
-    std::vector<Unit> units;
+// The engine's own structure: the six dictionaries in one image, its trie walked once per position.
+struct Image {
+    std::vector<yomi::DictIndex> dictionaries;
+    std::shared_ptr<const yomi::DictionaryImage> image;
 
-    explicit DoubleArray(const KeySet& set) {
-        grow(1024);
-        take(0);
-        units[0].check = 0;
-        build(set.keys, 0, set.keys.size(), 0, 0);
-        units.resize(last_used + 1);
-        units.shrink_to_fit();
-        next_empty = {};
-        prev_empty = {};
-        used_base = {};
+    explicit Image(const fs::path& folder) : dictionaries(std::size(kNames)) {
+        std::vector<yomi::ImageSource> sources;
+        for (std::size_t d = 0; d < std::size(kNames); ++d) {
+            dictionaries[d].load_text(platform::readFile(folder / kNames[d]));
+            sources.push_back(dictionaries[d].source());
+        }
+        image = yomi::DictionaryImage::build(sources);
     }
-    std::size_t bytes() const { return units.capacity() * sizeof(Unit); }
+    std::size_t bytes() const { return image->bytes().size(); }
 
     template <typename F>
     void search(std::string_view text, F&& found) const {
-        std::size_t s = 0;
-        for (std::size_t d = 0;; ++d) {
-            const std::size_t end = static_cast<std::size_t>(units[s].base);
-            if (d > 0 && end < units.size() && units[end].check == static_cast<std::int32_t>(s)) {
-                found(static_cast<std::uint32_t>(units[end].base));
-            }
-            if (d == text.size()) return;
-            const std::size_t t = end + static_cast<unsigned char>(text[d]) + 1;
-            if (t >= units.size() || units[t].check != static_cast<std::int32_t>(s)) return;
-            s = t;
-        }
-    }
-
-private:
-    // The empty units form a ring through next_empty / prev_empty, headed by first_empty, so that the
-    // search for a base visits only places that are free.
-    std::vector<std::uint32_t> next_empty, prev_empty;
-    std::vector<bool> used_base;
-    std::size_t first_empty = 0;
-    std::size_t empties = 0;
-    std::size_t last_used = 0;
-
-    void grow(std::size_t size) {
-        const std::size_t old = units.size();
-        if (size <= old) return;
-        std::size_t n = std::max<std::size_t>(old, 1024);
-        while (n < size) n *= 2;
-        units.resize(n);
-        used_base.resize(n);
-        next_empty.resize(n);
-        prev_empty.resize(n);
-        for (std::size_t i = old; i < n; ++i) {
-            next_empty[i] = static_cast<std::uint32_t>(i + 1);
-            prev_empty[i] = static_cast<std::uint32_t>(i - 1);
-        }
-        if (empties == 0) {
-            first_empty = old;
-            prev_empty[old] = static_cast<std::uint32_t>(n - 1);
-            next_empty[n - 1] = static_cast<std::uint32_t>(old);
-        } else {  // splice old..n-1 in before first_empty, at the ring's end
-            const std::size_t tail = prev_empty[first_empty];
-            next_empty[tail] = static_cast<std::uint32_t>(old);
-            prev_empty[old] = static_cast<std::uint32_t>(tail);
-            next_empty[n - 1] = static_cast<std::uint32_t>(first_empty);
-            prev_empty[first_empty] = static_cast<std::uint32_t>(n - 1);
-        }
-        empties += n - old;
-    }
-
-    void take(std::size_t i) {
-        if (empties == 1) {
-            empties = 0;
-            return;
-        }
-        next_empty[prev_empty[i]] = next_empty[i];
-        prev_empty[next_empty[i]] = prev_empty[i];
-        if (first_empty == i) first_empty = next_empty[i];
-        --empties;
-    }
-
-    // Places the children of node s, which covers keys [lo, hi) sharing their first d bytes.
-    void build(const std::vector<std::string>& keys, std::size_t lo, std::size_t hi, std::size_t d, std::size_t s) {
-        std::vector<int> codes;  // 0 for the key that ends at d, else byte + 1
-        std::vector<std::size_t> from;
-        for (std::size_t i = lo; i < hi; ++i) {
-            const int code = d < keys[i].size() ? static_cast<unsigned char>(keys[i][d]) + 1 : 0;
-            if (codes.empty() || codes.back() != code) {
-                codes.push_back(code);
-                from.push_back(i);
-            }
-        }
-        from.push_back(hi);
-        const std::size_t first = static_cast<std::size_t>(codes.front());
-        std::size_t base = 0;
-        for (std::size_t place = first_empty;; place = next_empty[place]) {
-            if (empties == 0 || (place == first_empty && base != 0)) {  // every empty unit tried: more room
-                const std::size_t old = units.size();
-                grow(old * 2);
-                place = old;
-            }
-            base = 1;  // marks that the ring has been entered
-            if (place < first + 1) continue;
-            const std::size_t candidate = place - first;
-            if (used_base[candidate]) continue;
-            grow(candidate + 258);
-            bool free = true;
-            for (const int code : codes) {
-                if (units[candidate + static_cast<std::size_t>(code)].check >= 0) {
-                    free = false;
-                    break;
-                }
-            }
-            if (free) {
-                base = candidate;
-                break;
-            }
-        }
-        used_base[base] = true;
-        units[s].base = static_cast<std::int32_t>(base);
-        for (const int code : codes) {
-            const std::size_t t = base + static_cast<std::size_t>(code);
-            units[t].check = static_cast<std::int32_t>(s);
-            take(t);
-            last_used = std::max(last_used, t);
-        }
-        for (std::size_t k = 0; k < codes.size(); ++k) {
-            const std::size_t t = base + static_cast<std::size_t>(codes[k]);
-            if (codes[k] == 0) units[t].base = static_cast<std::int32_t>(from[k]);
-            else build(keys, from[k], from[k + 1], d + 1, t);
-        }
+        image->key_ends(text, [&](std::size_t length, unsigned marks) { found(length, marks); });
     }
 };
 
@@ -306,8 +195,9 @@ struct Marisa {
     marisa::Trie trie;
     std::vector<std::uint32_t> id_of;  // marisa's key id -> index into KeySet::keys
     mutable marisa::Agent agent;       // kept from search to search, as a caller would
+    const KeySet* keys;
 
-    explicit Marisa(const KeySet& set) {
+    explicit Marisa(const KeySet& set) : keys(&set) {
         marisa::Keyset keyset;
         for (const std::string& key : set.keys) keyset.push_back(key.data(), key.size());
         trie.build(keyset);
@@ -319,7 +209,7 @@ struct Marisa {
     template <typename F>
     void search(std::string_view text, F&& found) const {
         agent.set_query(text.data(), std::min<std::size_t>(text.size(), 64));
-        while (trie.common_prefix_search(agent)) found(id_of[agent.key().id()]);
+        while (trie.common_prefix_search(agent)) found(agent.key().length(), keys->holders[id_of[agent.key().id()]]);
     }
 };
 #endif
@@ -344,17 +234,17 @@ std::size_t resident_kb() {
 
 struct Result {
     std::uint64_t found = 0;     // keys found over the whole text
-    std::uint64_t checksum = 0;  // of their ids and holders, to compare the structures
+    std::uint64_t checksum = 0;  // of their lengths and holders, to compare the structures
 };
 
 template <typename Structure>
-Result search_text(const Structure& structure, const KeySet& set, const Text& text, std::size_t longest) {
+Result search_text(const Structure& structure, const Text& text, std::size_t longest) {
     Result result;
     for (const std::size_t start : text.starts) {
         const std::string_view rest = std::string_view(text.bytes).substr(start, longest);
-        structure.search(rest, [&](std::uint32_t id) {
+        structure.search(rest, [&](std::size_t length, unsigned holders) {
             ++result.found;
-            result.checksum = result.checksum * 1000003u + id * 8u + set.holders[id];
+            result.checksum = result.checksum * 1000003u + length * 64u + holders;
         });
     }
     return result;
@@ -373,7 +263,7 @@ void measure(const char* name, const KeySet& set, const Text& text, Make make, c
     std::uint64_t searches = 0;
     const double start = now();
     do {
-        result = search_text(structure, set, text, longest);
+        result = search_text(structure, text, longest);
         searches += text.starts.size();
     } while (seconds_since(start) < 1.0);
     const double elapsed = seconds_since(start);
@@ -405,10 +295,24 @@ int main(int argc, char** argv) {
     std::printf("text: %zu bytes, %zu characters (a common-prefix search at each)\n\n", text.bytes.size(), text.starts.size());
     std::printf("%-16s %9s %10s %10s %12s %10s\n", "structure", "build s", "size MB", "RSS+ MB", "M searches/s", "keys found");
 
-    const Result reference = search_text(SortedKeys(set), set, text, std::min<std::size_t>(set.longest, 64));
+    const Result reference = search_text(SortedKeys(set), text, std::min<std::size_t>(set.longest, 64));
     measure("exact lookups", set, text, [&] { return ExactLookups{&set}; }, &reference);
     measure("sorted keys", set, text, [&] { return SortedKeys(set); }, &reference);
-    measure("double array", set, text, [&] { return DoubleArray(set); }, &reference);
+    measure("image trie", set, text, [&] { return Image(plugin); }, &reference);
+    {
+        // Start-up from the saved image, as Yomikit maps it.
+        const fs::path saved = yomi::dictionary_image_path(plugin / "dictionary.txt");
+        std::string why;
+        const double map_start = now();
+        const auto mapped = yomi::DictionaryImage::map_file(saved, why);
+        const double map = seconds_since(map_start);
+        if (mapped) {
+            std::printf("%-16s %9.6f s to map and check the saved image (%zu bytes)\n", "image mmap", map,
+                        mapped->bytes().size());
+        } else {
+            std::printf("%-16s %s\n", "image mmap", why.c_str());
+        }
+    }
 #ifdef YOMIKIT_HAVE_MARISA
     measure("marisa", set, text, [&] { return Marisa(set); }, &reference);
     {

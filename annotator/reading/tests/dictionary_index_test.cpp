@@ -172,9 +172,8 @@ TEST(DictIndex, FindOnManyKeysWithSharedPrefixesAndRepeats) {
     EXPECT_EQ(k.prefix_chars(keys.front(), 5), 2);
 }
 
-TEST(DictIndex, TooManyPrefixesToIndexStillFindsEveryKey) {
-    // More than four million distinct prefixes: no prefix table is built, find searches the keys
-    // and every text counts as a possible key prefix.
+TEST(DictIndex, MillionsOfKeyPrefixes) {
+    // More than four million distinct prefixes: every key is found and the prefixes stay exact.
     std::string text;
     char number[8];
     for (int i = 0; i < 110000; ++i) {
@@ -186,7 +185,8 @@ TEST(DictIndex, TooManyPrefixesToIndexStillFindsEveryKey) {
     EXPECT_EQ(*d.find("000007" + std::string(40, 'x')), "v7");
     EXPECT_EQ(*d.find("109999" + std::string(40, 'x')), "v109999");
     EXPECT_FALSE(d.find("000007").has_value());
-    EXPECT_EQ(d.prefix_chars("zzz", 10), 3);
+    EXPECT_EQ(d.prefix_chars("zzz", 10), 0);
+    EXPECT_EQ(d.prefix_chars("000007xxy", 20), 8);
     EXPECT_TRUE(d.key_has_char("x"));
     EXPECT_FALSE(d.key_has_char("z"));
 }
