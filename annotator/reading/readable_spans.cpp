@@ -94,6 +94,25 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
                              const DictIndex& bunmyakuizon, const DictIndex& correction)
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
+    // The dictionaries loaded together share one image: one walk answers for every one of them.
+    for (int d = 0; d < 6; ++d) {
+        const DictionaryImage* image = &dictionaries_[d]->lookup_image();
+        ImageGroup* group = nullptr;
+        for (ImageGroup& g : image_groups_) {
+            if (g.image == image) group = &g;
+        }
+        if (group == nullptr) {
+            image_groups_.push_back(ImageGroup{image});
+            group = &image_groups_.back();
+        }
+        const int slot = dictionaries_[d]->image_slot();
+        if (slot < 0 || slot >= image->dictionaries()) continue;  // no keys of its own to walk
+        group->slot_of[d] = slot;
+        group->empty = group->empty && dictionaries_[d]->count() == 0;
+        for (unsigned marks = 0; marks < 256; ++marks) {
+            if ((marks >> slot) & 1u) group->bits_of_marks[marks] |= static_cast<unsigned char>(1u << d);
+        }
+    }
     const int count = lat_.empty() ? 0 : n();
     const auto size = static_cast<std::size_t>(count + 1);
     starts_.assign(size, Start{});
@@ -181,34 +200,21 @@ void ReadableSpans::walk_keys(int s) const {
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
     const std::size_t offset = static_cast<std::size_t>(lat_[u]);
-    bool walked[6] = {};
-    for (int d = 0; d < 6; ++d) {
-        if (walked[d]) continue;
-        // The dictionaries loaded together share one image: one walk answers for every one of them.
-        const DictionaryImage& image = dictionaries_[d]->lookup_image();
-        unsigned char ours[DictionaryImage::kMaxDictionaries] = {};  // image slot -> our bits
-        for (int e = d; e < 6; ++e) {
-            if (&dictionaries_[e]->lookup_image() != &image) continue;
-            walked[e] = true;
-            const int slot = dictionaries_[e]->image_slot();
-            if (slot >= 0 && slot < DictionaryImage::kMaxDictionaries) ours[slot] |= static_cast<unsigned char>(1u << e);
-        }
+    for (int e = 0; e < 6; ++e) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = 0;
+    for (const ImageGroup& group : image_groups_) {
         int chars[DictionaryImage::kMaxDictionaries] = {};
-        image.prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
-            unsigned char bits = 0;
-            for (int slot = 0; slot < DictionaryImage::kMaxDictionaries; ++slot) {
-                if ((marks >> slot) & 1u) bits |= ours[slot];
-            }
-            const int end = char_at_byte_[offset + length];
-            if (bits == 0 || end < 0) return;
-            key_ends_.push_back(KeyEnd{end, bits});
-            ++key_end_count_[u];
-        });
-        for (int e = d; e < 6; ++e) {
-            if (&dictionaries_[e]->lookup_image() != &image) continue;
-            const int slot = dictionaries_[e]->image_slot();
-            key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] =
-                (slot >= 0 && slot < image.dictionaries()) ? chars[slot] : 0;
+        // An image of empty dictionaries (the correction dictionary, mostly) holds no key.
+        if (!group.empty) {
+            group.image->prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
+                const unsigned char bits = group.bits_of_marks[marks & 0xFFu];
+                const int end = char_at_byte_[offset + length];
+                if (bits == 0 || end < 0) return;
+                key_ends_.push_back(KeyEnd{end, bits});
+                ++key_end_count_[u];
+            });
+        }
+        for (int e = 0; e < 6; ++e) {
+            if (group.slot_of[e] >= 0) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = chars[group.slot_of[e]];
         }
     }
 }

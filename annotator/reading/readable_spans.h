@@ -11,6 +11,7 @@
 // the endings holds has no reading.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,14 @@ private:
         int end;                   // character position
         unsigned char dictionaries;  // bit d: a key of dictionary number d
     };
+    // The dictionaries that share one image, walked together.
+    struct ImageGroup {
+        const DictionaryImage* image;
+        std::array<signed char, 6> slot_of{-1, -1, -1, -1, -1, -1};  // per dictionary number, -1 elsewhere
+        std::array<unsigned char, 256> bits_of_marks{};              // the image's marks as our bits
+        bool empty = true;                                           // every dictionary in it is empty
+    };
+    std::vector<ImageGroup> image_groups_;
     mutable std::vector<KeyEnd> key_ends_;
     mutable std::vector<int> key_ends_from_;  // -1 until walked
     mutable std::vector<unsigned char> key_end_count_;
