@@ -399,11 +399,18 @@ std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* ku
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
+    log.reserve(log.size() + text.size() + 40 * records.size());
     log.append(text);
     log += '\n';
+    // Appended piece by piece into the one text: a run's log is written for every run.
     for (const auto& r : records) {
-        log += "sumi=\"" + r.surface + "\"\twaka=\"" + r.reading + "\"\tflag=" +
-               std::to_string(r.reading_source) + "\n";
+        log += "sumi=\"";
+        log += r.surface;
+        log += "\"\twaka=\"";
+        log += r.reading;
+        log += "\"\tflag=";
+        log += std::to_string(r.reading_source);
+        log += '\n';
     }
     try {
         platform::appendFile(std::string(log_path), log);

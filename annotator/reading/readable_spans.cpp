@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "annotator/reading/char_classes.h"
@@ -95,6 +96,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
     // The dictionaries loaded together share one image: one walk answers for every one of them.
+    image_groups_.reserve(6);
     for (int d = 0; d < 6; ++d) {
         const DictionaryImage* image = &dictionaries_[d]->lookup_image();
         ImageGroup* group = nullptr;
@@ -109,9 +111,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         if (slot < 0 || slot >= image->dictionaries()) continue;  // no keys of its own to walk
         group->slot_of[d] = slot;
         group->empty = group->empty && dictionaries_[d]->count() == 0;
-        for (unsigned marks = 0; marks < 256; ++marks) {
-            if ((marks >> slot) & 1u) group->bits_of_marks[marks] |= static_cast<unsigned char>(1u << d);
-        }
+        group->ours[static_cast<std::size_t>(slot)] |= static_cast<unsigned char>(1u << d);
     }
     const int count = lat_.empty() ? 0 : n();
     const auto size = static_cast<std::size_t>(count + 1);
@@ -206,7 +206,8 @@ void ReadableSpans::walk_keys(int s) const {
         // An image of empty dictionaries (the correction dictionary, mostly) holds no key.
         if (!group.empty) {
             group.image->prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
-                const unsigned char bits = group.bits_of_marks[marks & 0xFFu];
+                unsigned char bits = 0;
+                for (unsigned m = marks & 0xFFu; m != 0; m &= m - 1) bits |= group.ours[std::countr_zero(m)];
                 const int end = char_at_byte_[offset + length];
                 if (bits == 0 || end < 0) return;
                 key_ends_.push_back(KeyEnd{end, bits});

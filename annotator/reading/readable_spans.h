@@ -105,7 +105,7 @@ private:
     struct ImageGroup {
         const DictionaryImage* image;
         std::array<signed char, 6> slot_of{-1, -1, -1, -1, -1, -1};  // per dictionary number, -1 elsewhere
-        std::array<unsigned char, 256> bits_of_marks{};              // the image's marks as our bits
+        std::array<unsigned char, 8> ours{};                          // per image slot, our bits
         bool empty = true;                                           // every dictionary in it is empty
     };
     std::vector<ImageGroup> image_groups_;
