@@ -595,15 +595,24 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
 
 constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
 
-// MeCab's morpheme from record j is made of kanji only, each with a reading of its own.
-bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
-    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
+// MeCab's morpheme from record j is made of kanji only, each with a reading of its own, and reads
+// as a name: the dictionary holds no word of those kanji in another reading (金星 きんせい, which
+// MeCab may take for the surname かなぼし), or another name stands beside it (渋沢栄一 えいいち).
+bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j, int previous_kind) {
+    std::string word;
+    std::string reading;
+    int k = j;
+    for (; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
         if (sjis_char_class(mecab[k].surface) != kClassKanji ||
             mecab[k].reading.empty() || !is_hiragana_char(mecab[k].reading)) {
             return false;
         }
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
     }
-    return true;
+    if (previous_kind == kPersonNameKind || (k < mecab_count && mecab[k].kind == kPersonNameKind)) return true;
+    const auto value = dictionaries().dictionary_index.find(word);
+    return !value || unsegmented(*value) == reading;
 }
 
 // MeCab's readings of records out[a..a+count) (MeCab records from j on). With keep_whole, a run of
@@ -672,6 +681,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     }
     int j = 0;
     int morpheme_kind = 0;
+    int previous_kind = 0;
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
@@ -681,6 +691,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
         if (m.kind != kContinuationKind) {
+            previous_kind = morpheme_kind;
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
@@ -734,7 +745,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち);
         // the dictionary's reading of the same characters is one of the name's readings out of it.
         const bool person = morpheme_kind == kPersonNameKind && !single && m.kind != kContinuationKind
-                                ? name_of_kanji(mecab, mecab_count, j - 1)
+                                ? name_of_kanji(mecab, mecab_count, j - 1, previous_kind)
                                 : person_name_continues;
         person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
         if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
