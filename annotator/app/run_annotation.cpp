@@ -20,7 +20,6 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
-
 namespace yomi {
 namespace {
 
@@ -682,6 +681,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     int j = 0;
     int morpheme_kind = 0;
     int previous_kind = 0;
+    bool suffix_morpheme = false;  // the record belongs to a suffix that MeCab cut off the word before
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
@@ -690,6 +690,11 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
+        if (m.kind != kContinuationKind) {
+            suffix_morpheme = false;
+        } else if (begins_mecab_morpheme(m)) {
+            suffix_morpheme = true;
+        }
         if (m.kind != kContinuationKind) {
             previous_kind = morpheme_kind;
             morpheme_kind = m.kind;
@@ -713,9 +718,25 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
-                                morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
-                                morpheme_kind == 24;
+        // A suffix that MeCab reads voiced after a word in kana (いちょう|切り ぎり, みじん|切り) is the
+        // second part of a compound that no dictionary holds: its sound change stands. After a kanji
+        // the dictionary's compound decides (爪切り つめきり).
+        int before = i - 1;
+        while (before >= 0 && out[before].surface.empty()) --before;
+        const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+        if (suffix_morpheme && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
+            (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
+            r.reading = m.reading;
+            continue;
+        }
+        // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
+        // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
+        bool inflecting = !voiced_part &&
+                          (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+                           morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
+                           morpheme_kind == 24);
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
         // A kanji that the matcher read as the last part of a compound (色相環 かん, メートル走 そう,
