@@ -13,6 +13,7 @@
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
@@ -28,9 +29,6 @@ constexpr int kParticleKind = kKindParticle;
 constexpr int kConjunctionKind = 18;
 constexpr int kInterjectionKind = 20;
 constexpr std::string_view kNumMark = "ＮＵＭ";
-constexpr std::string_view kRubyOpen = "<ruby><rb>";
-constexpr std::string_view kRubyMiddle = "</rb><rt>";
-constexpr std::string_view kRubyClose = "</rt></ruby>";
 
 // Kana after which a う lengthens the vowel (u and o rows, with their small forms).
 bool lengthens_u(std::string_view kana) {
@@ -155,16 +153,7 @@ bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
     return at == "（" || (after_digit && (is_unit_sign(at) || char_class_with_ascii(at) == 6));
 }
 
-std::string ruby(std::string_view base, std::string_view reading) {
-    std::string text;
-    text.reserve(kRubyOpen.size() + base.size() + kRubyMiddle.size() + reading.size() + kRubyClose.size());
-    text += kRubyOpen;
-    text += base;
-    text += kRubyMiddle;
-    text += reading;
-    text += kRubyClose;
-    return text;
-}
+std::string ruby(std::string_view base, std::string_view reading) { return ruby_markup(base, reading); }
 
 // The full-width digit that a kanji digit was read as (三 read ３).
 bool numeral_read_as_its_digit(const YomiData& r) {
