@@ -13,6 +13,7 @@
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
@@ -27,9 +28,6 @@ constexpr int kParticleKind = kKindParticle;
 constexpr int kConjunctionKind = 18;
 constexpr int kInterjectionKind = 20;
 constexpr std::string_view kNumMark = "ＮＵＭ";
-constexpr std::string_view kRubyOpen = "<ruby><rb>";
-constexpr std::string_view kRubyMiddle = "</rb><rt>";
-constexpr std::string_view kRubyClose = "</rt></ruby>";
 
 // Kana after which a う lengthens the vowel (u and o rows, with their small forms).
 bool lengthens_u(std::string_view kana) {
@@ -154,16 +152,7 @@ bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
     return at == "（" || (after_digit && (is_unit_sign(at) || char_class_with_ascii(at) == 6));
 }
 
-std::string ruby(std::string_view base, std::string_view reading) {
-    std::string text;
-    text.reserve(kRubyOpen.size() + base.size() + kRubyMiddle.size() + reading.size() + kRubyClose.size());
-    text += kRubyOpen;
-    text += base;
-    text += kRubyMiddle;
-    text += reading;
-    text += kRubyClose;
-    return text;
-}
+std::string ruby(std::string_view base, std::string_view reading) { return ruby_markup(base, reading); }
 
 // The full-width digit that a kanji digit was read as (三 read ３).
 bool numeral_read_as_its_digit(const YomiData& r) {
@@ -976,6 +965,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kVoicedK
     {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
     {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}}};
 
+// Nouns written in hiragana that begin with a voiced kana of their own, not voiced as the second
+// part of a compound.
+constexpr std::array<std::string_view, 4> kVoicedKanaNouns{"ごみ", "ごま", "だし", "ぶどう"};
+
 // The reading begins with kana, or with its voiced form.
 bool begins_with_kana(std::string_view reading, std::string_view kana) {
     if (kana.empty() || reading.size() < kana.size()) return false;
@@ -1037,6 +1030,65 @@ public:
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
         if (!divide_once(from, to, false)) divide_once(from, to, true);
+    }
+
+    // Divides the MeCab records [from, to) of one of MeCab's nouns of kanji and kana (粗大ごみ,
+    // 種子島宇宙センター): a run of two kana or more at its end or its start, all hiragana or all
+    // katakana, is a part of its own beside two kanji or more, whose run then divides as a compound
+    // of kanji does. Kanji with okurigana (ぬか漬け, 消しゴム, 木枯らし) are no such run.
+    void divide_mixed(int from, int to) {
+        const auto script = [&](int c) {
+            const int cls = sjis_char_class(mecab_[c].surface);
+            return cls == kClassProlonged ? kClassKatakana : cls;
+        };
+        const auto kanji_run = [&](int a, int b) {
+            if (b - a < 2) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != kClassKanji || pos_[c] < 0) return false;
+            }
+            return true;
+        };
+        const auto kana_run = [&](int a, int b) {
+            if (b - a < 2 || (script(a) != kClassHiragana && script(a) != kClassKatakana)) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != script(a) || pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            }
+            return true;
+        };
+        // Hiragana after kanji may be their okurigana (木枯らし, 木枯 こがらし): the kanji are a word of
+        // the dictionary read as the records read them. Hiragana that begin voiced are the second
+        // part of the word, voiced as such parts are (ななくさがゆ), but for the nouns written in
+        // hiragana that begin so (そだい ごみ).
+        const auto word_before_hiragana = [&](int a, int b) {
+            if (script(b) != kClassHiragana) return true;
+            std::string kana;
+            for (int c = b; c < to; ++c) kana += mecab_[c].surface;
+            const std::string_view first = std::string_view(kana).substr(0, 2);
+            const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                            [&](const auto& pair) { return pair.first == first; });
+            if (voiced && std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), kana) == kVoicedKanaNouns.end()) {
+                return false;
+            }
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            const auto value = dictionaries().dictionary_index.find(text);
+            return value && plain_reading(*value) == with_u_for_prolonged(readings(a, b));
+        };
+        int at = to;
+        while (at > from && script(at - 1) == script(to - 1)) --at;
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(from, at);
+            return;
+        }
+        at = from;
+        while (at < to && script(at) == script(from)) ++at;
+        if (kana_run(from, at) && kanji_run(at, to)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(at, to);
+            return;
+        }
+        divide(from, to);
     }
 
     // Divides the MeCab records [from, to) of a person's name read with の between the family name
@@ -1105,6 +1157,9 @@ private:
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
+                // てんじ with 室内.
+                if (before_suffix && only_suffixes(at, to)) continue;
                 bool numeral = true;  // a numeral is no part of its own (50おんず)
                 for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
                 if (numeral) continue;
@@ -1121,6 +1176,14 @@ private:
             }
         }
         return false;
+    }
+
+    // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
+    bool only_suffixes(int from, int to) const {
+        for (int c = from; c < to; ++c) {
+            if (mecab_[c].extra_values[kMorphemeStartValue] == 1 && mecab_[c].kind != kContinuationKind) return false;
+        }
+        return mecab_[from].extra_values[kMorphemeStartValue] == 1;
     }
 
     // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
@@ -1407,6 +1470,27 @@ bool compound_part(const Morpheme& m, bool own = false) {
     return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
 }
 
+// Morpheme m is a noun of one kanji read in its native reading and not in a Sino-Japanese one
+// (顔 かお, 汗 あせ; not 損 そん): with する it is a noun and a verb, the を between them left out.
+// result: the records up to m's, m's the last with a surface.
+bool native_noun(const Morpheme& m, const YomiArray& result) {
+    if (m.kind != 1 || m.chars != 1 || !m.kanji_only || (m.details & kPronounDetail) != 0) return false;
+    auto r = result.rbegin();
+    while (r != result.rend() && r->surface.empty()) ++r;
+    if (r == result.rend() || r->surface != m.text || r->reading.empty()) return false;
+    const std::string reading = with_u_for_prolonged(r->reading);
+    const auto& d = dictionaries();
+    return d.kunyomi_index.has_pair(m.text, reading) && !d.onyomi_index.has_pair(m.text, reading);
+}
+
+// Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
+// after it is its suffix (2センチはば, 5キロさき).
+bool unit_in_katakana(const Morpheme& m) {
+    if (m.text.size() < 4) return false;
+    const int last = sjis_char_class(std::string_view(m.text).substr(m.text.size() - 2));
+    return last == kClassKatakana || last == kClassProlonged;
+}
+
 // A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
@@ -1533,7 +1617,11 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
             j1 += m.chars;
         }
-        if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
+        if (words == 1 && single_noun && mixed_noun(morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])])) {
+            division.divide_mixed(j0, j1);
+        } else if (words > 1 || (words == 1 && single_noun)) {
+            division.divide(j0, j1);
+        }
         j0 = next > j0 ? next : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     for (int j0 = 0; j0 < mecab_count;) {
@@ -1670,6 +1758,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = -1;
             } else if (p.kind == kKindParticle && k.own_kana && said_twice_across(morphemes, morpheme, true)) {
                 want = 1;  // a mimetic word that MeCab cut begins after a particle: わ かぷかぷ
+            } else if (k.kind == kKindPrefix && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
+                want = 1;  // a prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
                 // prefixes of an amount, which stand apart from it (やく 1かげつ, やく はんぶん).
@@ -1703,6 +1793,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // inflected word joins it (やったー, まってー), and a kana that opens the text is no
                 // particle (な|がーい).
                 want = 1;
+            } else if (k.kind == kKindSuruVerb && native_noun(p, result)) {
+                want = 1;  // a noun of one kanji in its native reading with する, を left out: かお して
             } else if (k.kind == kKindSuruVerb && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun ||
                                                    honorific_stem(morphemes, previous_morpheme) || mimetic_adverb(p))) {
                 // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして; so is
@@ -1773,7 +1865,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
                 want = 1;  // and before one: ふるさと のーぜい
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
-                       is_noun_kind(p.kind)) {
+                       (is_noun_kind(p.kind) || (p.kind == kKindNumeral && unit_in_katakana(p)))) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
                             // time word: らいねん はる)
             }
