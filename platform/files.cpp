@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -39,8 +40,8 @@ void writeAll(int fd, std::string_view data, const fs::path& path) {
 
 }  // namespace
 
-std::string readFile(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string readFile(const fs::path& path, AtLink at_link) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (at_link == AtLink::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) throw fileError("cannot open", path, errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -101,24 +102,29 @@ struct KeptLog {
     fs::path path;
     int fd = -1;
     std::string pending;
+    std::string failure;  // the first write that failed since the log was opened
 
     bool flush() {
         if (fd < 0 || pending.empty()) return true;
         bool ok = true;
         try {
             writeAll(fd, pending, path);
-        } catch (const FileError&) {
+        } catch (const FileError& e) {
             ok = false;  // the appends of a log that cannot be written are left out
+            if (failure.empty()) failure = e.what();
         }
         pending.clear();
         return ok;
     }
-    void close() {
+    std::string close() {
         flush();
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0 && ::close(fd) != 0 && failure.empty()) {
+            failure = "cannot close \"" + path.string() + "\": " + std::strerror(errno);
+        }
         fd = -1;
         path.clear();
         pending = {};
+        return std::exchange(failure, {});
     }
     ~KeptLog() { close(); }
 };
@@ -172,7 +178,7 @@ bool keepLogOpen(const fs::path& path) {
 
 bool flushKeptLog() { return keptLog().flush(); }
 
-void closeKeptLog() { keptLog().close(); }
+std::string closeKeptLog() { return keptLog().close(); }
 
 bool samePath(const fs::path& a, const fs::path& b) {
     std::error_code ec;

@@ -17,8 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole file as bytes. Throws FileError when it is missing or unreadable.
-std::string readFile(const std::filesystem::path& path);
+// The whole file as bytes. Throws FileError when it is missing or unreadable, and with
+// AtLink::Refuse when a symbolic link stands at its name.
+std::string readFile(const std::filesystem::path& path, AtLink at_link = AtLink::Follow);
 
 // Splits text at LF, CR LF or a lone CR; the line ends are removed. A final line end adds no empty
 // line; text without any line end is one line; empty text has no lines.
@@ -48,7 +49,9 @@ void appendFile(const std::filesystem::path& path, std::string_view data);
 bool keepLogOpen(const std::filesystem::path& path);
 // Writes what was gathered; false when the write failed.
 bool flushKeptLog();
-void closeKeptLog();
+// Writes what was gathered and closes the log. Returns what went wrong with the log's writes since
+// keepLogOpen (the first failure, naming the file), or empty when every write succeeded.
+std::string closeKeptLog();
 
 // True when both paths name the same file: the same inode when both exist, else the same normalised
 // absolute path.

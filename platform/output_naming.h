@@ -14,19 +14,14 @@ long extensionPosition(std::string_view path);
 // The path with its extension replaced by suffix, or with suffix appended when it has none.
 std::string replaceExtension(std::string_view path, std::string_view suffix);
 
-// The pass a markup document goes through, as Yomikit's options choose it.
-enum class YomikitPass {
-    Annotate,      // ruby, word segmentation or the kana document
-    DeleteRuby,
-    SplitSpaces,
-    DeleteSilent,
-    AddSilent,
-};
+// The default name of a document that Yomikit annotates (when no -o was given). With kanaNaming (the
+// kana document of -makeHiraNDM) X.ndm or X.NDM becomes X.hira.ndm and every other input
+// X.hira.ndmx (X_noRuby.ndmx too); without it X_ruby.ndm / X_ruby.ndmx. The export plug-in finds
+// the kana document by the same rule.
+std::string annotatedOutputName(std::string_view input, bool kanaNaming);
 
-// The default output of a markup document (used when no -o was given). With kanaNaming (the kana
-// document of -makeHiraNDM) an annotated X.ndm or X.NDM becomes X.hira.ndm and every other input
-// X.hira.ndmx (X_noRuby.ndmx too); without it X_ruby.ndm / X_ruby.ndmx. The clean-up passes always
-// give ".ndmx" names: X_noRuby.ndmx, X_split.ndmx, X_space.ndmx, X_silentSpace.ndmx.
-std::string yomikitOutputName(std::string_view input, YomikitPass pass, bool kanaNaming);
+// When path ends in tail (which itself ends with the extension) and its extension position leaves
+// at least minBefore bytes before the extension, the path with that tail replaced; else empty.
+std::string replaceNameTail(std::string_view path, std::string_view tail, long minBefore, std::string_view replacement);
 
 }  // namespace platform

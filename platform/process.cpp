@@ -166,4 +166,20 @@ int runAndWait(const std::filesystem::path& program, const std::vector<std::stri
     return -1;
 }
 
+CurrentDirectorySwitch::CurrentDirectorySwitch(const std::filesystem::path& folder) {
+    saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (saved_ < 0) return;
+    if (::chdir(folder.c_str()) != 0) {
+        ::close(saved_);
+        saved_ = -1;
+    }
+}
+
+CurrentDirectorySwitch::~CurrentDirectorySwitch() {
+    if (saved_ < 0) return;
+    // Nothing better can be done when the way back fails: the descriptor still goes.
+    [[maybe_unused]] const int rc = ::fchdir(saved_);
+    ::close(saved_);
+}
+
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Starting outside programs: detached, or waited for.
+// Starting outside programs, detached or waited for, and switching the current directory for a call.
 #pragma once
 
 #include <filesystem>
@@ -35,5 +35,21 @@ inline constexpr int kTimedOut = -2;
 int runAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir = {},
                long timeLimitMs = 0);
+
+// Switches the current directory to folder for the object's life and back on every way out (an
+// exception too). The caller's directory is held by an open descriptor, so that the way back does
+// not depend on its path. switched() is false when either the descriptor or the switch failed; the
+// current directory is then the caller's.
+class CurrentDirectorySwitch {
+public:
+    explicit CurrentDirectorySwitch(const std::filesystem::path& folder);
+    ~CurrentDirectorySwitch();
+    CurrentDirectorySwitch(const CurrentDirectorySwitch&) = delete;
+    CurrentDirectorySwitch& operator=(const CurrentDirectorySwitch&) = delete;
+    bool switched() const { return saved_ >= 0; }
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace platform

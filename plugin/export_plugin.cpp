@@ -93,7 +93,7 @@ int exportKanaDocument(const char* documentPath) {
     if (!ranWell(status, kYomikitFailed, kYomikitEndedBadly)) return 0;
     // The editor opens the kana document in a new window, named as Yomikit names it. Whether the
     // editor could be started is not looked at.
-    const std::string kana = platform::yomikitOutputName(document, platform::YomikitPass::Annotate, true);
+    const std::string kana = platform::annotatedOutputName(document, true);
     try {
         platform::spawnDetached(h.program, {kana}, h.folder);
     } catch (const platform::ProcessError&) {

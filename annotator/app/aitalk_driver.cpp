@@ -3,8 +3,6 @@
 #include "annotator/app/aitalk_driver.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,47 +10,17 @@
 
 #include "annotator/app/annotation_run.h"
 #include "platform/encoding.h"
+#include "platform/process.h"
 
 namespace yomi {
 namespace fs = std::filesystem;
 namespace {
-
-// Switches the current directory to a folder for one call into the library and switches it back on
-// every way out. The caller's directory is held by an open descriptor, so that the way back does
-// not depend on its path.
-class DirectorySwitch {
-public:
-    explicit DirectorySwitch(const std::string& folder) {
-        saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (saved_ < 0) return;
-        if (::chdir(folder.c_str()) != 0) {
-            ::close(saved_);
-            saved_ = -1;
-        }
-    }
-    ~DirectorySwitch() {
-        if (saved_ >= 0) restore_current_directory(saved_);
-    }
-    DirectorySwitch(const DirectorySwitch&) = delete;
-    DirectorySwitch& operator=(const DirectorySwitch&) = delete;
-
-    bool switched() const { return saved_ >= 0; }
-
-private:
-    int saved_ = -1;
-};
 
 bool is_line_end(char32_t c) { return c == U'\r' || c == U'\n'; }
 
 constexpr char32_t kIdeographicFullStop = U'\u3002';
 
 }  // namespace
-
-void restore_current_directory(int saved_directory) {
-    // Nothing better can be done when the way back fails: the descriptor still goes.
-    [[maybe_unused]] const int rc = ::fchdir(saved_directory);
-    ::close(saved_directory);
-}
 
 std::string aitalk_dictionary_folder() {
     const char* value = std::getenv("YOMIKIT_AITALK_DBS");
@@ -76,7 +44,7 @@ int AitalkLibrary::load(std::string_view dictionary_folder, const fs::path& prog
     }
     if (found.empty()) return 0;
 
-    DirectorySwitch in_folder(folder_);
+    const platform::CurrentDirectorySwitch in_folder(folder_);
     if (!in_folder.switched()) return -1;
     void* module = ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return -1;
@@ -91,14 +59,14 @@ int AitalkLibrary::load(std::string_view dictionary_folder, const fs::path& prog
 
 int AitalkLibrary::call_kanji_to_kana(const std::string& text, int& length) const {
     if (!kanji_to_kana_) return -1;
-    DirectorySwitch in_folder(folder_);
+    const platform::CurrentDirectorySwitch in_folder(folder_);
     if (!in_folder.switched()) return -1;
     return kanji_to_kana_(text.c_str(), &length);
 }
 
 int AitalkLibrary::call_get_kana_data(char* buffer, int length) const {
     if (!get_kana_data_) return -1;
-    DirectorySwitch in_folder(folder_);
+    const platform::CurrentDirectorySwitch in_folder(folder_);
     if (!in_folder.switched()) return -1;
     return get_kana_data_(buffer, length);
 }

@@ -86,7 +86,4 @@ std::string drop_single_byte_characters(std::string_view kana);
 // kMaxAitalkSegmentBytes.
 std::string aitalk_reference_reading(const AnnotationRun& run, std::string_view segment);
 
-// Sets the current directory back to the one held by the open descriptor, and closes it.
-void restore_current_directory(int saved_directory);
-
 }  // namespace yomi

@@ -1,17 +1,15 @@
 // The state of one annotation run of Yomikit, shared by the document passes: the mode and options,
 // the settings file, the paths of the log and of MeCab, MeCab's result blocks for the whole document
-// and the index of the next one, the word lists of the reference braille file, and counters.
+// (mecab_results.h), the word lists of the reference braille file, and counters.
 // main fills it, the phrases pass and the ruby pass hand it down to every paragraph segment.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "annotator/app/mecab_results.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -27,61 +25,6 @@ struct YomikitSettings {
     bool original_ruby_level0 = false;  // "Set original ruby level 0"
     bool word_segmentation = false;     // "Enable word segmentation": the passes run in mode 1
     bool output_log = false;            // "OutputLog=true": accepted, the log is always written
-};
-
-// MeCab's output for the phrases file: one block per phrase line, each the morpheme lines of that
-// line without their line ends and without the closing "EOS". Blocks are taken in order, one per
-// text run that reaches the analysis (a run too long to be analysed still takes its block).
-class MecabResults {
-public:
-    // Reads MeCab's output file (CP932). False, and no blocks, when it cannot be read.
-    bool load(const std::filesystem::path& path);
-    // Builds the blocks from output text (also for tests).
-    void load_text(std::string text);
-    void clear();
-
-    bool is_open() const { return open_; }
-    std::size_t block_count() const { return blocks_.size(); }
-    std::size_t next_index() const { return next_; }
-
-    // The next block's lines, and the index moves on. Empty when no block is left (the file
-    // ended early, or no results were read).
-    std::vector<std::string_view> take_next_block();
-    // Steps over the next block without reading it.
-    void skip_block();
-    // The lines of block i (in load order), the index left as it is.
-    std::vector<std::string_view> block(std::size_t i) const;
-
-    // The records that align_reading gave for a morpheme's surface and reading, kept for the run:
-    // the same words come back paragraph after paragraph. Null when not kept yet.
-    const YomiArray* known_alignment(std::string_view surface, std::string_view reading);
-    void keep_alignment(std::string_view surface, std::string_view reading, YomiArray records);
-    // Whether the alignments judge each character's share as a part of a word (align_kana_to_text's
-    // word_shares): for the ruby document, whose rubies show the shares. The same for a whole run.
-    bool word_shares() const { return word_shares_; }
-    void set_word_shares(bool on) { word_shares_ = on; }
-
-private:
-    const std::string& alignment_key(std::string_view surface, std::string_view reading);
-
-    struct Span {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-    };
-    // A line's byte range in text_ (MeCab's output for one run of the program stays far below
-    // 4 GB; a longer file is not split into lines).
-    struct LineSpan {
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-    };
-    std::string text_;
-    std::vector<LineSpan> lines_;  // every line but the "EOS" lines
-    std::vector<Span> blocks_;     // ranges of lines_
-    std::size_t next_ = 0;
-    bool open_ = false;
-    std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
-    std::string key_;
-    bool word_shares_ = false;
 };
 
 struct AnnotationRun {

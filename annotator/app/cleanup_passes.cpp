@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/paragraph_walk.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
@@ -36,13 +37,6 @@ void replace_all(std::string& line, std::string_view pattern, std::string_view r
     }
 }
 
-bool missing_input(const std::string& input_path) {
-    std::error_code ec;
-    if (fs::is_regular_file(input_path, ec)) return false;
-    platform::showMessage("Error", u8c(u8"ファイルが見つかりません"));
-    return true;
-}
-
 bool read_input(const std::string& input_path, std::string& text) {
     try {
         text = platform::readFile(input_path);
@@ -60,7 +54,7 @@ std::string utf8_list_path(const std::string& input_path) {
 // The line frame of the split and delete passes.
 bool line_pass(const std::string& input_path, const std::string& output_path, bool delete_pass,
                void (*rewrite)(std::string&)) {
-    if (missing_input(input_path)) return false;
+    if (input_missing(input_path)) return false;
     if (platform::samePath(input_path, output_path)) return write_pass_output(input_path, output_path, "");
     const int total = count_lines(input_path);
     std::string document;
@@ -160,6 +154,23 @@ bool write_pass_output(const std::string& input_path, const std::string& output_
     }
     try {
         platform::writeFileAtomic(output_path, data);
+        return true;
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
+        return false;
+    }
+}
+
+bool input_missing(const std::string& input_path) {
+    std::error_code ec;
+    if (fs::is_regular_file(input_path, ec)) return false;
+    platform::showMessage("Error", u8c(u8"ファイルが見つかりません"));
+    return true;
+}
+
+bool read_input_lines(const std::string& input_path, std::vector<std::string>& lines) {
+    try {
+        lines = platform::splitLines(platform::stripUtf8Bom(platform::readFile(input_path)));
         return true;
     } catch (const platform::FileError& e) {
         platform::showMessage("Error", e.what());
@@ -316,7 +327,7 @@ bool delete_silent_flag_pass(const std::string& input_path, const std::string& o
 }
 
 bool add_silent_flag_pass(const std::string& input_path, const std::string& output_path) {
-    if (missing_input(input_path)) return false;
+    if (input_missing(input_path)) return false;
     if (platform::samePath(input_path, output_path)) return write_pass_output(input_path, output_path, "");
     std::string document;
     if (!read_input(input_path, document)) return false;
@@ -324,15 +335,17 @@ bool add_silent_flag_pass(const std::string& input_path, const std::string& outp
     // The ruby pass's walk, without a log (page-number lines are only passed on).
     AnnotationRun run;
     run.total_lines = count_lines(input_path);
-    WalkOutput out;
-    if (!paragraph_walk(document, WalkKind::RUBY_PASS, flag_silent_spaces, run, out)) {
-        platform::showMessage("Error", out.stop_message);
+    DocumentWalk out(run, flag_silent_spaces);
+    bool utf8_document = false;
+    std::string stop_message;
+    if (!paragraph_walk(document, out, utf8_document, stop_message)) {
+        platform::showMessage("Error", stop_message);
         return false;
     }
     declare_cp932_output(out.text);
     print_progress(run.total_lines, run.total_lines);
     if (!write_pass_output(input_path, output_path, out.text)) return false;
-    if (out.utf8_document) return write_pass_output(input_path, utf8_list_path(input_path), out.utf8_list);
+    if (utf8_document) return write_pass_output(input_path, utf8_list_path(input_path), out.replaced_utf8);
     return true;
 }
 

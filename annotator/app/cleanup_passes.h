@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yomi {
 
@@ -42,6 +43,12 @@ int flag_spaces_in_run(std::string& run);
 // Offset of the first pattern at or after from that starts on a character boundary of the CP932
 // text (from must be one); npos when there is none.
 std::size_t find_on_boundary(std::string_view text, std::string_view pattern, std::size_t from = 0);
+
+// The frame of the passes that read their input whole and write a new file. True, after the message
+// "ファイルが見つかりません", when the input is not a file.
+bool input_missing(const std::string& input_path);
+// The input's lines (a UTF-8 byte-order mark removed); false, after a message, when it cannot be read.
+bool read_input_lines(const std::string& input_path, std::vector<std::string>& lines);
 
 // Writes a whole document that a pass made from input: refused with a message when output names the
 // input (also through a link); written through a temporary file and a rename. False after a message.

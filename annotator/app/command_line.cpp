@@ -11,11 +11,14 @@
 
 #include "annotator/app/bse_to_kana.h"
 #include "annotator/app/cleanup_passes.h"
+#include "annotator/app/counter_readings.h"
 #include "annotator/app/document_preparation.h"
 #include "annotator/app/mecab_driver.h"
+#include "annotator/app/new_words_report.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/app/ruby_removal.h"
 #include "annotator/app/side_modes.h"
+#include "annotator/app/text_ruby_pass.h"
 #include "annotator/app/word_collection.h"
 #include "annotator/app/word_extraction.h"
 #include "annotator/app/yomikit_settings.h"
@@ -24,6 +27,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/work_folder.h"
 #include "platform/output_naming.h"
 
 namespace yomi {
@@ -36,6 +40,60 @@ constexpr int kFailure = -1;
 void error_message(const std::string& text) { platform::showMessage("Error", text); }
 
 int status(bool ok) { return ok ? 0 : kFailure; }
+
+// --- The options ---------------------------------------------------------------------------------
+
+struct OptionSpec {
+    const char* name;
+    bool takes_value;
+    void (*apply)(AnnotatorOptions& o, const std::string& value);
+};
+
+using O = AnnotatorOptions;
+
+// In the order the names are compared; the first that matches wins. An option that takes a value
+// matches only when a value follows it.
+constexpr OptionSpec kOptionSpecs[] = {
+    {"-i", true, [](O& o, const std::string& v) { o.input_path = v; }},
+    {"-in", true, [](O& o, const std::string& v) { o.input_path = v; }},
+    {"-o", true, [](O& o, const std::string& v) { o.output_path = v; }},
+    {"-deleteRuby", false, [](O& o, const std::string&) { o.pass = MarkupPass::DELETE_RUBY; }},
+    {"-word", false, [](O& o, const std::string&) { o.word_flag = true; }},
+    {"-addPhraseSegToSilentSpace", false, [](O& o, const std::string&) { o.pass = MarkupPass::SPLIT_SPACES; }},
+    {"-splitReadingByWords", false, [](O& o, const std::string&) { o.pass = MarkupPass::SPLIT_SPACES; }},
+    {"-deleteSilentFlagOfSpace", false, [](O& o, const std::string&) { o.pass = MarkupPass::DELETE_SILENT; }},
+    {"-addSilentFlagToSpace", false, [](O& o, const std::string&) { o.pass = MarkupPass::ADD_SILENT; }},
+    {"-extractWords", false,
+     [](O& o, const std::string&) {
+         o.extract_words = true;
+         o.pass = MarkupPass::ANNOTATE;
+     }},
+    {"-wordSegmentation", false, [](O& o, const std::string&) { o.mode = AnnotationMode::WORD_SEGMENTATION; }},
+    {"-makeHiraNDM", false,
+     [](O& o, const std::string&) {
+         o.mode = AnnotationMode::HIRAGANA;
+         o.kana_naming = true;
+     }},
+    {"-temporaryWork", true,
+     [](O& o, const std::string& v) {
+         o.temporary_work = true;
+         o.input_path = v;
+     }},
+    {"-addKanji", true,
+     [](O& o, const std::string& v) {
+         o.add_kanji_mode = true;
+         o.input_path = v;
+     }},
+    {"-LinkNameToSpanID", true,
+     [](O& o, const std::string& v) {
+         o.link_names = true;
+         o.input_path = v;
+     }},
+    {"-ref_bse", false, [](O& o, const std::string&) { o.ref_bse_option = true; }},
+    {"-yomiCheck", false, [](O&, const std::string&) {}},  // accepted, no effect
+};
+
+// --- Files beside the input ----------------------------------------------------------------------
 
 bool dictionaries_loaded(AnnotationRun& run) {
     if (init_resources(run)) return true;
@@ -60,20 +118,6 @@ bool write_whole(const std::string& path, const std::string& text) {
 std::string extension_of(const std::string& path) {
     const long d = platform::extensionPosition(path);
     return d < 0 ? std::string() : path.substr(static_cast<std::size_t>(d));
-}
-
-// The question asked when MeCab is missing or gave no results.
-std::string mecab_question(const MecabMessageSettings& settings) {
-    return std::string(u8c(u8"日本語解析エンジン（MeCab）が正しく組みこまれていません。")) +
-           u8c(u8"\n\n下記のサイトからYomikitの最新版をインストールして下さい") + "\n\n" + settings.install_page +
-           u8c(u8"\n\n最新版をインストールしても同じメッセージが表示される場合は") +
-           u8c(u8"\n下記のサイトからWindows版のMecab（2018/6/10現在はmecab-0.996.exe）") +
-           u8c(u8"\nをダウンロードしてインストールして下さい。") + "\n\n" + settings.mecab_download_page +
-           u8c(u8"\n\n(注)") + u8c(u8"\nインストール時の「辞書の文字コード」選択では SHIFT-JIS を選択して下さい。") +
-           u8c(u8"\nまた、インストール先フォルダはデフォルトの C:\\Program File\\MeCab ") +
-           u8c(u8"\n又は C:\\Program File(x86)\\MeCab にして下さい。") +
-           u8c(u8"\n\nこのまま処理を継続することも出来ますが、変換結果にエラーが増える場合が") +
-           u8c(u8"\nあります。処理を継続しますか？");
 }
 
 // Removes a file when it goes out of scope or a signal stops the process (the prepared form of the
@@ -115,15 +159,117 @@ bool reference_files_allowed(const std::string& input) {
            side_file_allowed(platform::replaceExtension(input, "_hiraWords.txt"), input, u8c(u8"単語のファイル"));
 }
 
+bool output_is_not_input(const std::string& output, const std::string& input) {
+    if (!platform::samePath(output, input)) return true;
+    error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + output);
+    return false;
+}
+
+// The log: created empty for every run that names a path, and kept open for the run, written after
+// each text run and complete when the run ends. A log that cannot be created or written is told;
+// the run goes on without it.
+class RunLog {
+public:
+    // False, after a message, when the log's name is refused (the input, or a link).
+    bool open(AnnotationRun& run, const std::string& input) {
+        if (input.empty()) return true;
+        run.log_path = platform::replaceExtension(input, "_log.txt");
+        if (!side_file_allowed(run.log_path, input, u8c(u8"ログファイル"))) return false;
+        try {
+            platform::writeFileAtomic(run.log_path, "", platform::AtLink::Refuse);
+        } catch (const platform::FileError& e) {
+            error_message(std::string(u8c(u8"ログファイルを作れないため、ログなしで続けます： ")) + e.what());
+            run.log_path.clear();
+            return true;
+        }
+        kept_ = platform::keepLogOpen(run.log_path);
+        return true;
+    }
+    ~RunLog() {
+        if (!kept_) return;
+        const std::string failure = platform::closeKeptLog();
+        if (!failure.empty()) error_message(std::string(u8c(u8"ログファイルに書き込めませんでした： ")) + failure);
+    }
+
+private:
+    bool kept_ = false;
+};
+
+// --- The annotation road -------------------------------------------------------------------------
+
+// The phrases of the document analysed by MeCab into run.mecab. When MeCab is missing or gave no
+// results, the user is asked whether to go on without it; false when the answer is No.
+bool analyse_or_ask(AnnotationRun& run, const std::string& read_path, const fs::path& phrases) {
+    std::error_code ec;
+    const fs::path results = run.work_folder / (fs::path(run.input_path).stem().string() + "_mecab_results.txt");
+    if (!run.mecab_path.empty()) {
+        write_phrases_file(read_path, phrases.string(), run);
+        run.mecab_results_path = results.string();
+        analyse_phrases(run, phrases, results);
+    }
+    const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
+    if (!run.mecab_path.empty() && (!phrases_written || run.mecab.is_open())) return true;
+    const std::string question = missing_mecab_message(mecab_message_settings(), run.program_dir, true);
+    if (!platform::askYesNo(u8c(u8"確認"), question, "YOMIKIT_ANSWER_MECAB")) {
+        error_message(u8c(u8"日本語解析エンジン（MeCab）が使えないため、処理を中止しました。"));
+        return false;
+    }
+    run.mecab.clear();
+    return true;
+}
+
+// A reference braille file beside the input gives the reading of its words; the new-words report
+// compares them with the words of the annotation. False, after a message, when -ref_bse asked for
+// it and it could not be read.
+bool load_reference_words(const AnnotatorOptions& options, AnnotationRun& run, const fs::path& phrases) {
+    const std::string& input = options.input_path;
+    const std::string reference = platform::replaceExtension(input, ".bse");
+    std::error_code ec;
+    run.reference_active = false;
+    if (!fs::exists(reference, ec) || !fs::exists(phrases, ec)) return true;
+    const std::string words_path = platform::replaceExtension(input, "_hiraWords.txt");
+    const int count = bse_to_hiragana(reference, platform::replaceExtension(input, "_hira.txt"), words_path);
+    if (count > 0) {
+        try {
+            run.reference_words = platform::readLines(words_path);
+            fs::remove(words_path, ec);
+            start_reference_words(run);
+            return true;
+        } catch (const platform::FileError& e) {
+            error_message(e.what());
+            fs::remove(words_path, ec);
+        }
+    }
+    if (!options.ref_bse_option) return true;
+    error_message(u8c(u8"BSE変換テーブルが見つからないか、BSE変換に失敗しました。"));
+    return false;
+}
+
+// After the ruby pass: the reference report, the word lists of -extractWords and their documents.
+bool finish_reports(const AnnotatorOptions& options, AnnotationRun& run) {
+    bool ok = true;
+    if (run.reference_active) {
+        ok = write_new_words_report(options.input_path, run);
+        release_reference_words(run);
+    }
+    if (run.word_list_path.empty()) return ok;
+    ok = write_whole(run.word_list_path, run.word_list_lines) && ok;
+    ok = write_whole(run.all_words_path, run.all_words_lines) && ok;
+    if (options.extract_words && ok) {
+        const std::string sorted = platform::replaceExtension(run.word_list_path, "_sort.txt");
+        ok = sort_text_file(run.word_list_path, sorted) &&
+             write_word_documents(sorted, (run.input_folder / "NewWords.txt").string());
+    }
+    return ok;
+}
+
 // The annotation road of a markup document (checked and parsed) into output.
 int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, platform::XmlDocPtr document) {
     const std::string& input = options.input_path;
-    std::error_code ec;
     if (!dictionaries_loaded(run)) return kFailure;
-
-    std::optional<WorkFolder> work;
+    std::optional<platform::WorkFolder> work;
     try {
-        work.emplace();
+        work.emplace("yomikit");
     } catch (const platform::FileError& e) {
         error_message(e.what());
         return kFailure;
@@ -138,117 +284,151 @@ int annotation_road(const AnnotatorOptions& options, AnnotationRun& run, platfor
 
     // Both walks run in the mode that the settings file makes effective.
     apply_settings_file(run);
-
-    const std::string stem = fs::path(input).stem().string();
-    const fs::path phrases = run.work_folder / (stem + "_Phrases.txt");
-    const fs::path results = run.work_folder / (stem + "_mecab_results.txt");
-    if (!run.mecab_path.empty()) {
-        write_phrases_file(read_path, phrases.string(), run);
-        run.mecab_results_path = results.string();
-        analyse_phrases(run, phrases, results);
-    }
-
-    const bool phrases_written = fs::is_regular_file(phrases, ec) && fs::file_size(phrases, ec) >= 4;
-    if (run.mecab_path.empty() || (phrases_written && !run.mecab.is_open())) {
-        if (!platform::askYesNo(u8c(u8"確認"), mecab_question(mecab_message_settings()), "YOMIKIT_ANSWER_MECAB")) {
-            error_message(u8c(u8"日本語解析エンジン（MeCab）が使えないため、処理を中止しました。"));
-            return kFailure;
-        }
-        run.mecab.clear();
-    }
-
-    // A reference braille file beside the input gives the reading of its words; the new-words
-    // report compares them with the words of the annotation.
-    const std::string reference = platform::replaceExtension(input, ".bse");
-    run.reference_active = false;
-    if (fs::exists(reference, ec) && fs::exists(phrases, ec)) {
-        const std::string words_path = platform::replaceExtension(input, "_hiraWords.txt");
-        const int count = bse_to_hiragana(reference, platform::replaceExtension(input, "_hira.txt"), words_path);
-        if (count > 0) {
-            try {
-                run.reference_words = platform::readLines(words_path);
-            } catch (const platform::FileError&) {
-                run.reference_words.clear();
-            }
-            fs::remove(words_path, ec);
-            start_reference_words(run);
-        } else if (options.ref_bse_option) {
-            error_message(u8c(u8"BSE変換テーブルが見つからないか、BSE変換に失敗しました。"));
-            return kFailure;
-        }
-    }
+    const fs::path phrases = run.work_folder / (fs::path(input).stem().string() + "_Phrases.txt");
+    if (!analyse_or_ask(run, read_path, phrases)) return kFailure;
+    if (!load_reference_words(options, run, phrases)) return kFailure;
 
     bool ok = ruby_pass(read_path, options.output_path, run);
-    if (run.reference_active) {
-        write_new_words_report(input, run);
-        release_reference_words(run);
-    }
     run.mecab.clear();
-    if (!run.word_list_path.empty()) {
-        ok = write_whole(run.word_list_path, run.word_list_lines) && ok;
-        ok = write_whole(run.all_words_path, run.all_words_lines) && ok;
-        if (options.extract_words && ok) {
-            const std::string sorted = platform::replaceExtension(run.word_list_path, "_sort.txt");
-            ok = sort_text_file(run.word_list_path, sorted) &&
-                 write_word_documents(sorted, (run.input_folder / "NewWords.txt").string());
-        }
-    }
+    ok = finish_reports(options, run) && ok;
     if (!ok) return kFailure;
     return status(copy_audio_folder(input, options.output_path));
 }
 
+// --- The modes -----------------------------------------------------------------------------------
+
+// The side modes that take a path; nullopt when none was chosen.
+std::optional<int> run_side_mode(const AnnotatorOptions& options, AnnotationRun& run) {
+    // The counter table of -temporaryWork is a setting of its own; the option's path is not used.
+    if (options.temporary_work) {
+        if (!dictionaries_loaded(run)) return kFailure;
+        return status(convert_counter_readings(counter_table_path(run.program_dir)));
+    }
+    if (options.add_kanji_mode) return status(add_kanji(options.input_path));
+    if (options.link_names) return status(link_name_to_span_id(options.input_path));
+    return std::nullopt;
+}
+
+// Word extraction always segments words, from a "Phrases.ndmx" in a folder of its own. When the
+// word list of an earlier run is there, its word documents are written (a status); otherwise the
+// run collects the word lists (nullopt: the annotation road follows).
+std::optional<int> prepare_word_extraction(AnnotatorOptions& options, AnnotationRun& run) {
+    const std::string& input = options.input_path;
+    options.word_flag = run.word_flag = false;
+    options.mode = run.mode = AnnotationMode::WORD_SEGMENTATION;
+    const fs::path folder = run.input_folder;
+    if (fs::path(input).filename() != "Phrases.ndmx" || folder.empty() || folder == folder.root_path()) {
+        error_message(std::string(u8c(u8"単語の抽出には Phrases.ndmx を指定してください： ")) + input);
+        return kFailure;
+    }
+    std::error_code ec;
+    if (!fs::exists(input, ec)) make_phrases_document(folder, run);
+    if (!fs::exists(input, ec)) {
+        error_message(u8c(u8"ファイルが見つかりません"));
+        return kFailure;
+    }
+    const std::string word_list = (folder / "WordList.txt").string();
+    if (fs::exists(word_list, ec)) {
+        const std::string sorted = platform::replaceExtension(word_list, "_sort.txt");
+        if (!fs::exists(sorted, ec) && !sort_text_file(word_list, sorted)) return kFailure;
+        return status(write_word_documents(sorted, (folder / "KanjiNewWords.txt").string()));
+    }
+    run.word_list_path = word_list;
+    run.all_words_path = platform::replaceExtension(word_list, "_All.txt");
+    return std::nullopt;
+}
+
+// The kana text of a BSE braille file.
+int bse_mode(AnnotatorOptions& options) {
+    const std::string& input = options.input_path;
+    if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_hira.txt");
+    if (!output_is_not_input(options.output_path, input) || !reference_files_allowed(input)) return kFailure;
+    if (bse_to_hiragana(input, options.output_path, platform::replaceExtension(input, "_hiraWords.txt")) != 0) {
+        return 0;
+    }
+    error_message(u8c(u8"ファイルが見つかりません"));
+    return kFailure;
+}
+
+// The ruby mode of a plain text file.
+int text_mode(AnnotatorOptions& options, AnnotationRun& run) {
+    const std::string& input = options.input_path;
+    if (options.pass != MarkupPass::ANNOTATE) {
+        error_message(std::string(u8c(u8"テキストファイルにはこのモードを使えません： ")) + input);
+        return kFailure;
+    }
+    if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_ruby.tmp");
+    const std::string out_ext = extension_of(options.output_path);
+    if (out_ext != ".txt" && out_ext != ".TXT" && out_ext != ".tmp" && out_ext != ".TMP") {
+        error_message(std::string(u8c(u8"出力ファイルの拡張子は .txt か .tmp にしてください： ")) + options.output_path);
+        return kFailure;
+    }
+    return status(text_ruby_pass(input, options.output_path, run));
+}
+
+// A markup document: refused before anything is written when it is not a document, then the
+// annotation road or a clean-up pass.
+int markup_mode(AnnotatorOptions& options, AnnotationRun& run) {
+    const std::string& input = options.input_path;
+    if (options.output_path.empty()) options.output_path = default_output_name(input, options.pass, options.kana_naming);
+    if (!output_is_not_input(options.output_path, input)) return kFailure;
+    std::error_code ec;
+    if (!fs::is_regular_file(input, ec)) {
+        error_message(u8c(u8"ファイルが見つかりません"));
+        return kFailure;
+    }
+    platform::XmlDocPtr document = check_document(input);
+    if (!document) return kFailure;
+    if (!side_file_allowed(platform::replaceExtension(input, u8c(u8"_UTF8文字リスト.txt")), input,
+                           u8c(u8"置き換えた文字のリスト"))) {
+        return kFailure;
+    }
+    const std::string& output = options.output_path;
+    switch (options.pass) {
+        case MarkupPass::DELETE_RUBY: return status(delete_ruby_pass(input, output));
+        case MarkupPass::SPLIT_SPACES: return status(split_pass(input, output));
+        case MarkupPass::DELETE_SILENT: return status(delete_silent_flag_pass(input, output));
+        case MarkupPass::ADD_SILENT: return status(add_silent_flag_pass(input, output));
+        case MarkupPass::ANNOTATE: break;
+    }
+    if (fs::exists(platform::replaceExtension(input, ".bse"), ec) && !reference_files_allowed(input)) return kFailure;
+    return annotation_road(options, run, std::move(document));
+}
+
 }  // namespace
 
-bool parse_options(const std::vector<std::string>& args, AnnotatorOptions& o, std::string& bad_argument) {
+bool parse_options(const std::vector<std::string>& args, AnnotatorOptions& options, std::string& bad_argument) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string& arg = args[i];
         const bool has_value = i + 1 < args.size();
-        if ((a == "-i" || a == "-in") && has_value) {
-            o.input_path = args[++i];
-        } else if (a == "-o" && has_value) {
-            o.output_path = args[++i];
-        } else if (a == "-deleteRuby") {
-            o.delete_ruby = true;
-            o.annotate = false;
-        } else if (a == "-word") {
-            o.word_flag = true;
-        } else if (a == "-addPhraseSegToSilentSpace" || a == "-splitReadingByWords") {
-            o.split_spaces = true;
-            o.delete_silent = o.add_silent = o.delete_ruby = o.annotate = false;
-        } else if (a == "-deleteSilentFlagOfSpace") {
-            o.delete_silent = true;
-            o.split_spaces = o.add_silent = o.delete_ruby = o.annotate = false;
-        } else if (a == "-addSilentFlagToSpace") {
-            o.add_silent = true;
-            o.split_spaces = o.delete_silent = o.delete_ruby = o.annotate = false;
-        } else if (a == "-extractWords") {
-            o.extract_words = true;
-            o.annotate = true;
-            o.split_spaces = o.add_silent = o.delete_silent = o.delete_ruby = false;
-        } else if (a == "-wordSegmentation") {
-            o.mode = AnnotationMode::WORD_SEGMENTATION;
-        } else if (a == "-makeHiraNDM") {
-            o.mode = AnnotationMode::HIRAGANA;
-            o.kana_naming = true;
-        } else if (a == "-temporaryWork" && has_value) {
-            o.temporary_work = true;
-            o.input_path = args[++i];
-        } else if (a == "-addKanji" && has_value) {
-            o.add_kanji_mode = true;
-            o.input_path = args[++i];
-        } else if (a == "-LinkNameToSpanID" && has_value) {
-            o.link_names = true;
-            o.input_path = args[++i];
-        } else if (a == "-ref_bse") {
-            o.ref_bse_option = true;
-        } else if (a == "-yomiCheck") {
-            // accepted, no effect
-        } else {
-            bad_argument = a;
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptionSpecs) {
+            if (arg == s.name && (!s.takes_value || has_value)) {
+                spec = &s;
+                break;
+            }
+        }
+        if (spec == nullptr) {
+            bad_argument = arg;
             return false;
         }
+        spec->apply(options, spec->takes_value ? args[++i] : std::string());
     }
     return true;
+}
+
+std::string default_output_name(std::string_view input, MarkupPass pass, bool kana_naming) {
+    switch (pass) {
+        case MarkupPass::ANNOTATE: return platform::annotatedOutputName(input, kana_naming);
+        case MarkupPass::DELETE_RUBY: {
+            std::string named = platform::replaceNameTail(input, "_ruby.ndmx", 5, "_noRuby.ndmx");
+            return named.empty() ? platform::replaceExtension(input, "_noRuby.ndmx") : named;
+        }
+        case MarkupPass::SPLIT_SPACES: return platform::replaceExtension(input, "_split.ndmx");
+        case MarkupPass::DELETE_SILENT: return platform::replaceExtension(input, "_space.ndmx");
+        case MarkupPass::ADD_SILENT: return platform::replaceExtension(input, "_silentSpace.ndmx");
+    }
+    return platform::annotatedOutputName(input, kana_naming);
 }
 
 int run_annotator(AnnotatorOptions options) {
@@ -259,127 +439,20 @@ int run_annotator(AnnotatorOptions options) {
     run.mode = options.mode;
     run.ref_bse_option = options.ref_bse_option;
 
-    // The log: created empty for every run that names a path.
-    if (!options.input_path.empty()) {
-        run.log_path = platform::replaceExtension(options.input_path, "_log.txt");
-        if (!side_file_allowed(run.log_path, options.input_path, u8c(u8"ログファイル"))) return kFailure;
-        try {
-            platform::writeFileAtomic(run.log_path, "", platform::AtLink::Refuse);
-        } catch (const platform::FileError&) {
-            run.log_path.clear();  // the run goes on without its log
-        }
-    }
-    // The log stays open for the run, written after each text run and complete when the run ends.
-    struct LogKeptOpen {
-        explicit LogKeptOpen(const std::string& path) {
-            if (!path.empty()) platform::keepLogOpen(path);
-        }
-        ~LogKeptOpen() { platform::closeKeptLog(); }
-    } log_kept_open(run.log_path);
-
-    // The counter table of -temporaryWork is a setting of its own; the option's path is not used.
-    if (options.temporary_work) {
-        if (!dictionaries_loaded(run)) return kFailure;
-        return status(convert_counter_readings(counter_table_path(run.program_dir)));
-    }
-    if (options.add_kanji_mode) return status(add_kanji(options.input_path));
-    if (options.link_names) return status(link_name_to_span_id(options.input_path));
+    RunLog log;
+    if (!log.open(run, options.input_path)) return kFailure;
+    if (const std::optional<int> side = run_side_mode(options, run)) return *side;
     if (options.input_path.empty()) {
         error_message(u8c(u8"変換するファイルを指定してください"));
         return kFailure;
     }
-
-    const std::string& input = options.input_path;
     if (options.extract_words) {
-        // Word extraction always segments words, from a "Phrases.ndmx" in a folder of its own.
-        options.word_flag = run.word_flag = false;
-        options.mode = run.mode = AnnotationMode::WORD_SEGMENTATION;
-        const fs::path folder = run.input_folder;
-        if (fs::path(input).filename() != "Phrases.ndmx" || folder.empty() || folder == folder.root_path()) {
-            error_message(std::string(u8c(u8"単語の抽出には Phrases.ndmx を指定してください： ")) + input);
-            return kFailure;
-        }
-        std::error_code ec;
-        if (!fs::exists(input, ec)) make_phrases_document(folder, run);
-        if (!fs::exists(input, ec)) {
-            error_message(u8c(u8"ファイルが見つかりません"));
-            return kFailure;
-        }
-        const std::string word_list = (folder / "WordList.txt").string();
-        if (fs::exists(word_list, ec)) {
-            const std::string sorted = platform::replaceExtension(word_list, "_sort.txt");
-            if (!fs::exists(sorted, ec) && !sort_text_file(word_list, sorted)) return kFailure;
-            return status(write_word_documents(sorted, (folder / "KanjiNewWords.txt").string()));
-        }
-        run.word_list_path = word_list;
-        run.all_words_path = platform::replaceExtension(word_list, "_All.txt");
+        if (const std::optional<int> done = prepare_word_extraction(options, run)) return *done;
     }
-
-    const std::string ext = extension_of(input);
-    if (ext == ".bse" || ext == ".BSE") {
-        if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_hira.txt");
-        if (platform::samePath(options.output_path, input)) {
-            error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
-            return kFailure;
-        }
-        if (!reference_files_allowed(input)) return kFailure;
-        if (bse_to_hiragana(input, options.output_path, platform::replaceExtension(input, "_hiraWords.txt")) != 0) {
-            return 0;
-        }
-        error_message(u8c(u8"ファイルが見つかりません"));
-        return kFailure;
-    }
-    if (ext == ".tmp" || ext == ".TMP") {
-        if (!options.annotate) {
-            error_message(std::string(u8c(u8"テキストファイルにはこのモードを使えません： ")) + input);
-            return kFailure;
-        }
-        if (options.output_path.empty()) options.output_path = platform::replaceExtension(input, "_ruby.tmp");
-        const std::string out_ext = extension_of(options.output_path);
-        if (out_ext != ".txt" && out_ext != ".TXT" && out_ext != ".tmp" && out_ext != ".TMP") {
-            error_message(std::string(u8c(u8"出力ファイルの拡張子は .txt か .tmp にしてください： ")) +
-                          options.output_path);
-            return kFailure;
-        }
-        return status(text_ruby_pass(input, options.output_path, run));
-    }
-
-    platform::YomikitPass pass = platform::YomikitPass::Annotate;
-    if (!options.annotate) {
-        if (options.delete_ruby) pass = platform::YomikitPass::DeleteRuby;
-        else if (options.split_spaces) pass = platform::YomikitPass::SplitSpaces;
-        else if (options.delete_silent) pass = platform::YomikitPass::DeleteSilent;
-        else pass = platform::YomikitPass::AddSilent;
-    }
-    if (options.output_path.empty()) options.output_path = platform::yomikitOutputName(input, pass, options.kana_naming);
-    if (platform::samePath(options.output_path, input)) {
-        error_message(std::string(u8c(u8"出力ファイルが入力ファイルと同じです： ")) + options.output_path);
-        return kFailure;
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(input, ec)) {
-        error_message(u8c(u8"ファイルが見つかりません"));
-        return kFailure;
-    }
-    // What is not a document is refused before anything is written.
-    platform::XmlDocPtr document = check_document(input);
-    if (!document) return kFailure;
-    if (!side_file_allowed(platform::replaceExtension(input, u8c(u8"_UTF8文字リスト.txt")), input,
-                           u8c(u8"置き換えた文字のリスト"))) {
-        return kFailure;
-    }
-    if (pass == platform::YomikitPass::Annotate && fs::exists(platform::replaceExtension(input, ".bse"), ec) &&
-        !reference_files_allowed(input)) {
-        return kFailure;
-    }
-    switch (pass) {
-        case platform::YomikitPass::DeleteRuby: return status(delete_ruby_pass(input, options.output_path));
-        case platform::YomikitPass::SplitSpaces: return status(split_pass(input, options.output_path));
-        case platform::YomikitPass::DeleteSilent: return status(delete_silent_flag_pass(input, options.output_path));
-        case platform::YomikitPass::AddSilent: return status(add_silent_flag_pass(input, options.output_path));
-        case platform::YomikitPass::Annotate: break;
-    }
-    return annotation_road(options, run, std::move(document));
+    const std::string ext = extension_of(options.input_path);
+    if (ext == ".bse" || ext == ".BSE") return bse_mode(options);
+    if (ext == ".tmp" || ext == ".TMP") return text_mode(options, run);
+    return markup_mode(options, run);
 }
 
 int yomikit_main(const std::vector<std::string>& args) {

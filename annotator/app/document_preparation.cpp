@@ -4,7 +4,6 @@
 #include "annotator/app/document_preparation.h"
 
 #include <libxml/xpath.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "annotator/app/markup_line.h"
 #include "annotator/app/mecab_driver.h"
+#include "annotator/app/paragraph_walk.h"
 #include "annotator/app/ruby_pass.h"
 #include "annotator/reading/dictionaries.h"
 #include "platform/ascii_case.h"
@@ -218,44 +218,29 @@ bool write_phrases_file(const std::string& input_path, const std::string& phrase
     std::string document;
     try {
         document = platform::readFile(input_path);
-    } catch (const platform::FileError&) {
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
         return false;
     }
     std::fputs(u8c(u8"前処理中..."), stdout);
     std::fflush(stdout);
 
     std::string phrases;
-    WalkOutput out;
-    paragraph_walk(
-        document, WalkKind::PHRASES_PASS,
-        [&run, &phrases](std::string& segment) {
-            process_markup_line(segment, run.word_flag, run.mode, false, run, &phrases);
-        },
-        run, out);
+    PhrasesWalk walk([&run, &phrases](std::string& segment) {
+        process_markup_line(segment, run.word_flag, run.mode, false, run, &phrases);
+    });
+    bool utf8_document = false;
+    std::string stop_message;
+    paragraph_walk(document, walk, utf8_document, stop_message);
     try {
         platform::writeFileAtomic(phrases_path, phrases);
-    } catch (const platform::FileError&) {
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", e.what());
         return false;
     }
     std::fputs(u8c(u8"\n前処理終了\n"), stdout);
     std::fflush(stdout);
     return true;
-}
-
-WorkFolder::WorkFolder() {
-    std::error_code ec;
-    const fs::path temp = fs::temp_directory_path(ec);
-    std::string pattern = (temp / "yomikit-XXXXXX").string();
-    if (ec || ::mkdtemp(pattern.data()) == nullptr) {
-        throw platform::FileError("cannot create a work folder in \"" + temp.string() + "\"");
-    }
-    path_ = pattern;
-    cleanup_ = platform::SignalCleanup(path_, platform::SignalCleanup::Kind::Folder);
-}
-
-WorkFolder::~WorkFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
 }
 
 std::string prepared_document_path(const std::string& path) {

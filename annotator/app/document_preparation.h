@@ -7,7 +7,6 @@
 #include <string>
 
 #include "annotator/app/annotation_run.h"
-#include "platform/signal_cleanup.h"
 #include "platform/xml.h"
 
 namespace yomi {
@@ -35,22 +34,6 @@ bool read_paragraphs_xml(xmlDoc* doc, const std::string& prepared_path);
 // the ruby pass will analyse as one line of the phrases file (CP932, LF). False, after a message
 // when the input is missing, when the input is missing or the phrases file cannot be written.
 bool write_phrases_file(const std::string& input_path, const std::string& phrases_path, AnnotationRun& run);
-
-// A folder for the work files of one run (phrases, MeCab results, the temporary dictionary),
-// unique to the process, removed with everything in it when the object goes, or when a signal
-// stops the process.
-class WorkFolder {
-public:
-    WorkFolder();  // throws platform::FileError when it cannot be created
-    ~WorkFolder();
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    platform::SignalCleanup cleanup_;
-};
 
 // A unique, not yet existing file name beside path for its prepared form.
 std::string prepared_document_path(const std::string& path);

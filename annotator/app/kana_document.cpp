@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
@@ -397,27 +398,25 @@ void make_hiragana_line(std::string& segment) {
         segment.swap(out);
     }
 
-    static constexpr std::string_view kOpen = "<ruby><rb>";
-    static constexpr std::string_view kMiddle = "</rb><rt>";
-    static constexpr std::string_view kClose = "</rt></ruby>";
     out.clear();
     std::size_t last = 0;  // what lies before it is in out
     std::size_t p = 0;
-    while ((p = segment.find(kOpen, p)) != std::string::npos) {
-        const std::size_t c = segment.find(kMiddle, p + kOpen.size());
+    while ((p = segment.find(kRubyOpen, p)) != std::string::npos) {
+        const std::size_t c = segment.find(kRubyMiddle, p + kRubyOpen.size());
         if (c == std::string::npos) break;
-        const std::size_t d = segment.find(kClose, c + kMiddle.size());
+        const std::size_t d = segment.find(kRubyClose, c + kRubyMiddle.size());
         if (d == std::string::npos) break;
-        const std::string_view reading = std::string_view(segment).substr(c + kMiddle.size(), d - c - kMiddle.size());
+        const std::string_view reading =
+            std::string_view(segment).substr(c + kRubyMiddle.size(), d - c - kRubyMiddle.size());
         // Only a ruby of exactly this form: markup inside means its end tags belong to another, and
         // a ruby kept as it is keeps what it holds.
-        if (segment.find('<', p + kOpen.size()) < c || reading.find('<') != std::string_view::npos) {
-            p = c + kMiddle.size();
+        if (segment.find('<', p + kRubyOpen.size()) < c || reading.find('<') != std::string_view::npos) {
+            p = c + kRubyMiddle.size();
             continue;
         }
         out.append(segment, last, p - last);
         out += reading;
-        last = d + kClose.size();
+        last = d + kRubyClose.size();
         p = last;
     }
     out.append(segment, last, std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/kana_document.h"
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
@@ -18,10 +19,6 @@
 namespace yomi {
 namespace {
 
-constexpr std::string_view kRubyOpen = "<ruby><rb>";
-constexpr std::string_view kRubyMiddle = "</rb><rt>";
-constexpr std::string_view kRubyClose = "</rt></ruby>";
-constexpr std::string_view kLevel0RubyOpen = "<ruby class=\"ruby_level_0\"><rb>";
 constexpr std::size_t kMaxDigitRunBytes = 10;  // a digit run of this many bytes is left in ASCII
 constexpr std::size_t kMaxEnglishWordBytes = 39;
 
@@ -384,12 +381,7 @@ void annotate_english_words(std::string& seg) {
             if (r != '_') shown += r;
         }
         const std::string word = seg.substr(pos, word_end - pos);
-        std::string ruby;
-        ruby += kRubyOpen;
-        ruby += word;
-        ruby += kRubyMiddle;
-        ruby += shown;
-        ruby += kRubyClose;
+        const std::string ruby = ruby_markup(word, shown);
         seg.replace(pos, word.size(), ruby);
         pos += ruby.size();
     }
@@ -506,11 +498,7 @@ void plain_existing_rubies(std::string& segment) {
                 written += pair.base;  // read by the annotation like the text around it
                 continue;
             }
-            written += kRubyOpen;
-            written += pair.base;
-            written += kRubyMiddle;
-            written += pair.reading;
-            written += kRubyClose;
+            append_ruby(written, pair.base, pair.reading);
         }
         segment.replace(p, ruby.end - p, written);
         p += written.size();
@@ -669,11 +657,7 @@ void restore_existing_rubies(std::string& segment, const std::vector<ExistingRub
                 }
             }
         }
-        std::string ruby(level0 ? kLevel0RubyOpen : kRubyOpen);
-        ruby += entry.base;
-        ruby += kRubyMiddle;
-        ruby += reading;
-        ruby += kRubyClose;
+        const std::string ruby = ruby_markup(entry.base, reading, level0 ? kLevel0RubyOpen : kRubyOpen);
         segment.replace(pos, q - pos, ruby);
         pos += ruby.size();
         count = cc;

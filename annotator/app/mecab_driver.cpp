@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -23,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/process.h"
-#include "platform/signal_cleanup.h"
+#include "platform/work_folder.h"
 
 namespace yomi {
 using platform::u8c;
@@ -36,8 +31,9 @@ constexpr std::size_t kMaxStoredDateBytes = 39;
 constexpr std::size_t kMaxFields = 9;
 constexpr std::size_t kUnlistedFields = 7;
 
-constexpr std::string_view kDefaultInstallPage = "https://yomikit.example.org/download/";
-constexpr std::string_view kDefaultMecabPage = "https://taku910.github.io/mecab/#download";
+// No installation page is known for this build: its address is shown only when one is set.
+constexpr std::string_view kDefaultInstallPage = "";
+constexpr std::string_view kDefaultMecabPage = "https://taku910.github.io/mecab/";
 
 std::string setting_from_environment(const char* name, std::string_view fallback) {
     const char* value = std::getenv(name);
@@ -107,29 +103,6 @@ bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records
     return true;
 }
 
-// The private work folder of one analysis, removed with its files when it goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (temporary_folder() / "yomikit-mecab-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        if (ok()) cleanup_ = platform::SignalCleanup(path_, platform::SignalCleanup::Kind::Folder);
-    }
-    ~ScratchFolder() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool ok() const { return !path_.empty(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    platform::SignalCleanup cleanup_;  // removed too when a signal stops the process
-};
-
 std::string today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -141,33 +114,22 @@ std::string today() {
 
 // First line of the warning log, without following a symbolic link; empty when there is none.
 std::string stored_warning_date(const fs::path& log) {
-    const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    char buffer[kMaxStoredDateBytes];
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer, sizeof buffer);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0) return {};
-    std::string_view text(buffer, static_cast<std::size_t>(n));
-    text = text.substr(0, text.find_first_of("\r\n"));
-    return std::string(text);
+    std::string text;
+    try {
+        text = platform::readFile(log, platform::AtLink::Refuse).substr(0, kMaxStoredDateBytes);
+    } catch (const platform::FileError&) {
+        return {};  // no date kept: the warning is shown
+    }
+    return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// Rewrites the warning log with the date and the message. A failure is ignored: the log only keeps
-// the warning to once a day.
+// Rewrites the warning log with the date and the message, never through a link. A failure is
+// ignored: the log only keeps the warning to once a day.
 void store_warning_date(const fs::path& log, std::string_view content) {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
+    try {
+        platform::writeFileAtomic(log, content, platform::AtLink::Refuse);
+    } catch (const platform::FileError&) {
     }
-    ::close(fd);
 }
 
 }  // namespace
@@ -175,11 +137,6 @@ void store_warning_date(const fs::path& log, std::string_view content) {
 MecabMessageSettings mecab_message_settings() {
     return {setting_from_environment("YOMIKIT_INSTALL_URL", kDefaultInstallPage),
             setting_from_environment("YOMIKIT_MECAB_URL", kDefaultMecabPage)};
-}
-
-fs::path temporary_folder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
 }
 
 fs::path mecab_dictionary_dir(const fs::path& program_dir) {
@@ -218,10 +175,6 @@ bool find_mecab(AnnotationRun& run) {
     run.mecab_path = program.string();
     run.mecab_dictionary_dir = dictionary.string();
     return true;
-}
-
-bool run_and_wait(const fs::path& program, const std::vector<std::string>& args) {
-    return platform::runAndWait(program, args, program.parent_path()) != -1;
 }
 
 long mecab_time_limit_ms(std::uintmax_t input_bytes) {
@@ -389,8 +342,8 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
     return true;
 }
 
-// parse_mecab_block, with the alignments of the run's earlier blocks when results are given; as
-// parse_mecab_words when words is set.
+// A block into records (parse_mecab_results), with the alignments of the run's earlier blocks when
+// results are given; as parse_mecab_words when words is set.
 bool parse_block(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records,
                  int& count, MecabResults* results, bool words = false) {
     records.clear();
@@ -459,11 +412,6 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
 
 }  // namespace
 
-bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
-                       YomiArray& records, int& count) {
-    return parse_block(lines, text, records, count, nullptr);
-}
-
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
                          int& count, YomiArray* words) {
     const std::vector<std::string_view> lines = results.take_next_block();
@@ -485,19 +433,22 @@ bool mecab_records_for_text(const AnnotationRun& run, std::string_view text, Yom
     records.clear();
     count = 0;
     if (run.mecab_path.empty()) return false;
-    const ScratchFolder folder;
-    if (!folder.ok()) return false;
-    const fs::path input = folder.path() / "temp.txt";
-    const fs::path output = folder.path() / "temp_result.txt";
     try {
+        const platform::WorkFolder folder("yomikit-mecab");
+        const fs::path input = folder.path() / "temp.txt";
+        const fs::path output = folder.path() / "temp_result.txt";
         platform::writeFileAtomic(input, text);
-    } catch (const platform::FileError&) {
+        if (!run_mecab(run, input, output, problem)) return false;
+        MecabResults results;
+        if (!results.load(output)) {
+            say(problem, u8c(u8"日本語解析エンジン（MeCab）の解析結果を読めません。"));
+            return false;
+        }
+        return parse_mecab_results(results, text, records, count) && count > 0;
+    } catch (const platform::FileError& e) {
+        say(problem, e.what());
         return false;
     }
-    if (!run_mecab(run, input, output, problem)) return false;
-    MecabResults results;
-    if (!results.load(output)) return false;
-    return parse_mecab_results(results, text, records, count) && count > 0;
 }
 
 void clean_up_matched_records(YomiArray& records, int& count) {
@@ -528,58 +479,57 @@ void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& rec
             run.mecab_path.clear();
         }
     } else if (count_japanese_letters(run.annotation_text) > 0) {
-        show_missing_mecab_warning(mecab_message_settings());
+        show_missing_mecab_warning(mecab_message_settings(),
+                                   run.program_dir.empty() ? platform::programDir() : run.program_dir);
     }
     count = kana_kanji_dp_matching(run.annotation_text, "", mecab, records, run.log_path);
     clean_up_matched_records(records, count);
 }
 
-std::string missing_mecab_message(const MecabMessageSettings& settings) {
-    // CP932 literals; the two placeholder lines stand for the addresses, which are settings.
-    constexpr std::string_view install_line = "{install page}";
-    constexpr std::string_view mecab_line = "{mecab page}";
-    constexpr std::string_view lines[] = {
-        "日本語解析エンジン（MeCab）が正しく組みこまれていません。",
+std::string missing_mecab_message(const MecabMessageSettings& settings, const fs::path& program_dir,
+                                  bool question) {
+    const std::string dir = program_dir.string();
+    std::vector<std::string> lines = {
+        u8c(u8"日本語解析エンジン（MeCab）が正しく組みこまれていません。"),
         "",
-        "下記のサイトからYomikitの最新版をインストールして下さい",
+        u8c(u8"Debian のパッケージ mecab、mecab-ipadic と mecab-utils をインストールして"),
+        u8c(u8"（apt-get install mecab mecab-ipadic mecab-utils）、Yomikit をビルドし直して下さい。"),
+        u8c(u8"ビルドが mecab-ipadic から Shift_JIS の辞書を作ります。"),
         "",
-        install_line,
-        "",
-        "最新版をインストールしても同じメッセージが表示される場合は",
-        "下記のサイトからWindows版のMecab（2018/6/10現在はmecab-0.996.exe）",
-        "をダウンロードしてインストールして下さい。",
-        "",
-        mecab_line,
-        "",
-        "(注)",
-        "インストール時の「辞書の文字コード」選択では SHIFT-JIS を選択して下さい。",
-        "また、インストール先フォルダはデフォルトの C:\\Program File\\MeCab ",
-        "又は C:\\Program File(x86)\\MeCab にして下さい。",
-        "",
-        "このまま処理を継続することも出来ますが、変換結果にエラーが増える場合が",
-        "あります。",
-        "",
-        "（このメッセージは１日に一回だけ表示されます）",
+        u8c(u8"Yomikit は MeCab を次の順に探します："),
+        u8c(u8"  環境変数 YOMIKIT_MECAB が指すプログラム（空なら MeCab なし）"),
+        "  /usr/bin/mecab",
+        "  /usr/local/bin/mecab",
+        "  " + dir + "/MeCab/bin/mecab",
+        std::string(u8c(u8"辞書は ")) + dir + u8c(u8"/MeCab/dic/ipadic のものを使います。"),
     };
+    if (!settings.install_page.empty()) {
+        lines.insert(lines.end(), {"", u8c(u8"Yomikit の最新版は下記のサイトからインストールできます"), "",
+                                   settings.install_page});
+    }
+    if (!settings.mecab_download_page.empty()) {
+        lines.insert(lines.end(), {"", u8c(u8"MeCab については下記のサイトをご覧下さい"), "",
+                                   settings.mecab_download_page});
+    }
+    lines.insert(lines.end(), {"", u8c(u8"このまま処理を継続することも出来ますが、変換結果にエラーが増える場合が")});
+    if (question) {
+        lines.push_back(u8c(u8"あります。処理を継続しますか？"));
+    } else {
+        lines.insert(lines.end(), {u8c(u8"あります。"), "", u8c(u8"（このメッセージは１日に一回だけ表示されます）")});
+    }
     std::string message;
-    for (const std::string_view line : lines) {
+    for (const std::string& line : lines) {
         if (!message.empty()) message += '\n';
-        if (line == install_line) {
-            message += settings.install_page;
-        } else if (line == mecab_line) {
-            message += settings.mecab_download_page;
-        } else {
-            message += platform::cp932ToUtf8(line);
-        }
+        message += line;
     }
     return message;
 }
 
-bool show_missing_mecab_warning(const MecabMessageSettings& settings) {
-    const fs::path log = temporary_folder() / kWarningLogName;
+bool show_missing_mecab_warning(const MecabMessageSettings& settings, const fs::path& program_dir) {
+    const fs::path log = platform::temporaryFolder() / kWarningLogName;
     const std::string date = today();
     if (stored_warning_date(log) == date) return false;
-    const std::string message = missing_mecab_message(settings);
+    const std::string message = missing_mecab_message(settings, program_dir, false);
     store_warning_date(log, date + "\n" + platform::utf8ToCp932(message));
     platform::showMessage("Error", message);
     return true;

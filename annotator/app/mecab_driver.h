@@ -21,7 +21,8 @@ inline constexpr std::size_t kMaxMecabSurfaceBytes = 50;
 inline constexpr std::size_t kMaxMecabReadingBytes = 99;
 
 // The two web addresses of the missing-MeCab messages: settings taken from the environment
-// variables YOMIKIT_INSTALL_URL and YOMIKIT_MECAB_URL when they are set and not empty.
+// variables YOMIKIT_INSTALL_URL and YOMIKIT_MECAB_URL when they are set and not empty. The
+// installation page has no default; an empty address is left out of the messages.
 struct MecabMessageSettings {
     std::string install_page;
     std::string mecab_download_page;
@@ -37,10 +38,6 @@ bool find_mecab(AnnotationRun& run);
 
 // The Shift_JIS dictionary folder beside the program.
 std::filesystem::path mecab_dictionary_dir(const std::filesystem::path& program_dir);
-
-// Starts the program with the arguments (no shell) in the program's own folder and waits for it to
-// end. False when it cannot be started; the exit status is not looked at.
-bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 // MeCab's time for an input of this many bytes, in milliseconds: 10 s (or the whole seconds of
 // $YOMIKIT_MECAB_TIME_LIMIT when it is set) and 1 s more per 100 KB.
@@ -66,23 +63,18 @@ std::string mecab_results_problem(std::string_view phrases, const MecabResults& 
 bool analyse_phrases(AnnotationRun& run, const std::filesystem::path& phrases,
                      const std::filesystem::path& results);
 
-// Turns one sentence block of MeCab's output (its lines without "EOS") into records, one per
-// character, each carrying its reading and morpheme kind. True with count = the number of records
-// when they cover the analysed text exactly (count == text bytes / 2); otherwise false, count 0 and
-// no records.
-bool parse_mecab_block(const std::vector<std::string_view>& lines, std::string_view text,
-                       YomiArray& records, int& count);
-
-// MeCab's words of a block, one record per character, also where parse_mecab_block gives none
+// MeCab's words of a block, one record per character, also where parse_mecab_results gives none
 // because a reading does not align with its word's characters (the reading then stands whole on
 // the word's first character, 取扱 とりあつかい) or an unlisted word holds kanji (no reading): for
 // the steps after the matcher, which need MeCab's parts of speech and word boundaries rather than
 // its readings. False, and no records, where the block does not spell the text.
 bool parse_mecab_words(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records);
 
-// parse_mecab_block over the next block of results (consumed whether it fits or not). When it
-// fails and words is given, words receives parse_mecab_words of the block (empty when that fails
-// too); otherwise words is left empty.
+// Turns the next sentence block of MeCab's output (its lines without "EOS"; the block is consumed
+// whether it fits or not) into records, one per character, each carrying its reading and morpheme
+// kind. True with count = the number of records when they cover the analysed text exactly (count ==
+// text bytes / 2); otherwise false, count 0 and no records. When it fails and words is given, words
+// receives parse_mecab_words of the block (empty when that fails too); otherwise words is left empty.
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
                          int& count, YomiArray* words = nullptr);
 
@@ -105,16 +97,16 @@ void run_mecab_on_text(AnnotationRun& run, std::string_view text, YomiArray& rec
 // ー as う in the readings of kanji records.
 void clean_up_matched_records(YomiArray& records, int& count);
 
-// The missing-MeCab message, UTF-8, lines joined by "\n".
-std::string missing_mecab_message(const MecabMessageSettings& settings);
+// The message when MeCab is missing or gave no results, UTF-8, lines joined by "\n": the Debian
+// packages to install and where Yomikit looks for MeCab and its dictionary (beside program_dir),
+// then the question whether to go on (question), else the note that it is shown once a day.
+std::string missing_mecab_message(const MecabMessageSettings& settings, const std::filesystem::path& program_dir,
+                                  bool question);
 
 // Shows the missing-MeCab message (caption "Error") unless "MecabErrorMessage.log" in the temporary
 // folder says it was shown today; then records today's date there (a file that cannot be written
 // only skips that bookkeeping). True when it was shown.
-bool show_missing_mecab_warning(const MecabMessageSettings& settings);
-
-// The temporary folder: $TMPDIR when set and not empty, else /tmp.
-std::filesystem::path temporary_folder();
+bool show_missing_mecab_warning(const MecabMessageSettings& settings, const std::filesystem::path& program_dir);
 
 // Records for every character of a plain-text line: single bytes and other symbols as themselves,
 // runs of kanji, kana, ー and full-width digits read through run_mecab_on_text. When a run gives no

@@ -1,6 +1,6 @@
 // The ruby pass: the correction dictionary and the settings file are prepared, then the paragraph
-// walk hands every paragraph segment of the document to the markup line processor and writes the
-// annotated document. The phrases pass walks the same way and only collects the text runs.
+// walk hands every paragraph segment of the document to the markup line processor and the annotated
+// document is written. Also the line helpers of the walks: encodings, UTF-8 lines, page lines.
 #include "annotator/app/ruby_pass.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "annotator/app/aitalk_driver.h"
 #include "annotator/app/kept_kanji_report.h"
 #include "annotator/app/markup_line.h"
+#include "annotator/app/paragraph_walk.h"
 #include "annotator/app/side_modes.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/yomikit_settings.h"
@@ -66,75 +67,26 @@ std::size_t digit_run(std::string_view s, std::size_t pos, std::string& signific
 
 bool is_ascii_digit_at(std::string_view s, std::size_t pos) { return pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; }
 
-// Whether the line ends with the start tag of a paragraph, whose text then begins on the next line.
-bool opens_paragraph_at_end(std::string_view line, std::size_t from) {
-    if (line.size() >= from + 3 && line.ends_with("<p>")) return true;
-    if (!line.ends_with(">") || line.ends_with("/>")) return false;
-    const std::size_t p = line.rfind("<p ");
-    if (p == std::string_view::npos || p < from) return false;
-    std::size_t i = p + 3;
-    while (i < line.size() && line[i] != '>') i += sjis_char_len(line, i);
-    return i == line.size() - 1;
-}
-
-// The last character of the text, when it is a single ASCII byte other than a blank; 0 otherwise.
-char last_ascii_char(std::string_view text) {
-    char last = 0;
-    for (std::size_t p = 0; p < text.size();) {
-        const std::size_t len = sjis_char_len(text, p);
-        last = len == 1 ? text[p] : 0;
-        p += len;
-    }
-    return last;
-}
-
-bool is_ascii_graphic(char c) { return c > 0x20 && c < 0x7F; }
-
 // Runs too long to be analysed keep their text as it stood: the user is told how many there were.
-void report_long_runs(const AnnotationRun& run) {
+void report_long_runs(AnnotationRun& run) {
     if (run.oversized_segments <= 0) return;
     const std::string count = std::to_string(run.oversized_segments);
     std::fprintf(stderr, "%s%s%s\n", u8c(u8"長すぎて解析しなかった文 ("), count.c_str(),
                  u8c(u8" 個、5900 バイトを超える文は読みを付けずに残します)"));
     std::fflush(stderr);
-    if (run.log_path.empty()) return;
-    try {
-        platform::appendFile(run.log_path, "\n長すぎて解析しなかった文: " + count + " 個\n");
-    } catch (const platform::FileError&) {
-    }
+    if (!run.log_path.empty()) append_to_log(run, "\n長すぎて解析しなかった文: " + count + " 個\n");
 }
 
 }  // namespace
 
-void unwrap_ocr_chars(std::string& line) {
-    if (!holds(line, "<char")) return;
-    static constexpr std::string_view kOpen = "<char ocrparam=";
-    static constexpr std::string_view kClose = "</char>";
-    std::string result;
-    std::size_t p = 0;
-    for (;;) {
-        const std::size_t c = line.find(kOpen, p);
-        if (c == std::string::npos) {
-            result.append(line, p, std::string::npos);
-            break;
-        }
-        const std::size_t g = line.find('>', c);
-        if (g == std::string::npos || g + 1 >= line.size()) return;
-        const std::size_t e = line.find(kClose, g + 1);
-        if (e == std::string::npos) return;
-        const std::size_t len = e - (g + 1);
-        const bool one_char =
-            len == 1 || (len == 2 && platform::isCp932LeadByte(static_cast<unsigned char>(line[g + 1])));
-        if (one_char) {
-            result.append(line, p, c - p);
-            result.append(line, g + 1, len);
-        } else {
-            result.append(line, p, e + kClose.size() - p);
-        }
-        p = e + kClose.size();
-        if (p >= line.size()) break;
+void append_to_log(AnnotationRun& run, std::string_view text) {
+    if (run.log_path.empty()) return;
+    try {
+        platform::appendFile(run.log_path, text);
+    } catch (const platform::FileError& e) {
+        platform::showMessage("Error", std::string(u8c(u8"ログファイルに書き込めないため、ログなしで続けます： ")) + e.what());
+        run.log_path.clear();
     }
-    line = std::move(result);
 }
 
 bool page_paragraph(std::string& line, std::string& page_text) {
@@ -303,146 +255,6 @@ void declare_cp932_output(std::string& document) {
     document.insert(after_version(document, end), " encoding=\"" + std::string(kOutputEncodingName) + "\"");
 }
 
-bool paragraph_walk(std::string_view document, WalkKind kind, const SegmentProcessor& process,
-                    AnnotationRun& run, WalkOutput& out) {
-    const bool ruby = kind == WalkKind::RUBY_PASS;
-    out = WalkOutput{};
-    std::string document_text;
-    if (!open_document_text(document, ruby ? utf8_question() : std::string(), document_text,
-                            out.utf8_document, out.stop_message)) {
-        return false;
-    }
-    const std::vector<std::string> lines = platform::splitLines(document_text);
-
-    auto pass_on = [&](std::string_view text) {
-        if (ruby) out.text.append(text);
-    };
-    auto end_line = [&] {
-        if (ruby) out.text.append("\r\n");
-    };
-    auto convert = [&](std::string& text) {
-        if (out.utf8_document) text = utf8_line_to_sjis(text, ruby ? &out.utf8_list : nullptr);
-    };
-
-    bool in_paragraph = false;
-    bool in_image = false;
-    int n = 0;
-    std::size_t next_line = 0;
-    while (next_line < lines.size()) {
-        std::string line = lines[next_line++];
-        if (line.empty()) continue;
-        ++n;
-        if (ruby) {
-            if (n % 1000 == 0 || (n < 1000 && n % 100 == 0)) {
-                std::printf(u8c(u8"%d 行目 / %d 行\n"), n, run.total_lines);
-            }
-        } else if (n % 1000 == 0) {
-            std::fputs(".", stdout);
-        }
-        convert(line);
-
-        unwrap_ocr_chars(line);
-
-        if (holds(line, "<layer")) {
-            pass_on(line);
-            end_line();
-            continue;
-        }
-        if (std::string page_text; page_paragraph(line, page_text)) {
-            pass_on(line);
-            end_line();
-            if (ruby && !run.log_path.empty()) {
-                try {
-                    platform::appendFile(run.log_path, "\nPage " + page_text + "\n");
-                } catch (const platform::FileError&) {
-                    // The log is an aid; the document pass goes on without it.
-                }
-            }
-            continue;
-        }
-
-        std::size_t length = line.size();
-        std::size_t start = in_paragraph ? 0 : static_cast<std::size_t>(paragraph_text_start(line, 0));
-        if (start >= length) {
-            pass_on(line);
-            end_line();
-            // A paragraph whose start tag ends the line reads its text from the next lines.
-            in_paragraph = opens_paragraph_at_end(line, 0);
-            continue;
-        }
-        pass_on(std::string_view(line).substr(0, start));
-        in_paragraph = true;
-        auto find = [&](std::size_t from, std::string_view pattern) {
-            return static_cast<std::size_t>(find_or_end(line, static_cast<int>(from), pattern));
-        };
-        auto process_and_pass = [&](std::size_t from, std::size_t to) {
-            std::string segment = line.substr(from, to - from);
-            process(segment);
-            pass_on(segment);
-        };
-        while (start < length) {
-            std::size_t e = find(start, "</p>");
-            std::size_t i = in_image ? start : find(start, "<img");
-            while (i < e) {
-                in_image = true;
-                if (i > start) {
-                    process_and_pass(start, i);
-                    start = i;
-                }
-                std::size_t j = find(start, "</img>");
-                if (j < length) {
-                    in_image = false;
-                    j += 6;
-                }
-                pass_on(std::string_view(line).substr(i, j - i));
-                start = j;
-                e = find(start, "</p>");
-                i = find(start, "<img");
-            }
-            if (start >= length) break;
-            if (e == length) {
-                // The paragraph goes on: the following lines are joined to this one. The line end
-                // between two ASCII characters becomes a blank, so that words stay apart.
-                char last = last_ascii_char(std::string_view(line).substr(start));
-                while (next_line < lines.size()) {
-                    std::string more = lines[next_line++];
-                    if (more.empty()) continue;
-                    ++n;
-                    convert(more);
-                    unwrap_ocr_chars(more);
-                    if (is_ascii_graphic(last) && is_ascii_graphic(more[0]) && !(last == '>' && more[0] == '<')) {
-                        line += ' ';
-                    }
-                    line += more;
-                    last = last_ascii_char(more);
-                    if (holds(more, "</p>") || holds(more, "<img")) break;
-                }
-                length = line.size();
-                e = find(start, "</p>");
-                i = find(start, "<img");
-                if (i < e) {
-                    process_and_pass(start, i);
-                    in_image = true;
-                    start = i;
-                    continue;
-                }
-            }
-            std::string segment = line.substr(start, e - start);
-            process(segment);
-            pass_on(segment);
-            if (e == length) break;
-            pass_on("</p>");
-            start = e + 4;
-            const std::size_t t = static_cast<std::size_t>(paragraph_text_start(line, static_cast<int>(start)));
-            pass_on(std::string_view(line).substr(start, t - start));
-            in_paragraph = t < length || opens_paragraph_at_end(line, start);
-            start = t;
-        }
-        end_line();
-    }
-    return true;
-}
-
 bool ruby_pass(const std::string& read_path, const std::string& output_path, AnnotationRun& run) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -459,14 +271,11 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         run.aitalk_loaded = true;
         if (!run.log_path.empty() && !run.log_header_written) {
             run.log_header_written = true;
-            try {
-                platform::appendFile(run.log_path,
-                                     ";全単語の仮名変換結果\n"
-                                     ";yomi= はAITalkによる読みがルビと異なる場合の読み文字列です。\n"
-                                     ";yomi=NOT_FOUND はルビとAITalkの読みの対応付け失敗です。\n"
-                                     ";AITalkによる読みとルビが一致した場合はyomiはありません。\n");
-            } catch (const platform::FileError&) {
-            }
+            append_to_log(run,
+                          ";全単語の仮名変換結果\n"
+                          ";yomi= はAITalkによる読みがルビと異なる場合の読み文字列です。\n"
+                          ";yomi=NOT_FOUND はルビとAITalkの読みの対応付け失敗です。\n"
+                          ";AITalkによる読みとルビが一致した場合はyomiはありません。\n");
         }
     }
 
@@ -489,14 +298,13 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         return false;
     }
 
-    WalkOutput out;
-    const bool walked = paragraph_walk(
-        document, WalkKind::RUBY_PASS, [&run](std::string& segment) {
-            process_markup_line(segment, run.word_flag, run.mode, run.original_ruby_level0, run, nullptr);
-        }, run,
-        out);
-    if (!walked) {
-        platform::showMessage("Error", out.stop_message);
+    DocumentWalk out(run, [&run](std::string& segment) {
+        process_markup_line(segment, run.word_flag, run.mode, run.original_ruby_level0, run, nullptr);
+    });
+    bool utf8_document = false;
+    std::string stop_message;
+    if (!paragraph_walk(document, out, utf8_document, stop_message)) {
+        platform::showMessage("Error", stop_message);
         release_dictionaries();
         return false;
     }
@@ -506,9 +314,9 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
 
     try {
         platform::writeFileAtomic(output_path, out.text);
-        if (out.utf8_document) {
+        if (utf8_document) {
             const std::string& named = run.input_path.empty() ? read_path : run.input_path;
-            platform::writeFileAtomic(platform::replaceExtension(named, u8c(u8"_UTF8文字リスト.txt")), out.utf8_list);
+            platform::writeFileAtomic(platform::replaceExtension(named, u8c(u8"_UTF8文字リスト.txt")), out.replaced_utf8);
         }
     } catch (const platform::FileError& e) {
         platform::showMessage("Error", e.what());

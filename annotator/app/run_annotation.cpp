@@ -13,6 +13,7 @@
 #include "annotator/app/kana_document.h"
 #include "annotator/app/mecab_driver.h"
 #include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/app/word_collection.h"
 #include "annotator/reading/char_classes.h"
@@ -20,7 +21,6 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
-
 namespace yomi {
 namespace {
 
@@ -28,9 +28,6 @@ constexpr int kParticleKind = kKindParticle;
 constexpr int kConjunctionKind = 18;
 constexpr int kInterjectionKind = 20;
 constexpr std::string_view kNumMark = "ＮＵＭ";
-constexpr std::string_view kRubyOpen = "<ruby><rb>";
-constexpr std::string_view kRubyMiddle = "</rb><rt>";
-constexpr std::string_view kRubyClose = "</rt></ruby>";
 
 // Kana after which a う lengthens the vowel (u and o rows, with their small forms).
 bool lengthens_u(std::string_view kana) {
@@ -155,16 +152,7 @@ bool attached_after(bool after_digit, std::string_view run, std::size_t e) {
     return at == "（" || (after_digit && (is_unit_sign(at) || char_class_with_ascii(at) == 6));
 }
 
-std::string ruby(std::string_view base, std::string_view reading) {
-    std::string text;
-    text.reserve(kRubyOpen.size() + base.size() + kRubyMiddle.size() + reading.size() + kRubyClose.size());
-    text += kRubyOpen;
-    text += base;
-    text += kRubyMiddle;
-    text += reading;
-    text += kRubyClose;
-    return text;
-}
+std::string ruby(std::string_view base, std::string_view reading) { return ruby_markup(base, reading); }
 
 // The full-width digit that a kanji digit was read as (三 read ３).
 bool numeral_read_as_its_digit(const YomiData& r) {
@@ -595,15 +583,24 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
 
 constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
 
-// MeCab's morpheme from record j is made of kanji only, each with a reading of its own.
-bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
-    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
+// MeCab's morpheme from record j is made of kanji only, each with a reading of its own, and reads
+// as a name: the dictionary holds no word of those kanji in another reading (金星 きんせい, which
+// MeCab may take for the surname かなぼし), or another name stands beside it (渋沢栄一 えいいち).
+bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j, int previous_kind) {
+    std::string word;
+    std::string reading;
+    int k = j;
+    for (; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
         if (sjis_char_class(mecab[k].surface) != kClassKanji ||
             mecab[k].reading.empty() || !is_hiragana_char(mecab[k].reading)) {
             return false;
         }
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
     }
-    return true;
+    if (previous_kind == kPersonNameKind || (k < mecab_count && mecab[k].kind == kPersonNameKind)) return true;
+    const auto value = dictionaries().dictionary_index.find(word);
+    return !value || unsegmented(*value) == reading;
 }
 
 // MeCab's readings of records out[a..a+count) (MeCab records from j on). With keep_whole, a run of
@@ -672,6 +669,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     }
     int j = 0;
     int morpheme_kind = 0;
+    int previous_kind = 0;
+    bool suffix_morpheme = false;  // the record belongs to a suffix that MeCab cut off the word before
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
@@ -681,6 +680,12 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
         if (m.kind != kContinuationKind) {
+            suffix_morpheme = false;
+        } else if (begins_mecab_morpheme(m)) {
+            suffix_morpheme = true;
+        }
+        if (m.kind != kContinuationKind) {
+            previous_kind = morpheme_kind;
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
@@ -702,9 +707,25 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
-                                morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
-                                morpheme_kind == 24;
+        // A suffix that MeCab reads voiced after a word in kana (いちょう|切り ぎり, みじん|切り) is the
+        // second part of a compound that no dictionary holds: its sound change stands. After a kanji
+        // the dictionary's compound decides (爪切り つめきり).
+        int before = i - 1;
+        while (before >= 0 && out[before].surface.empty()) --before;
+        const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+        if (suffix_morpheme && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
+            (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
+            r.reading = m.reading;
+            continue;
+        }
+        // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
+        // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
+        bool inflecting = !voiced_part &&
+                          (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+                           morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
+                           morpheme_kind == 24);
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
         // A kanji that the matcher read as the last part of a compound (色相環 かん, メートル走 そう,
@@ -734,7 +755,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち);
         // the dictionary's reading of the same characters is one of the name's readings out of it.
         const bool person = morpheme_kind == kPersonNameKind && !single && m.kind != kContinuationKind
-                                ? name_of_kanji(mecab, mecab_count, j - 1)
+                                ? name_of_kanji(mecab, mecab_count, j - 1, previous_kind)
                                 : person_name_continues;
         person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
         if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
@@ -944,6 +965,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kVoicedK
     {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
     {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}}};
 
+// Nouns written in hiragana that begin with a voiced kana of their own, not voiced as the second
+// part of a compound.
+constexpr std::array<std::string_view, 4> kVoicedKanaNouns{"ごみ", "ごま", "だし", "ぶどう"};
+
 // The reading begins with kana, or with its voiced form.
 bool begins_with_kana(std::string_view reading, std::string_view kana) {
     if (kana.empty() || reading.size() < kana.size()) return false;
@@ -1004,7 +1029,66 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-        if (!divide_once(from, to, false)) divide_once(from, to, true);
+        if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
+    }
+
+    // Divides the MeCab records [from, to) of one of MeCab's nouns of kanji and kana (粗大ごみ,
+    // 種子島宇宙センター): a run of two kana or more at its end or its start, all hiragana or all
+    // katakana, is a part of its own beside two kanji or more, whose run then divides as a compound
+    // of kanji does. Kanji with okurigana (ぬか漬け, 消しゴム, 木枯らし) are no such run.
+    void divide_mixed(int from, int to) {
+        const auto script = [&](int c) {
+            const int cls = sjis_char_class(mecab_[c].surface);
+            return cls == kClassProlonged ? kClassKatakana : cls;
+        };
+        const auto kanji_run = [&](int a, int b) {
+            if (b - a < 2) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != kClassKanji || pos_[c] < 0) return false;
+            }
+            return true;
+        };
+        const auto kana_run = [&](int a, int b) {
+            if (b - a < 2 || (script(a) != kClassHiragana && script(a) != kClassKatakana)) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != script(a) || pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            }
+            return true;
+        };
+        // Hiragana after kanji may be their okurigana (木枯らし, 木枯 こがらし): the kanji are a word of
+        // the dictionary read as the records read them. Hiragana that begin voiced are the second
+        // part of the word, voiced as such parts are (ななくさがゆ), but for the nouns written in
+        // hiragana that begin so (そだい ごみ).
+        const auto word_before_hiragana = [&](int a, int b) {
+            if (script(b) != kClassHiragana) return true;
+            std::string kana;
+            for (int c = b; c < to; ++c) kana += mecab_[c].surface;
+            const std::string_view first = std::string_view(kana).substr(0, 2);
+            const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                            [&](const auto& pair) { return pair.first == first; });
+            if (voiced && std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), kana) == kVoicedKanaNouns.end()) {
+                return false;
+            }
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            const auto value = dictionaries().dictionary_index.find(text);
+            return value && plain_reading(*value) == with_u_for_prolonged(readings(a, b));
+        };
+        int at = to;
+        while (at > from && script(at - 1) == script(to - 1)) --at;
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(from, at);
+            return;
+        }
+        at = from;
+        while (at < to && script(at) == script(from)) ++at;
+        if (kana_run(from, at) && kanji_run(at, to)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(at, to);
+            return;
+        }
+        divide(from, to);
     }
 
     // Divides the MeCab records [from, to) of a person's name read with の between the family name
@@ -1047,7 +1131,8 @@ public:
                                                  : given[static_cast<std::size_t>(c - found_at)].reading;
         }
         out_[pos_[found_at - 1]].reading += "の";
-        breaks_[static_cast<std::size_t>(pos_[found_at])] = true;
+        // The の decides where the name divides, whatever the dictionary's words said before.
+        for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
     }
 
 private:
@@ -1073,6 +1158,9 @@ private:
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
+                // てんじ with 室内.
+                if (before_suffix && only_suffixes(at, to)) continue;
                 bool numeral = true;  // a numeral is no part of its own (50おんず)
                 for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
                 if (numeral) continue;
@@ -1089,6 +1177,41 @@ private:
             }
         }
         return false;
+    }
+
+    // Divides one of MeCab's nouns of four kanji into two words of two where one half is a word of
+    // the dictionary and the other is not, or where both halves begin with the same kanji, each kanji
+    // read on its own (一石二鳥 いっせき にちょー, 被子植物 ひし しょくぶつ, 半信半疑 はんしん はんぎ):
+    // a word of two kanji with another pair, not a word of three with a
+    // suffix or prefix (不可能性), nor, but for such a pair, a noun of an action, which is one word
+    // with する (四捨五入). Names divide by their readings (divide_name).
+    void divide_in_halves(int from, int to) {
+        if (to - from != 4 || mecab_[from].kind == kKindPersonName) return;
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION ||
+                (c > from && mecab_[c].extra_values[kMorphemeStartValue] == 1)) {
+                return;
+            }
+        }
+        const auto word = [&](int a, int b) {
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            return dictionaries().dictionary_index.find(text).has_value();
+        };
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
+        if (word(from, from + 3) || word(from + 1, to)) return;
+        breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
+    }
+
+    // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
+    bool only_suffixes(int from, int to) const {
+        for (int c = from; c < to; ++c) {
+            if (mecab_[c].extra_values[kMorphemeStartValue] == 1 && mecab_[c].kind != kContinuationKind) return false;
+        }
+        return mecab_[from].extra_values[kMorphemeStartValue] == 1;
     }
 
     // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
@@ -1127,7 +1250,7 @@ private:
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
         return last - first >= 4 &&
-               (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+               (kind == 1 || kind == kKindPersonName || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
     }
 
     std::string readings(int from, int to) const {
@@ -1375,6 +1498,38 @@ bool compound_part(const Morpheme& m, bool own = false) {
     return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
 }
 
+// Morpheme m is a noun of one kanji read in its native reading and not in a Sino-Japanese one
+// (顔 かお, 汗 あせ; not 損 そん): with する it is a noun and a verb, the を between them left out.
+// result: the records up to m's, m's the last with a surface.
+bool native_noun(const Morpheme& m, const YomiArray& result) {
+    if (m.kind != 1 || m.chars != 1 || !m.kanji_only || (m.details & kPronounDetail) != 0) return false;
+    auto r = result.rbegin();
+    while (r != result.rend() && r->surface.empty()) ++r;
+    if (r == result.rend() || r->surface != m.text || r->reading.empty()) return false;
+    const std::string reading = with_u_for_prolonged(r->reading);
+    const auto& d = dictionaries();
+    return d.kunyomi_index.has_pair(m.text, reading) && !d.onyomi_index.has_pair(m.text, reading);
+}
+
+// MeCab record j is the one after the 大 that opens morpheme m, a prefix or a noun of three
+// characters or more (三|大都市), after a numeral without a counter: 大 joins the numeral as its
+// suffix (3だい, the three great ...), and the word after it stands apart (3だい としけん).
+bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const YomiArray& mecab, int j) {
+    if (m < 1 || j < 1 || mecab[j - 1].surface != "大" || mecab[j - 1].extra_values[kMorphemeStartValue] != 1) return false;
+    const Morpheme& word = morphemes[static_cast<std::size_t>(m)];
+    const Morpheme& numeral = morphemes[static_cast<std::size_t>(m) - 1];
+    if (numeral.kind != kKindNumeral || numeral.own_chars != numeral.chars || !numeral.kanji_only) return false;
+    return word.kind == kKindPrefix ? word.chars == 1 : (is_noun_kind(word.kind) && word.own_chars >= 3);
+}
+
+// Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
+// after it is its suffix (2センチはば, 5キロさき).
+bool unit_in_katakana(const Morpheme& m) {
+    if (m.text.size() < 4) return false;
+    const int last = sjis_char_class(std::string_view(m.text).substr(m.text.size() - 2));
+    return last == kClassKatakana || last == kClassProlonged;
+}
+
 // A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
@@ -1491,7 +1646,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 break;
             }
             if (!compound_member(m)) break;
-            single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+            single_noun = words == 0 && (m.kind == 1 || m.kind == kKindPersonName || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
                                          m.kind == kKindAdverbialNoun);
             ++words;
             next = j1 + m.chars;
@@ -1501,7 +1656,11 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             }
             j1 += m.chars;
         }
-        if (words > 1 || (words == 1 && single_noun)) division.divide(j0, j1);
+        if (words == 1 && single_noun && mixed_noun(morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])])) {
+            division.divide_mixed(j0, j1);
+        } else if (words > 1 || (words == 1 && single_noun)) {
+            division.divide(j0, j1);
+        }
         j0 = next > j0 ? next : j0 + morphemes[static_cast<std::size_t>(start[static_cast<std::size_t>(j0)])].chars;
     }
     for (int j0 = 0; j0 < mecab_count;) {
@@ -1561,6 +1720,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 if (!opens && !has_break &&
                     (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
                      humble_verb_inside(mecab, mecab_count, j, word) || opens_divided_word(mecab, mecab_count, j) ||
+                     after_numeral_dai(morphemes, morpheme, mecab, j) ||
                      noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
@@ -1638,6 +1798,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = -1;
             } else if (p.kind == kKindParticle && k.own_kana && said_twice_across(morphemes, morpheme, true)) {
                 want = 1;  // a mimetic word that MeCab cut begins after a particle: わ かぷかぷ
+            } else if (p.kind == kKindPrefix && after_numeral_dai(morphemes, previous_morpheme, mecab, j - 1)) {
+                want = 1;  // 大 after a numeral joins it, and the word after stands apart: 4だい ぶんめい
+            } else if (k.kind == kKindPrefix && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
+                want = 1;  // a prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく
             } else if (p.kind == kKindPrefix) {
                 // A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the
                 // prefixes of an amount, which stand apart from it (やく 1かげつ, やく はんぶん).
@@ -1671,6 +1835,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 // inflected word joins it (やったー, まってー), and a kana that opens the text is no
                 // particle (な|がーい).
                 want = 1;
+            } else if (k.kind == kKindSuruVerb && native_noun(p, result)) {
+                want = 1;  // a noun of one kanji in its native reading with する, を left out: かお して
             } else if (k.kind == kKindSuruVerb && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun ||
                                                    honorific_stem(morphemes, previous_morpheme) || mimetic_adverb(p))) {
                 // A noun with する is one word: べんきょーして, まるあらいしたり, おあずかりして; so is
@@ -1741,7 +1907,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                        (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
                 want = 1;  // and before one: ふるさと のーぜい
             } else if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
-                       is_noun_kind(p.kind)) {
+                       (is_noun_kind(p.kind) || (p.kind == kKindNumeral && unit_in_katakana(p)))) {
                 want = -1;  // a one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a
                             // time word: らいねん はる)
             }

@@ -65,7 +65,7 @@ bool copy_audio_folder(const std::string& input_path, const std::string& output_
 // Replaces every `<char ocrparam=...>X</char>` of the line whose content X is one character by X;
 // other elements stay whole, and a line with an unclosed "ocrparam" element is left as it was. Every
 // line walk over a document puts its lines through it. Defined with the paragraph walk
-// (ruby_pass.cpp).
+// (paragraph_walk.cpp).
 void unwrap_ocr_chars(std::string& line);
 
 }  // namespace yomi

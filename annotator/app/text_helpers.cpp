@@ -64,9 +64,6 @@ constexpr std::array<std::array<std::string_view, 2>, 30> kVoicingPairs{{
 // particles は and へ as they are pronounced.
 constexpr std::array<std::string_view, 3> kReadingEquivalents{"う ー －", "は わ", "へ え"};
 
-constexpr std::string_view kKanjiDigits = "〇一二三四五六七八九";
-constexpr std::string_view kFullwidthDigits = "０１２３４５６７８９";
-
 bool in_blank_list(std::string_view list, std::string_view unit) {
     while (!list.empty()) {
         const auto blank = list.find(' ');
@@ -75,14 +72,6 @@ bool in_blank_list(std::string_view list, std::string_view unit) {
         list.remove_prefix(blank + 1);
     }
     return false;
-}
-
-// Index of the two-byte character in a list of two-byte characters, or -1.
-int index_in_list(std::string_view list, std::string_view character) {
-    for (std::size_t i = 0; i + 2 <= list.size(); i += 2) {
-        if (list.substr(i, 2) == character) return static_cast<int>(i / 2);
-    }
-    return -1;
 }
 
 }  // namespace
@@ -122,8 +111,6 @@ bool is_defined_sjis_char(std::string_view text, std::size_t position) {
     }
     return false;
 }
-
-int preceding_context(std::string_view line, std::size_t position) { return PrecedingContextScan().at(line, position); }
 
 namespace {
 constexpr std::string_view kRubyEnd = "</ruby>";
@@ -186,14 +173,6 @@ int PrecedingContextScan::at(std::string_view line, std::size_t position) {
 
 // --- Search and replacement -----------------------------------------------------------------------
 
-int find_substring(std::string_view text, std::size_t start, std::size_t limit,
-                   std::string_view pattern) {
-    if (pattern.empty()) return -1;
-    const std::size_t end = (limit > 0 && limit <= text.size()) ? limit : text.size();
-    const std::size_t p = text.substr(0, end).find(pattern, start);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p);
-}
-
 int find_or_end(std::string_view text, std::size_t start, std::string_view pattern) {
     if (start >= text.size()) return static_cast<int>(text.size());
     const std::size_t p = text.find(pattern, start);
@@ -230,13 +209,6 @@ int paragraph_text_start(std::string_view line, std::size_t start) {
     }
 }
 
-bool replace_at(std::string& text, std::size_t position, std::string_view old_text,
-                std::string_view new_text) {
-    if (position > text.size() || text.size() - position < old_text.size()) return false;
-    text.replace(position, old_text.size(), new_text);
-    return true;
-}
-
 void replace_prolonged_mark(std::string& reading) {
     constexpr std::string_view prolonged = "ー";
     constexpr std::string_view u = "う";
@@ -245,7 +217,7 @@ void replace_prolonged_mark(std::string& reading) {
     }
 }
 
-// --- Tokens and paths -----------------------------------------------------------------------------
+// --- Tokens ---------------------------------------------------------------------------------
 
 bool next_token(std::string_view text, std::size_t& position, std::string& token,
                 std::size_t size) {
@@ -269,14 +241,6 @@ bool next_token(std::string_view text, std::size_t& position, std::string& token
     token = std::move(taken);
     position = i < text.size() ? i + 1 : text.size();
     return true;
-}
-
-int extension_position(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return -1;
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos && slash > dot) return -1;
-    return static_cast<int>(dot);
 }
 
 // --- Encodings and numerals -----------------------------------------------------------------------
@@ -309,23 +273,7 @@ std::string digits_to_fullwidth(std::string_view digits) {
     return result;
 }
 
-bool numeral_digit(std::string_view character, std::string& result) {
-    if (character.size() < 2) return false;
-    const std::string_view c = character.substr(0, 2);
-    int digit = index_in_list(kKanjiDigits, c);
-    if (digit < 0) digit = index_in_list(kFullwidthDigits, c);
-    if (digit < 0) return false;
-    result.assign(1, static_cast<char>('0' + digit));
-    return true;
-}
-
 // --- Files ----------------------------------------------------------------------------------------
-
-std::int64_t file_size(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
-}
 
 int count_lines(const std::filesystem::path& path, std::ostream& out) {
     int count = 0;

@@ -1,10 +1,9 @@
 // Small helpers over CP932 byte strings that the annotator's passes share: character tests, search and
-// in-place replacement, tokens, file sizes and line counts, a UTF-8 sequence test, numeral conversions
-// and the comparison of kana strings with the equivalences that readings need.
+// in-place replacement, tokens, line counts, a UTF-8 sequence test, the digit conversion and the
+// comparison of kana strings with the equivalences that readings need.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -28,14 +27,12 @@ bool is_kanji_numeral_at(std::string_view text, std::size_t position);
 // bytes remain.
 bool is_defined_sjis_char(std::string_view text, std::size_t position);
 
-// What stands right before position: 1 after "</mblock>" (optionally followed by a blank), 0 at the
-// start of the line, otherwise from the single-byte text since the last double-byte character or
-// blank: 2 digits only, 3 letters only, 4 anything else (symbols, a mix, or nothing).
-int preceding_context(std::string_view line, std::size_t position);
-
-// preceding_context for positions that only grow along one line, as a walk over the line asks it:
-// each answer goes on from where the last one stopped instead of reading the line from its start.
-// The line may change between calls only at or after the position last asked for.
+// The preceding context of a position: what stands right before it, 1 after "</mblock>" (optionally
+// followed by a blank), 0 at the start of the line, otherwise from the single-byte text since the
+// last double-byte character or blank: 2 digits only, 3 letters only, 4 anything else (symbols, a
+// mix, or nothing). Asked for positions that only grow along one line, as a walk over the line asks
+// it, each answer goes on from where the last one stopped instead of reading the line from its
+// start. The line may change between calls only at or after the position last asked for.
 class PrecedingContextScan {
 public:
     int at(std::string_view line, std::size_t position);
@@ -49,12 +46,6 @@ private:
 
 // --- Search and replacement -----------------------------------------------------------------------
 
-// Smallest offset p >= start with the pattern at p and p + pattern length <= L, where L is limit when
-// 0 < limit <= the text's length and the text's length otherwise; -1 when none or the pattern is
-// empty. Byte-wise.
-int find_substring(std::string_view text, std::size_t start, std::size_t limit,
-                   std::string_view pattern);
-
 // Offset of the first pattern at or after start; the text's length when there is none or start is
 // not inside the text.
 int find_or_end(std::string_view text, std::size_t start, std::string_view pattern);
@@ -64,15 +55,10 @@ int find_or_end(std::string_view text, std::size_t start, std::string_view patte
 // paragraph. The line's length when there is none.
 int paragraph_text_start(std::string_view line, std::size_t start);
 
-// Replaces the old_text.size() bytes at position by new_text, in place. False (text unchanged) when
-// those bytes are not all inside the text.
-bool replace_at(std::string& text, std::size_t position, std::string_view old_text,
-                std::string_view new_text);
-
 // Every ー at an even offset becomes う, in place (readings are two-byte text).
 void replace_prolonged_mark(std::string& reading);
 
-// --- Tokens and paths -----------------------------------------------------------------------------
+// --- Tokens ---------------------------------------------------------------------------------
 
 // Skips blanks from position and takes the bytes up to the next separator (comma, blank, TAB, line
 // feed, NUL or the end) as the token; a defined two-byte character is never a separator. On success
@@ -80,9 +66,6 @@ void replace_prolonged_mark(std::string& reading);
 // feed, or when the token does not fit in size - 1 bytes.
 bool next_token(std::string_view text, std::size_t& position, std::string& token,
                 std::size_t size);
-
-// Offset of the last "." after the last "/" of the path, or -1; a "." at offset 0 does not count.
-int extension_position(std::string_view path);
 
 // --- Encodings and numerals -----------------------------------------------------------------------
 
@@ -94,14 +77,7 @@ int utf8_sequence_length(std::string_view text);
 // ASCII digits to full-width digits ０-９ (callers pass digit strings only).
 std::string digits_to_fullwidth(std::string_view digits);
 
-// When the character is one of 〇一二三四五六七八九 or ０-９, result is its ASCII digit and the answer
-// true; otherwise false (result unchanged).
-bool numeral_digit(std::string_view character, std::string& result);
-
 // --- Files ----------------------------------------------------------------------------------------
-
-// Size of the file in bytes; 0 when it cannot be read. Call it as yomi::file_size: std has one too.
-std::int64_t file_size(const std::filesystem::path& path);
 
 // Number of non-empty lines of a text file, with progress lines written to out (UTF-8); 0 when the
 // file cannot be read.

@@ -1,6 +1,5 @@
-// Word extraction and reports: the corpus documents, the in-process sort of the word list, the word
-// documents with their bracket list and dictionary lines, the new-words report against the
-// reference braille file, and the counter-reading conversion.
+// Word extraction: the corpus documents, the in-process sort of the word list, and the word
+// documents with their bracket list and dictionary lines.
 #include "annotator/app/word_extraction.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "annotator/app/cleanup_passes.h"
 #include "annotator/app/document_preparation.h"
+#include "annotator/app/ruby_markup.h"
 #include "annotator/app/text_helpers.h"
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
@@ -28,8 +28,6 @@ namespace {
 constexpr std::size_t kMaxSourceFiles = 30;
 constexpr std::size_t kLinesPerWordDocument = 2000;
 constexpr int kGroupWarning = 1000;
-// The reference report looks this many braille words ahead for the next agreeing pair.
-constexpr std::size_t kAnchorWindow = 10;
 
 std::vector<std::string> split_fields(std::string_view line) {
     std::vector<std::string> fields;
@@ -60,11 +58,14 @@ std::string_view plain_kana(std::string_view ch) {
     return ch;
 }
 
-bool read_text(const std::string& path, std::string& text) {
+// The file's text; false when it cannot be read, after a message that says why when tell is set
+// (the callers that have their own message do not).
+bool read_text(const std::string& path, std::string& text, bool tell = false) {
     try {
         text = platform::readFile(path);
         return true;
-    } catch (const platform::FileError&) {
+    } catch (const platform::FileError& e) {
+        if (tell) platform::showMessage("Error", e.what());
         return false;
     }
 }
@@ -170,7 +171,7 @@ bool make_phrases_document(const fs::path& folder, AnnotationRun& run) {
     }
     for (const fs::path& source : sources) {
         std::string text;
-        if (!read_text(source.string(), text)) continue;
+        if (!read_text(source.string(), text, true)) continue;
         for (const std::string& line : platform::splitLines(text)) {
             if (line.size() <= 2) continue;
             document += "<p>" + escape_markup(corpus_sentence(line)) + "</p>\n";
@@ -185,7 +186,7 @@ bool make_phrases_document(const fs::path& folder, AnnotationRun& run) {
     run.mode = AnnotationMode::WORD_SEGMENTATION;
     if (!write_phrases_file(sentences.string(), phrases_path, run)) return false;
     std::string phrases;
-    if (!read_text(phrases_path, phrases)) return false;
+    if (!read_text(phrases_path, phrases, true)) return false;
     std::string out = word_document_header();
     for (const std::string& line : platform::splitLines(phrases)) {
         if (line.size() <= 2) continue;
@@ -245,7 +246,7 @@ void word_ruby_markup(std::string_view word, std::string_view reading, std::stri
             continue;
         }
         if (sjis_char_class(r.surface) == kClassKanji) {
-            markup += "<ruby><rb>" + r.surface + "</rb><rt>" + escape_markup(r.reading) + "</rt></ruby>";
+            append_ruby(markup, r.surface, escape_markup(r.reading));
             if (kanji_readings) *kanji_readings += "（" + escape_markup(r.reading) + "）";
         } else {
             markup += escape_markup(r.surface);
@@ -357,113 +358,6 @@ bool write_word_documents(const std::string& sorted_path, const std::string& out
     }
     return write_pass_output(sorted_path, bracket_path, brackets) &&
            write_pass_output(sorted_path, dictionary_path.string(), dictionary);
-}
-
-bool write_new_words_report(const std::string& input_path, const AnnotationRun& run) {
-    const std::size_t word_count = std::min({run.word_count, run.word_surfaces.size(), run.word_readings.size()});
-    const std::vector<std::string>& refs = run.reference_words;
-    auto matches = [&](std::size_t word, std::size_t ref) {
-        std::string reading = run.word_readings[word];
-        return readings_match(reading, refs[ref]);
-    };
-
-    std::string report;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    // The walk ends where either list runs out: past the last braille word there is nothing to
-    // compare with.
-    while (j < word_count && i < refs.size()) {
-        if (matches(j, i)) {
-            ++i;
-            ++j;
-            continue;
-        }
-        const std::size_t window = std::min(i + kAnchorWindow, refs.size());
-        std::size_t d = word_count;
-        std::size_t k = window;
-        for (std::size_t dd = j + 1; dd < word_count && d == word_count; ++dd) {
-            for (std::size_t kk = i + 1; kk < window; ++kk) {
-                if (matches(dd, kk)) {
-                    d = dd;
-                    k = kk;
-                    break;
-                }
-            }
-        }
-        std::string s;
-        for (std::size_t x = j; x < d; ++x) s += run.word_surfaces[x];
-        std::string r;
-        for (std::size_t x = i; x < k; ++x) r += (x > i ? " " : "") + refs[x];
-
-        std::string prefix;
-        std::string r_rest = r;
-        std::string s_rest = s;
-        if (s.size() >= 4 && r.size() >= 2 && s.starts_with("♯Ｍ")) {
-            std::size_t p = 0;
-            while (p + 2 <= r.size() && (is_fullwidth_digit(std::string_view(r).substr(p)) ||
-                                         r.compare(p, 2, "，") == 0 || r.compare(p, 2, "．") == 0)) {
-                p += 2;
-            }
-            prefix = r.substr(0, p);
-            r_rest = r.substr(p);
-            s_rest = s.substr(4);
-        }
-        YomiArray records;
-        const int n = align_reading(r_rest, s_rest, records);
-        report += prefix.empty() ? s + "\t" : prefix + s_rest + "\t" + prefix;
-        if (n <= 0) {
-            report += r_rest;  // the braille words as they are when they cannot be aligned
-        }
-        bool after_kanji = false;
-        for (int x = 0; x < n; ++x) {
-            const YomiData& rec = records[static_cast<std::size_t>(x)];
-            if (rec.surface.empty()) {
-                report += " ";
-                continue;
-            }
-            if (after_kanji && sjis_char_class(rec.surface) == kClassHiragana) report += "_";
-            report += rec.reading;
-            after_kanji = ruby_char_class(rec.surface) == kClassKanji;
-        }
-        report += "\n";
-        i = k + 1;
-        j = d + 1;
-    }
-    return write_pass_output(input_path, platform::replaceExtension(input_path, "_newWords.txt"), report);
-}
-
-fs::path counter_table_path(const fs::path& program_dir) {
-    if (const char* set = std::getenv("YOMIKIT_COUNTER_TABLE"); set != nullptr && *set != '\0') return set;
-    return program_dir / "CounterReadings.csv";
-}
-
-bool convert_counter_readings(const fs::path& table_path) {
-    std::string text;
-    if (!read_text(table_path.string(), text)) {
-        platform::showMessage("Error", std::string(u8c(u8"ファイルが見つかりません： ")) + table_path.string());
-        return false;
-    }
-    static constexpr std::string_view kNumerals = "一二三四五六七八九十百千万何";
-    auto add = [](std::string line, std::string& out) {
-        bool changed = false;
-        if (normalize_correction_entry(line, changed)) out += line + "\n";
-    };
-    std::string out;
-    const std::vector<std::string> lines = platform::splitLines(text);
-    for (std::size_t l = 1; l < lines.size(); ++l) {
-        const std::string& line = lines[l];
-        std::size_t pos = 0;
-        std::string counter;
-        std::string reading;
-        if (!next_token(line, pos, counter, 10) || !next_token(line, pos, reading, 40)) continue;
-        add("ＮＵＭ" + counter + "\tＮＵＭ" + reading, out);
-        for (std::size_t n = 0; n < kNumerals.size(); n += 2) {
-            std::string numeral_reading;
-            if (!next_token(line, pos, numeral_reading, 40)) break;
-            add(std::string(kNumerals.substr(n, 2)) + counter + "\t" + numeral_reading, out);
-        }
-    }
-    return write_pass_output(table_path.string(), platform::replaceExtension(table_path.string(), ".txt"), out);
 }
 
 }  // namespace yomi

@@ -1,7 +1,6 @@
-// Material for the people who keep the reading dictionaries: the corpus documents of -extractWords
-// built from plain text files, the sorted word list turned into word documents (words in ruby), a
-// list in bracket form and dictionary lines; the report of the words where the annotation and the
-// reference braille file disagree; and the dictionary lines of the counter table of -temporaryWork.
+// Material for the people who keep the reading dictionaries (-extractWords): the corpus documents
+// built from plain text files, and the sorted word list turned into word documents (words in ruby),
+// a list in bracket form and dictionary lines.
 #pragma once
 
 #include <filesystem>
@@ -61,20 +60,5 @@ void word_bracket_form(std::string_view word, std::string_view reading, std::str
 // dictionary line per group. A file name beginning with "Kanji" keeps only words with a kanji.
 // False, after a message, when the list is missing or an output cannot be written.
 bool write_word_documents(const std::string& sorted_path, const std::string& output_path);
-
-// The report "_newWords.txt" of input_path: every stretch where the annotated words of the run
-// (word_surfaces / word_readings) and the reference words of the braille file disagree, with the
-// braille reading aligned to the characters of the annotated text. False when it cannot be written.
-bool write_new_words_report(const std::string& input_path, const AnnotationRun& run);
-
-// The counter table of -temporaryWork: $YOMIKIT_COUNTER_TABLE when set and not empty, else
-// "CounterReadings.csv" in the program's folder.
-std::filesystem::path counter_table_path(const std::filesystem::path& program_dir);
-
-// Turns the counter table (CSV, first line skipped: counter, its reading after ＮＵＭ, then the
-// readings after 一 二 三 四 五 六 七 八 九 十 百 千 万 何) into dictionary lines in the same path with
-// the extension ".txt". False, after a message, when the table is missing or the output cannot be
-// written.
-bool convert_counter_readings(const std::filesystem::path& table_path);
 
 }  // namespace yomi

@@ -72,7 +72,7 @@ TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
     EXPECT_EQ(readFile(log), "before\nrun 1\n");  // complete after the flush
     appendFile(log, "run 2\n");
     EXPECT_EQ(readFile(log), "before\nrun 1\n");  // gathered until the next flush
-    closeKeptLog();
+    EXPECT_EQ(closeKeptLog(), "");
     EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\n");
     appendFile(log, "after\n");  // no longer kept: written at once
     EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\nafter\n");
@@ -81,6 +81,17 @@ TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
     EXPECT_FALSE(keepLogOpen(d / "link.txt"));
     EXPECT_THROW(appendFile(d / "link.txt", "x"), FileError);
     fs::remove_all(d);
+}
+
+TEST(Files, AKeptLogThatCannotBeWrittenSaysSoAtClose) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(keepLogOpen("/dev/full"));
+    appendFile("/dev/full", "lost\n");  // never throws: the failure is kept for the close
+    EXPECT_FALSE(flushKeptLog());
+    appendFile("/dev/full", "lost too\n");
+    const std::string failure = closeKeptLog();
+    EXPECT_NE(failure.find("/dev/full"), std::string::npos) << failure;
+    EXPECT_EQ(closeKeptLog(), "");  // reported once
 }
 
 TEST(Files, AppendAndSamePath) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/files.h"
@@ -117,6 +118,26 @@ TEST(SpawnDetached, StartsInTheWorkingFolderGiven) {
     ASSERT_TRUE(waitFor(dir / "out"));
     EXPECT_EQ(platform::readFile(dir / "out"), work.string() + "\n");
     EXPECT_THROW(platform::spawnDetached(program, {}, dir / "no-such-folder"), platform::ProcessError);
+}
+
+TEST(CurrentDirectorySwitch, BackOnEveryWayOut) {
+    const fs::path before = fs::current_path();
+    const fs::path folder = fs::temp_directory_path();
+    {
+        const platform::CurrentDirectorySwitch in_folder(folder);
+        EXPECT_TRUE(in_folder.switched());
+        EXPECT_EQ(fs::current_path(), fs::canonical(folder));
+    }
+    EXPECT_EQ(fs::current_path(), before);
+    try {
+        const platform::CurrentDirectorySwitch in_folder(folder);
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(fs::current_path(), before);
+    const platform::CurrentDirectorySwitch missing("/nonexistent/folder");
+    EXPECT_FALSE(missing.switched());
+    EXPECT_EQ(fs::current_path(), before);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using yomi::AnnotationMode;
 using yomi::AnnotatorOptions;
+using yomi::MarkupPass;
 
 std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
@@ -29,18 +30,20 @@ TEST(ParseOptions, LaterOptionsOverwriteFieldByField) {
         std::vector<std::string> args;
         AnnotationMode mode;
         bool kana_naming;
-        bool annotate;
-        bool delete_ruby;
-        bool split;
+        MarkupPass pass;
+        bool extract_words;
     } cases[] = {
-        {{"-i", "a.ndm", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, true, false, false},
-        {{"-wordSegmentation", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, true, false, false},
-        {{"-makeHiraNDM", "-wordSegmentation"}, AnnotationMode::WORD_SEGMENTATION, true, true, false, false},
-        {{"-deleteRuby"}, AnnotationMode::RUBY, false, false, true, false},
-        {{"-deleteRuby", "-splitReadingByWords"}, AnnotationMode::RUBY, false, false, false, true},
-        {{"-addPhraseSegToSilentSpace", "-deleteRuby"}, AnnotationMode::RUBY, false, false, true, true},
-        {{"-deleteRuby", "-extractWords"}, AnnotationMode::RUBY, false, true, false, false},
-        {{"-yomiCheck", "-ref_bse", "-word"}, AnnotationMode::RUBY, false, true, false, false},
+        {{"-i", "a.ndm", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, MarkupPass::ANNOTATE, false},
+        {{"-wordSegmentation", "-makeHiraNDM"}, AnnotationMode::HIRAGANA, true, MarkupPass::ANNOTATE, false},
+        {{"-makeHiraNDM", "-wordSegmentation"}, AnnotationMode::WORD_SEGMENTATION, true, MarkupPass::ANNOTATE, false},
+        {{"-deleteRuby"}, AnnotationMode::RUBY, false, MarkupPass::DELETE_RUBY, false},
+        {{"-deleteRuby", "-splitReadingByWords"}, AnnotationMode::RUBY, false, MarkupPass::SPLIT_SPACES, false},
+        {{"-addPhraseSegToSilentSpace", "-deleteRuby"}, AnnotationMode::RUBY, false, MarkupPass::DELETE_RUBY, false},
+        {{"-addSilentFlagToSpace", "-deleteSilentFlagOfSpace"}, AnnotationMode::RUBY, false, MarkupPass::DELETE_SILENT,
+         false},
+        {{"-deleteRuby", "-extractWords"}, AnnotationMode::RUBY, false, MarkupPass::ANNOTATE, true},
+        {{"-extractWords", "-addSilentFlagToSpace"}, AnnotationMode::RUBY, false, MarkupPass::ADD_SILENT, true},
+        {{"-yomiCheck", "-ref_bse", "-word"}, AnnotationMode::RUBY, false, MarkupPass::ANNOTATE, false},
     };
     for (const auto& c : cases) {
         AnnotatorOptions o;
@@ -48,10 +51,32 @@ TEST(ParseOptions, LaterOptionsOverwriteFieldByField) {
         ASSERT_TRUE(yomi::parse_options(c.args, o, bad)) << c.args[0];
         EXPECT_EQ(o.mode, c.mode) << c.args[0];
         EXPECT_EQ(o.kana_naming, c.kana_naming) << c.args[0];
-        EXPECT_EQ(o.annotate, c.annotate) << c.args[0];
-        EXPECT_EQ(o.delete_ruby, c.delete_ruby) << c.args[0];
-        EXPECT_EQ(o.split_spaces, c.split) << c.args[0];
+        EXPECT_EQ(o.pass, c.pass) << c.args[0];
+        EXPECT_EQ(o.extract_words, c.extract_words) << c.args[0];
     }
+}
+
+TEST(DefaultOutputName, CleanUpPassesAlwaysNameAnNdmxDocument) {
+    struct Case {
+        const char* input;
+        MarkupPass pass;
+        bool kana;
+        const char* expected;
+    } cases[] = {
+        {"/d/a.ndm", MarkupPass::ANNOTATE, true, "/d/a.hira.ndm"},
+        {"/d/a_noRuby.ndmx", MarkupPass::ANNOTATE, false, "/d/a_ruby.ndmx"},
+        {"/d/a_ruby.ndmx", MarkupPass::DELETE_RUBY, false, "/d/a_noRuby.ndmx"},
+        {"/d/a.ndm", MarkupPass::DELETE_RUBY, false, "/d/a_noRuby.ndmx"},
+        {"/d/a_ruby.ndm", MarkupPass::DELETE_RUBY, false, "/d/a_ruby_noRuby.ndmx"},
+        {"_ruby.ndmx", MarkupPass::DELETE_RUBY, false, "_noRuby.ndmx"},   // "_ruby" wholly before the extension
+        {"uby.ndmx", MarkupPass::DELETE_RUBY, false, "uby_noRuby.ndmx"},  // too short for the tail rule
+        {"/d/a.ndm", MarkupPass::SPLIT_SPACES, false, "/d/a_split.ndmx"},
+        {"/d/a.ndmx", MarkupPass::DELETE_SILENT, false, "/d/a_space.ndmx"},
+        {"/d/a.ndmx", MarkupPass::ADD_SILENT, false, "/d/a_silentSpace.ndmx"},
+        {"/d/a", MarkupPass::ADD_SILENT, false, "/d/a_silentSpace.ndmx"},
+        {"/d/a.ndmx", MarkupPass::SPLIT_SPACES, true, "/d/a_split.ndmx"},  // the kana flag names only the annotated
+    };
+    for (const auto& c : cases) EXPECT_EQ(yomi::default_output_name(c.input, c.pass, c.kana), c.expected) << c.input;
 }
 
 TEST(ParseOptions, ValuesAndBadArguments) {

@@ -107,17 +107,4 @@ TEST(CheckDocument, DocumentsInEveryEncodingFormPass) {
     }
 }
 
-TEST(WorkFolder, UniqueAndRemovedWithItsFiles) {
-    fs::path kept;
-    {
-        yomi::WorkFolder a;
-        yomi::WorkFolder b;
-        EXPECT_NE(a.path(), b.path());
-        EXPECT_TRUE(fs::is_directory(a.path()));
-        std::ofstream(a.path() / "tempDictionary.txt") << "x";
-        kept = a.path();
-    }
-    EXPECT_FALSE(fs::exists(kept));
-}
-
 }  // namespace

@@ -531,7 +531,6 @@ TEST_F(StandInMecab, AFailingStartGivesNoRecords) {
     fs::permissions(not_executable, fs::perms::owner_read | fs::perms::owner_write);
     ScopedEnv chosen("YOMIKIT_MECAB", not_executable.string());
     ASSERT_TRUE(find_mecab(run_));
-    EXPECT_FALSE(run_and_wait(not_executable, {}));
     YomiArray records;
     int count = -1;
     EXPECT_FALSE(mecab_records_for_text(run_, "ア", records, count));
@@ -659,12 +658,16 @@ protected:
 TEST_F(DailyWarning, ShownOnceADay) {
     const MecabMessageSettings settings{"https://install.example/", "https://mecab.example/"};
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(show_missing_mecab_warning(settings));
-    EXPECT_FALSE(show_missing_mecab_warning(settings));
+    EXPECT_TRUE(show_missing_mecab_warning(settings, "/opt/PlugIn"));
+    EXPECT_FALSE(show_missing_mecab_warning(settings, "/opt/PlugIn"));
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.find(platform::cp932ToUtf8("Error: 日本語解析エンジン（MeCab）")), 0u) << shown;
     EXPECT_NE(shown.find("\nhttps://install.example/\n"), std::string::npos);
-    EXPECT_NE(shown.find("C:\\Program File(x86)\\MeCab"), std::string::npos);
+    // A Linux user is told the Debian packages and where Yomikit looks for MeCab and its dictionary.
+    EXPECT_NE(shown.find("apt-get install mecab mecab-ipadic"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/opt/PlugIn/MeCab/bin/mecab"), std::string::npos);
+    EXPECT_NE(shown.find("/opt/PlugIn/MeCab/dic/ipadic"), std::string::npos);
+    EXPECT_EQ(shown.find("C:\\"), std::string::npos);
     EXPECT_EQ(shown.find("Error:", 1), std::string::npos);  // once only
 
     const auto lines = platform::readLines(log());
@@ -675,7 +678,7 @@ TEST_F(DailyWarning, ShownOnceADay) {
     // Another day's date in the file brings the warning back.
     std::ofstream(log()) << "2001/01/01\n";
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(show_missing_mecab_warning(settings));
+    EXPECT_TRUE(show_missing_mecab_warning(settings, "/opt/PlugIn"));
     ::testing::internal::GetCapturedStderr();
 }
 
@@ -684,8 +687,8 @@ TEST_F(DailyWarning, TheLogIsNeverFollowedThroughALink) {
     std::ofstream(victim) << "keep";
     fs::create_symlink(victim, log());
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings()));
-    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings()));  // no bookkeeping possible
+    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings(), "/opt/PlugIn"));
+    EXPECT_TRUE(show_missing_mecab_warning(mecab_message_settings(), "/opt/PlugIn"));  // no bookkeeping possible
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(platform::readFile(victim), "keep");
 }
@@ -695,11 +698,16 @@ TEST_F(DailyWarning, AddressesAreSettings) {
         ScopedEnv install("YOMIKIT_INSTALL_URL", std::nullopt);
         ScopedEnv mecab("YOMIKIT_MECAB_URL", std::nullopt);
         const auto defaults = mecab_message_settings();
-        EXPECT_FALSE(defaults.install_page.empty());
+        EXPECT_TRUE(defaults.install_page.empty());  // no page is known: the message leaves it out
         EXPECT_FALSE(defaults.mecab_download_page.empty());
+        const std::string message = missing_mecab_message(defaults, "/p", true);
+        EXPECT_EQ(message.find(platform::cp932ToUtf8("Yomikit の最新版")), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(platform::cp932ToUtf8("処理を継続しますか？"))) << message;
     }
     ScopedEnv install("YOMIKIT_INSTALL_URL", "https://mirror.example/yomikit");
     EXPECT_EQ(mecab_message_settings().install_page, "https://mirror.example/yomikit");
+    EXPECT_NE(missing_mecab_message(mecab_message_settings(), "/p", false).find("\nhttps://mirror.example/yomikit"),
+              std::string::npos);
 }
 
 TEST_F(DailyWarning, OnlyTextsWithJapaneseLettersWarnWithoutMecab) {

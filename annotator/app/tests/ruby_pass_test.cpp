@@ -2,7 +2,6 @@
 // conversion and the ocrparam filter. Literals are CP932 (the sources are compiled for it); u8
 // literals are UTF-8 documents.
 #include "annotator/app/ruby_pass.h"
-#include "annotator/app/side_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +9,45 @@
 #include <string>
 #include <vector>
 
+#include "annotator/app/paragraph_walk.h"
+#include "annotator/app/side_modes.h"
 
 namespace {
 
-using yomi::WalkKind;
+// Which pass walks: the one that writes the document, or the phrases pass.
+enum class WalkKind { DOCUMENT, PHRASES };
 
 std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
+// What a walk gave: what it passed on, the replaced UTF-8 characters, the segments it saw.
 struct Walk {
     bool ok = false;
-    yomi::WalkOutput out;
+    struct {
+        std::string text;
+        std::string utf8_list;
+        bool utf8_document = false;
+        std::string stop_message;
+    } out;
     std::vector<std::string> segments;
 };
 
 // Walks with a processor that records every segment and brackets it.
-Walk walk(const std::string& document, WalkKind kind = WalkKind::RUBY_PASS) {
+Walk walk(const std::string& document, WalkKind kind = WalkKind::DOCUMENT) {
     Walk w;
     yomi::AnnotationRun run;
-    w.ok = yomi::paragraph_walk(
-        document, kind,
-        [&w](std::string& segment) {
-            w.segments.push_back(segment);
-            segment = "[" + segment + "]";
-        },
-        run, w.out);
+    const yomi::SegmentProcessor record = [&w](std::string& segment) {
+        w.segments.push_back(segment);
+        segment = "[" + segment + "]";
+    };
+    if (kind == WalkKind::DOCUMENT) {
+        yomi::DocumentWalk pass(run, record);
+        w.ok = yomi::paragraph_walk(document, pass, w.out.utf8_document, w.out.stop_message);
+        w.out.text = pass.text;
+        w.out.utf8_list = pass.replaced_utf8;
+    } else {
+        yomi::PhrasesWalk pass(record);
+        w.ok = yomi::paragraph_walk(document, pass, w.out.utf8_document, w.out.stop_message);
+    }
     return w;
 }
 
@@ -79,8 +93,8 @@ TEST(ParagraphWalk, PhrasesPassCutsTheSameSegmentsAndWritesNothing) {
     const std::string document =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<body>\n<p>12ページ＝＝＝＝＝＝＝</p>\n"
         "<p>一</p><p>二<img>絵\n</img>三</p>\n<p>四\n五</p>\n<layer>字</layer>\n";
-    const Walk ruby = walk(document, WalkKind::RUBY_PASS);
-    const Walk phrases = walk(document, WalkKind::PHRASES_PASS);
+    const Walk ruby = walk(document, WalkKind::DOCUMENT);
+    const Walk phrases = walk(document, WalkKind::PHRASES);
     EXPECT_EQ(ruby.segments, (std::vector<std::string>{"一", "二", "三", "四五"}));
     EXPECT_EQ(phrases.segments, ruby.segments);
     EXPECT_EQ(phrases.out.text, "");
@@ -89,9 +103,9 @@ TEST(ParagraphWalk, PhrasesPassCutsTheSameSegmentsAndWritesNothing) {
     const std::string pretty =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<section>\n  <contents>\n    <p>\n      一\n    </p>\n"
         "    <p style=\"本文\">\n二</p><p>\n三\n</p>\n  </contents>\n</section>\n";
-    const Walk pretty_ruby = walk(pretty, WalkKind::RUBY_PASS);
+    const Walk pretty_ruby = walk(pretty, WalkKind::DOCUMENT);
     EXPECT_EQ(pretty_ruby.segments, (std::vector<std::string>{"      一    ", "二", "三"}));
-    EXPECT_EQ(walk(pretty, WalkKind::PHRASES_PASS).segments, pretty_ruby.segments);
+    EXPECT_EQ(walk(pretty, WalkKind::PHRASES).segments, pretty_ruby.segments);
 }
 
 class Utf8Document : public ::testing::Test {
@@ -119,7 +133,7 @@ TEST_F(Utf8Document, NoEndsThePassWithNothing) {
 
 TEST_F(Utf8Document, PhrasesPassConvertsWithoutAsking) {
     setenv("YOMIKIT_ANSWER_UTF8", "no", 1);
-    const Walk w = walk(document, WalkKind::PHRASES_PASS);
+    const Walk w = walk(document, WalkKind::PHRASES);
     EXPECT_TRUE(w.ok);
     EXPECT_EQ(w.segments, (std::vector<std::string>{"漢字?"}));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/paragraph_walk.h"
 #include "annotator/app/ruby_pass.h"
 #include "platform/files.h"
 
@@ -75,11 +76,15 @@ TEST(UnwrapOcrChars, EveryLineWalkUnwraps) {
         "<p><char ocrparam=\"1\">漢</char>字と\n"
         "<char ocrparam=\"2\">仮</char>名</p>\n"
         "<p>外<char ocrparam=\"3\">ab</char></p>\n";
-    for (WalkKind kind : {WalkKind::RUBY_PASS, WalkKind::PHRASES_PASS}) {
+    for (const bool phrases : {false, true}) {
         std::vector<std::string> segments;
         AnnotationRun run;
-        WalkOutput out;
-        ASSERT_TRUE(paragraph_walk(document, kind, [&](std::string& s) { segments.push_back(s); }, run, out));
+        const SegmentProcessor record = [&](std::string& s) { segments.push_back(s); };
+        DocumentWalk document_walk(run, record);
+        PhrasesWalk phrases_walk(record);
+        bool utf8 = false;
+        std::string stop;
+        ASSERT_TRUE(paragraph_walk(document, phrases ? static_cast<WalkPass&>(phrases_walk) : document_walk, utf8, stop));
         EXPECT_EQ(segments, (std::vector<std::string>{"漢字と仮名", "外<char ocrparam=\"3\">ab</char>"}));
     }
 }

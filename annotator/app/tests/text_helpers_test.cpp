@@ -79,7 +79,7 @@ TEST(CharacterScan, PrecedingContext) {
         // so does the end of a ruby, as its kanji would
         {"<ruby><rb>旧</rb><rt>きゅー</rt></ruby>URL", 42, 3},
     };
-    for (const auto& c : cases) EXPECT_EQ(preceding_context(c.line, c.position), c.expected) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(PrecedingContextScan().at(c.line, c.position), c.expected) << c.line;
 }
 
 TEST(CharacterScan, PrecedingContextScanAnswersAsAWholeReading) {
@@ -96,26 +96,12 @@ TEST(CharacterScan, PrecedingContextScanAnswersAsAWholeReading) {
         PrecedingContextScan scan;
         std::size_t position = 0;
         while (position <= line.size()) {
-            ASSERT_EQ(scan.at(line, position), preceding_context(line, position)) << line << " at " << position;
+            ASSERT_EQ(scan.at(line, position), PrecedingContextScan().at(line, position))
+                << line << " at " << position;
             // The walk rewrites what lies after the position it asked about.
             if (rng() % 4 == 0) line.replace(position, std::min<std::size_t>(3, line.size() - position), pieces[rng() % std::size(pieces)]);
             position += 1 + rng() % 6;
         }
-    }
-}
-
-TEST(Search, FindSubstringHonoursTheLimit) {
-    struct Case {
-        std::size_t start, limit;
-        std::string pattern;
-        int expected;
-    } cases[] = {
-        {1, 5, "abc", -1}, {1, 6, "abc", 3}, {1, 0, "abc", 3}, {1, 99, "abc", 3},
-        {0, 3, "abc", 0},  {0, 0, "", -1},   {7, 0, "abc", -1}, {0, 0, "cab", 2},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(find_substring("abcabc", c.start, c.limit, c.pattern), c.expected)
-            << c.start << " " << c.limit << " " << c.pattern;
     }
 }
 
@@ -144,16 +130,6 @@ TEST(Search, ParagraphTextStart) {
         ASSERT_GE(at, 0);
         EXPECT_EQ(c.line.substr(static_cast<std::size_t>(at)), c.text_after) << c.line;
     }
-}
-
-TEST(Replacement, ReplaceAtKeepsTheRestAndRefusesOutsideBytes) {
-    std::string text = "abcdef";
-    EXPECT_TRUE(replace_at(text, 2, "cd", "XYZ"));
-    EXPECT_EQ(text, "abXYZef");
-    EXPECT_TRUE(replace_at(text, 7, "", "!"));
-    EXPECT_EQ(text, "abXYZef!");
-    EXPECT_FALSE(replace_at(text, 7, "ab", "?"));
-    EXPECT_EQ(text, "abXYZef!");
 }
 
 TEST(Replacement, ProlongedMarkOnlyAtEvenOffsets) {
@@ -206,17 +182,6 @@ TEST(Tokens, NextTokenSeparatorsAndLimits) {
     EXPECT_TRUE(next_token("ABCDEFGHI", position, token, 10));
 }
 
-TEST(Paths, ExtensionPosition) {
-    struct Case {
-        std::string path;
-        int expected;
-    } cases[] = {
-        {"/home/a.b/file", -1}, {"dir/name.txt", 8}, {".txt", -1},
-        {"a.b.c", 3},           {"noext", -1},       {"dir/.hidden", 4},
-    };
-    for (const auto& c : cases) EXPECT_EQ(extension_position(c.path), c.expected) << c.path;
-}
-
 TEST(Encodings, Utf8SequenceLength) {
     struct Case {
         std::string text;
@@ -228,32 +193,14 @@ TEST(Encodings, Utf8SequenceLength) {
     for (const auto& c : cases) EXPECT_EQ(utf8_sequence_length(c.text), c.expected);
 }
 
-TEST(Numerals, DigitsAndNumeralCharacters) {
-    EXPECT_EQ(digits_to_fullwidth("2019"), "２０１９");
-    struct Case {
-        std::string character;
-        bool known;
-        std::string digit;
-    } cases[] = {
-        {"七", true, "7"},  {"８", true, "8"}, {"〇", true, "0"}, {"０", true, "0"},
-        {"九", true, "9"},  {"十", false, ""}, {"7", false, ""},
-        {"\xEA\x93", false, ""},  // the trail byte of 一 and the lead byte of 二
-    };
-    for (const auto& c : cases) {
-        std::string result;
-        EXPECT_EQ(numeral_digit(c.character, result), c.known) << c.character;
-        EXPECT_EQ(result, c.digit);
-    }
-}
+TEST(Numerals, DigitsToFullwidth) { EXPECT_EQ(digits_to_fullwidth("2019"), "２０１９"); }
 
-TEST(Files, SizeAndNonEmptyLines) {
+TEST(Files, NonEmptyLines) {
     testing_support::ScratchFolder folder("text_helpers");
     const auto path = folder.path() / "lines.txt";
     std::string text = "a\n\nb\r\nc\rd";
     for (int i = 0; i < 246; ++i) text += "\nline";
     std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(yomi::file_size(path), static_cast<std::int64_t>(text.size()));
-    EXPECT_EQ(yomi::file_size(folder.path() / "missing"), 0);
 
     std::ostringstream out;
     EXPECT_EQ(count_lines(path, out), 250);

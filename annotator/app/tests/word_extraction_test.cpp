@@ -1,6 +1,5 @@
-// Word extraction and reports: corpus lines and documents, the word-list sort, the word documents
-// (golden files, the 2000-line split, the Kanji variant), the two renderings of a word, the
-// new-words report and the counter conversion. Literals are CP932.
+// Word extraction: corpus lines and documents, the word-list sort, the word documents (golden files,
+// the 2000-line split, the Kanji variant) and the two renderings of a word. Literals are CP932.
 #include "annotator/app/word_extraction.h"
 
 #include <gtest/gtest.h>
@@ -158,45 +157,6 @@ TEST_F(WordFiles, ANewWordDocumentEvery2000Lines) {
         EXPECT_TRUE(doc.ends_with(yomi::word_document_footer()));
     }
     EXPECT_FALSE(fs::exists(scratch_.path() / "NewWords_03.ndmx"));
-}
-
-TEST_F(WordFiles, NewWordsReport) {
-    yomi::AnnotationRun run;
-    run.word_surfaces = {"今日", "は", "雨", "です", "♯Ｍ", "ね"};
-    run.word_readings = {"きょう", "は", "あま", "です", "x", "ね"};
-    run.word_count = run.word_surfaces.size();
-    run.reference_words = {"きょう", "わ", "あめ", "です", "１２", "ね"};
-    const std::string input = scratch_ / "doc.ndmx";
-    ASSERT_TRUE(yomi::write_new_words_report(input, run));
-    EXPECT_EQ(read(scratch_.path() / "doc_newWords.txt"), "雨\tあめ\n１２\t１２\n");
-
-    // Reference words running out end the report.
-    run.reference_words = {"きょう"};
-    ASSERT_TRUE(yomi::write_new_words_report(input, run));
-    EXPECT_EQ(read(scratch_.path() / "doc_newWords.txt"), "");
-}
-
-TEST_F(WordFiles, CounterReadings) {
-    std::string line = "本,ほん";
-    for (const char* r : {"いっぽん", "にほん", "さんぼん", "よんほん", "ごほん", "ろっぽん", "ななほん", "はっぽん",
-                          "きゅうほん", "じゅっぽん", "ひゃっぽん", "せんぼん", "まんぼん", "なんぼん"}) {
-        line += std::string(",") + r;
-    }
-    const std::string table = write(scratch_.path() / "counters.csv", "counter,reading\n" + line + "\n");
-    ASSERT_TRUE(yomi::convert_counter_readings(table));
-    const std::string out = read(scratch_.path() / "counters.txt");
-    EXPECT_TRUE(out.starts_with("ＮＵＭ本\tＮＵＭほん\n一本\tいっ_ぽん\n二本\tに_ほん\n")) << out;
-    EXPECT_TRUE(out.ends_with("何本\tなん_ぼん\n")) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 15);
-
-    EXPECT_FALSE(yomi::convert_counter_readings(scratch_.path() / "missing.csv"));
-    const std::string txt = write(scratch_.path() / "same.txt", "h\n" + line + "\n");
-    EXPECT_FALSE(yomi::convert_counter_readings(txt));  // the output would replace the table
-
-    setenv("YOMIKIT_COUNTER_TABLE", "/x/t.csv", 1);
-    EXPECT_EQ(yomi::counter_table_path("/p"), fs::path("/x/t.csv"));
-    unsetenv("YOMIKIT_COUNTER_TABLE");
-    EXPECT_EQ(yomi::counter_table_path("/p"), fs::path("/p/CounterReadings.csv"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // MeCab's result blocks of one document: the output file cut at its "EOS" lines.
-#include "annotator/app/annotation_run.h"
+#include "annotator/app/mecab_results.h"
 
 #include "platform/files.h"
 
