@@ -448,7 +448,7 @@ def to_katakana(text):
     return "".join(chr(ord(c) + 0x60) if is_hiragana(c) else c for c in text)
 
 
-def choose_readings(ipadic, common, bases=None, known=None):
+def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
     """surface -> (cost, reading): its lowest-cost entry, but ranked after the others, in this order:
     a lone kanji's name reading (見 ミル is a place), a verb or adjective stem without its okurigana
     (見 of 見る: a word of its own only when nothing else reads it), a reading edict does not count
@@ -458,6 +458,7 @@ def choose_readings(ipadic, common, bases=None, known=None):
     that edict does not know (着い つい, not the noun ちゃくい)."""
     bases = bases if bases is not None else base_readings(ipadic)
     known = known or {}
+    edict_first = edict_first or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
     # Readings of nouns with okurigana that edict knows (降り ふり): a verb form of the same spelling
     # in another reading (降り おり of 降りる) comes after them. A voiced reading is the noun as the
@@ -498,6 +499,14 @@ def choose_readings(ipadic, common, bases=None, known=None):
     for surface, (cost, reading) in list(lowest.items()):
         if len(surface) > 1 and surface in common and reading not in common[surface]:
             lowest[surface] = (cost, common[surface][0])
+    # A word that ipadic knows only as a proper noun of no kind (固有名詞,一般) and edict as a word of
+    # the language reads as the word (港町 みなとまち, not みなとちょう): edict holds no names. The
+    # names of people and places stay (芳樹 よしき, not the word ほうじゅ).
+    names_only = ({e[0] for e in ipadic if e[3] == "固有名詞" and e[6] == "一般"}
+                  - {e[0] for e in ipadic if e[3] != "固有名詞" or e[6] != "一般"})
+    for surface, (cost, reading) in list(lowest.items()):
+        if len(surface) > 1 and surface in names_only and surface in known and reading not in known[surface]:
+            lowest[surface] = (cost, edict_first.get(surface) or sorted(known[surface])[0])
     return lowest
 
 
@@ -648,7 +657,7 @@ def generate(args, out, start):
     surfaces = {e[0] for e in ipadic}
     words_ipadic = without_noun_particle_forms(ipadic, common, particles)
     lowest = choose_readings(words_ipadic + stem_entries(ipadic, args.data), common, base_readings(ipadic),
-                             known)
+                             known, edict)
     prefer_phrase_readings(lowest, ipadic, particles)
 
     onyomi = Output(out, "onyomi.txt")

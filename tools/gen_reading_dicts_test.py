@@ -21,6 +21,7 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 日本,1,1,300,名詞,固有名詞,地域,国,*,*,日本,ニホン,ニホン
 今日,1,1,100,名詞,副詞可能,*,*,*,*,今日,キョウ,キョー
 山田,1,1,100,名詞,固有名詞,人名,姓,*,*,山田,ヤマダ,ヤマダ
+港町,1,1,100,名詞,固有名詞,一般,*,*,*,港町,ミナトチョウ,ミナトチョー
 送る,1,1,100,動詞,自立,*,*,五段・ラ行,基本形,送る,オクル,オクル
 送ら,1,1,100,動詞,自立,*,*,五段・ラ行,未然形,送る,オクラ,オクラ
 送,1,1,50,動詞,自立,*,*,五段・ラ行,連用形,送る,オク,オク
@@ -75,6 +76,8 @@ KANJIDIC = """# KANJIDIC test
 EDICT = """　？？？ /EDICT test/
 学校 [がっこう] /(n) school/(P)/
 東京 [ひがしきょう] /(n) not the common reading/
+港町 [みなとまち] /(n) port city/
+山田 [さんでん] /(n) not a name/
 見る [みる] /(v1) to see/(P)/
 来る [くる] /(vk) to come/(P)/
 書く [かく] /(v5k) to write/(P)/
@@ -136,7 +139,9 @@ class Generator(unittest.TestCase):
         self.assertEqual(words["送る"], ["おく_る"])
         self.assertEqual(words["送"], ["そう"])            # the noun, not the verb fragment
         self.assertEqual(words["学校"], ["がっ_こう"])     # from edict
-        self.assertEqual(words["山田"], ["やま_だ"])
+        self.assertEqual(words["山田"], ["やま_だ"])       # a person's name stays
+        # A proper noun of no kind that edict knows as a word reads as the word.
+        self.assertEqual([w.replace("_", "") for w in words["港町"]], ["みなとまち"])
         self.assertEqual(words["三本"], ["さん_ぼん"])     # the counter table
         self.assertEqual(words["二か月"], ["に_かげつ"])   # "_" only after the reading of a kanji
         on = read_dict(os.path.join(self.out, "onyomi.txt"))

@@ -21,7 +21,6 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
-
 namespace yomi {
 namespace {
 
@@ -584,15 +583,24 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
 
 constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
 
-// MeCab's morpheme from record j is made of kanji only, each with a reading of its own.
-bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j) {
-    for (int k = j; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
+// MeCab's morpheme from record j is made of kanji only, each with a reading of its own, and reads
+// as a name: the dictionary holds no word of those kanji in another reading (金星 きんせい, which
+// MeCab may take for the surname かなぼし), or another name stands beside it (渋沢栄一 えいいち).
+bool name_of_kanji(const YomiArray& mecab, int mecab_count, int j, int previous_kind) {
+    std::string word;
+    std::string reading;
+    int k = j;
+    for (; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) {
         if (sjis_char_class(mecab[k].surface) != kClassKanji ||
             mecab[k].reading.empty() || !is_hiragana_char(mecab[k].reading)) {
             return false;
         }
+        word += mecab[k].surface;
+        reading += mecab[k].reading;
     }
-    return true;
+    if (previous_kind == kPersonNameKind || (k < mecab_count && mecab[k].kind == kPersonNameKind)) return true;
+    const auto value = dictionaries().dictionary_index.find(word);
+    return !value || unsegmented(*value) == reading;
 }
 
 // MeCab's readings of records out[a..a+count) (MeCab records from j on). With keep_whole, a run of
@@ -661,6 +669,8 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     }
     int j = 0;
     int morpheme_kind = 0;
+    int previous_kind = 0;
+    bool suffix_morpheme = false;  // the record belongs to a suffix that MeCab cut off the word before
     bool single = false;
     bool agreed = false;
     bool okurigana_held = false;
@@ -670,6 +680,12 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
         if (m.kind != kContinuationKind) {
+            suffix_morpheme = false;
+        } else if (begins_mecab_morpheme(m)) {
+            suffix_morpheme = true;
+        }
+        if (m.kind != kContinuationKind) {
+            previous_kind = morpheme_kind;
             morpheme_kind = m.kind;
             single = j == mecab_count || mecab[j].kind != kContinuationKind;
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j - 1);
@@ -691,9 +707,25 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         if (m.reading.empty() || !is_hiragana_char(m.reading) || r.reading == m.reading) continue;
-        bool inflecting = morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
-                                morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
-                                morpheme_kind == 24;
+        // A suffix that MeCab reads voiced after a word in kana (いちょう|切り ぎり, みじん|切り) is the
+        // second part of a compound that no dictionary holds: its sound change stands. After a kanji
+        // the dictionary's compound decides (爪切り つめきり).
+        int before = i - 1;
+        while (before >= 0 && out[before].surface.empty()) --before;
+        const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+        if (suffix_morpheme && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
+            (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
+            r.reading = m.reading;
+            continue;
+        }
+        // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
+        // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
+        bool inflecting = !voiced_part &&
+                          (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
+                           morpheme_kind == kKindDependentVerb || morpheme_kind == kKindAdjective ||
+                           morpheme_kind == 24);
         // A lone noun keeps the dictionary's own reading of its kanji (辺 へん, where MeCab says
         // あたり); it takes MeCab's where a longer match gave the kanji another (彼の あの).
         // A kanji that the matcher read as the last part of a compound (色相環 かん, メートル走 そう,
@@ -723,7 +755,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち);
         // the dictionary's reading of the same characters is one of the name's readings out of it.
         const bool person = morpheme_kind == kPersonNameKind && !single && m.kind != kContinuationKind
-                                ? name_of_kanji(mecab, mecab_count, j - 1)
+                                ? name_of_kanji(mecab, mecab_count, j - 1, previous_kind)
                                 : person_name_continues;
         person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
         if (inflecting || lone_noun || agreed || person) r.reading = m.reading;

@@ -436,6 +436,23 @@ bool date_reading(std::string_view word, std::string& reading) {
     return true;
 }
 
+namespace {
+
+// Suffixes of a counted amount with their reading after the counter (十本目 め, 三日間 かん, 一人様
+// さま); 日夜 and 分野 are words of their own.
+bool is_counter_suffix(std::string_view suffix, std::string_view reading) {
+    static constexpr std::string_view kSuffixes[][2] = {
+        {"目", "め"}, {"間", "かん"}, {"半", "はん"}, {"後", "ご"}, {"前", "まえ"}, {"余", "よ"},
+        {"強", "きょう"}, {"弱", "じゃく"}, {"毎", "ごと"}, {"来", "らい"}, {"様", "さま"},
+    };
+    for (const auto& row : kSuffixes) {
+        if (suffix == row[0] && reading == row[1]) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int numeral_counter_reading(std::string_view text, std::string& reading, const DictIndex& dictionary) {
     reading.clear();
     if (starts_with(text, "〇")) return 0;
@@ -467,6 +484,30 @@ int numeral_counter_reading(std::string_view text, std::string& reading, const D
         return found;
     };
     if (counter.empty()) return finish(r);
+    // A counter with a suffix that no row holds whole (十本目, 三十分間, 三日間): the numeral and the
+    // counter take their sound change from the counter's row, and the suffix keeps its reading in the
+    // dictionary's word of counter and suffix (本目 ほん_め, 分間 ふん_かん). Read whole, the word of
+    // the counter and the suffix would lose the sound change (40ほんめ, 30ふんかん).
+    if (const std::size_t counter_chars = counter.size() / 2;
+        counter_chars >= 2 && counter.size() % 2 == 0 && !dictionary.find(std::string(numeral.substr(n - 2)) + std::string(counter))) {
+        if (const auto word = dictionary.find(std::string(counter))) {
+            for (std::size_t head_chars = counter_chars - 1; head_chars >= 1; --head_chars) {
+                // The word's segments after those of the head (本目 ほん_め: め after 本).
+                std::size_t cut = 0;
+                std::size_t segments = 0;
+                while (cut < word->size() && segments < head_chars) {
+                    if ((*word)[cut] == '_') ++segments;
+                    cut += (*word)[cut] == '_' ? 1 : sjis_char_len(*word, cut);
+                }
+                const std::string_view tail = segments == head_chars ? word->substr(cut) : std::string_view();
+                std::string head;
+                if (is_counter_suffix(counter.substr(2 * head_chars), tail) &&
+                    numeral_counter_reading(text.substr(0, n + 2 * head_chars), head, dictionary) > 0) {
+                    return finish(head + "_" + std::string(tail));
+                }
+            }
+        }
+    }
     // The counter after 十 inside a longer numeral (三十分). The row 十 + counter may be a word of
     // its own (十分 じゅう_ぶん, enough): where the counter geminates after 一 (一分 いっ_ぷん) but
     // that row does not, 十 geminates as well and takes the counter part of 一's row.

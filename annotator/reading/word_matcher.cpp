@@ -797,6 +797,14 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
         for (int k = first + 1; k < end; ++k) has_particle = has_particle || at(k).kind == kKindParticle;
         if (!has_particle) return 0;
     }
+    // A numeral before its counter is the numeral rules' to read (三本 さんぼん, 十分 じゅっぷん):
+    // MeCab reads the counter out of the numeral's sound change (約|三|本 ほん, 十|分間 ふんかん).
+    for (int k = first; k + 1 < end; ++k) {
+        if (at(k).kind == kKindNumeral && is_kanji_numeral(at(k).surface) && is_kanji(at(k + 1).surface) &&
+            !is_kanji_numeral(at(k + 1).surface)) {
+            return 0;
+        }
+    }
     int walk = first + 1;
     if (at(first).kind == kKindPrefix && span >= 3) {
         at(first).kind = at(first + 1).kind;
