@@ -1039,7 +1039,7 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-        if (!divide_once(from, to, false)) divide_once(from, to, true);
+        if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
     // Divides the MeCab records [from, to) of one of MeCab's nouns of kanji and kana (粗大ごみ,
@@ -1141,7 +1141,8 @@ public:
                                                  : given[static_cast<std::size_t>(c - found_at)].reading;
         }
         out_[pos_[found_at - 1]].reading += "の";
-        breaks_[static_cast<std::size_t>(pos_[found_at])] = true;
+        // The の decides where the name divides, whatever the dictionary's words said before.
+        for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
     }
 
 private:
@@ -1188,6 +1189,33 @@ private:
         return false;
     }
 
+    // Divides one of MeCab's nouns of four kanji into two words of two where one half is a word of
+    // the dictionary and the other is not, or where both halves begin with the same kanji, each kanji
+    // read on its own (一石二鳥 いっせき にちょー, 被子植物 ひし しょくぶつ, 半信半疑 はんしん はんぎ):
+    // a word of two kanji with another pair, not a word of three with a
+    // suffix or prefix (不可能性), nor, but for such a pair, a noun of an action, which is one word
+    // with する (四捨五入). Names divide by their readings (divide_name).
+    void divide_in_halves(int from, int to) {
+        if (to - from != 4 || mecab_[from].kind == kKindPersonName) return;
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION ||
+                (c > from && mecab_[c].extra_values[kMorphemeStartValue] == 1)) {
+                return;
+            }
+        }
+        const auto word = [&](int a, int b) {
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            return dictionaries().dictionary_index.find(text).has_value();
+        };
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
+        if (word(from, from + 3) || word(from + 1, to)) return;
+        breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
+    }
+
     // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
     bool only_suffixes(int from, int to) const {
         for (int c = from; c < to; ++c) {
@@ -1232,7 +1260,7 @@ private:
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
         return last - first >= 4 &&
-               (kind == 1 || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+               (kind == 1 || kind == kKindPersonName || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
     }
 
     std::string readings(int from, int to) const {
@@ -1493,6 +1521,17 @@ bool native_noun(const Morpheme& m, const YomiArray& result) {
     return d.kunyomi_index.has_pair(m.text, reading) && !d.onyomi_index.has_pair(m.text, reading);
 }
 
+// MeCab record j is the one after the 大 that opens morpheme m, a prefix or a noun of three
+// characters or more (三|大都市), after a numeral without a counter: 大 joins the numeral as its
+// suffix (3だい, the three great ...), and the word after it stands apart (3だい としけん).
+bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const YomiArray& mecab, int j) {
+    if (m < 1 || j < 1 || mecab[j - 1].surface != "大" || mecab[j - 1].extra_values[kMorphemeStartValue] != 1) return false;
+    const Morpheme& word = morphemes[static_cast<std::size_t>(m)];
+    const Morpheme& numeral = morphemes[static_cast<std::size_t>(m) - 1];
+    if (numeral.kind != kKindNumeral || numeral.own_chars != numeral.chars || !numeral.kanji_only) return false;
+    return word.kind == kKindPrefix ? word.chars == 1 : (is_noun_kind(word.kind) && word.own_chars >= 3);
+}
+
 // Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
 // after it is its suffix (2センチはば, 5キロさき).
 bool unit_in_katakana(const Morpheme& m) {
@@ -1617,7 +1656,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 break;
             }
             if (!compound_member(m)) break;
-            single_noun = words == 0 && (m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
+            single_noun = words == 0 && (m.kind == 1 || m.kind == kKindPersonName || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun ||
                                          m.kind == kKindAdverbialNoun);
             ++words;
             next = j1 + m.chars;
@@ -1691,6 +1730,7 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 if (!opens && !has_break &&
                     (compound_break[static_cast<std::size_t>(i)] || verb_after_te(mecab, mecab_count, j, word) ||
                      humble_verb_inside(mecab, mecab_count, j, word) || opens_divided_word(mecab, mecab_count, j) ||
+                     after_numeral_dai(morphemes, morpheme, mecab, j) ||
                      noun_taken_for_suffix(out, pos, mecab, mecab_count, j, word.kind))) {
                     result.push_back(boundary_record());
                 }
@@ -1768,6 +1808,8 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 want = -1;
             } else if (p.kind == kKindParticle && k.own_kana && said_twice_across(morphemes, morpheme, true)) {
                 want = 1;  // a mimetic word that MeCab cut begins after a particle: わ かぷかぷ
+            } else if (p.kind == kKindPrefix && after_numeral_dai(morphemes, previous_morpheme, mecab, j - 1)) {
+                want = 1;  // 大 after a numeral joins it, and the word after stands apart: 4だい ぶんめい
             } else if (k.kind == kKindPrefix && (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun)) {
                 want = 1;  // a prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく
             } else if (p.kind == kKindPrefix) {
