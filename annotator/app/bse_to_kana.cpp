@@ -56,96 +56,131 @@ bool BseKanaTables::load(const fs::path& folder) {
     return true;
 }
 
-int convert_bse_line(std::string_view line, std::string& kana_line, BracketState& brackets,
-                     const BseKanaTables& tables, std::vector<std::string>* words) {
-    kana_line.clear();
-    std::string word;
-    int pieces = 0;
-    int found = 0;
-    bool number = false;
-    // A word is written when it holds a kana; digits alone do not make a word and are dropped with it.
-    auto end_word = [&] {
-        if (pieces > 0) {
-            if (words) words->push_back(word);
-            ++found;
-        }
-        word.clear();
-        pieces = 0;
-    };
+namespace {
 
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ') {
-            kana_line += "　";
+// The conversion of one braille line: the kana line, the word being read and how many kana it
+// holds, and whether a number is being read.
+class BseLine {
+public:
+    BseLine(std::string_view line, std::string& kana_line, BracketState& brackets, const BseKanaTables& tables,
+            std::vector<std::string>* words)
+        : line_(line), kana_line_(kana_line), brackets_(brackets), tables_(tables), words_(words) {}
+
+    int convert() {
+        kana_line_.clear();
+        while (i_ < line_.size()) {
+            const char c = line_[i_];
+            if (c == ' ') {
+                kana_line_ += "　";
+                end_word();
+                number_ = false;
+                ++i_;
+                continue;
+            }
+            if (number_ && number_cell(c)) continue;
+            if (table_cell()) continue;
             end_word();
-            number = false;
-            ++i;
-            continue;
+            if (c != '#') break;  // a cell that no table knows ends the line's conversion
+            number_ = true;
+            ++i_;
         }
-        if (number) {
-            if (c >= 'A' && c <= 'J') {
-                static constexpr std::string_view kDigits = "１２３４５６７８９０";
-                const std::string_view digit = kDigits.substr(static_cast<std::size_t>(c - 'A') * 2, 2);
-                kana_line += digit;
-                word += digit;
-                ++i;
-                continue;
-            }
-            if (c == '1' || c == '\'') {
-                kana_line += c == '1' ? "．" : "，";
-                ++i;
-                continue;
-            }
-            number = false;
-            // Cells that read differently right after a number (the connecting mark before a kana of
-            // the a- or ra-row) stand in the kana table under keys that begin with "#".
-            bool joined = false;
-            for (std::size_t len = std::min(kMaxKeyCells, line.size() - i); len > 0 && !joined; --len) {
-                const std::string key = "#" + std::string(line.substr(i, len));
-                if (const std::string* value = find_key(tables.kana, key)) {
-                    kana_line += *value;
-                    word += *value;
-                    ++pieces;
-                    i += len;
-                    joined = true;
-                }
-            }
-            if (joined) continue;
-        }
+        end_word();
+        return found_;
+    }
 
-        bool matched = false;
-        for (std::size_t len = std::min(kMaxKeyCells, line.size() - i); len > 0 && !matched; --len) {
-            const std::string_view key = line.substr(i, len);
-            if (const std::string* value = find_key(tables.kana, key)) {
-                kana_line += *value;
-                word += *value;
-                ++pieces;
-            } else if (const std::string* mark = find_key(tables.symbols, key)) {
-                // A value of two double-byte characters is an opening and a closing bracket that
-                // share the cell: they are written in turn.
-                if (mark->size() == 4 && sjis_char_len(*mark, 0) == 2 && sjis_char_len(*mark, 2) == 2) {
-                    bool& open = brackets.open[std::string(key)];
-                    kana_line += open ? mark->substr(2) : mark->substr(0, 2);
-                    open = !open;
-                } else {
-                    kana_line += *mark;
-                }
+private:
+    // In a number: a digit letter, a decimal point or a comma (true). Anything else ends the number;
+    // cells that read differently right after one (the connecting mark before a kana of the a- or
+    // ra-row) stand in the kana table under keys that begin with "#" (true when one is there).
+    bool number_cell(char c) {
+        if (c >= 'A' && c <= 'J') {
+            static constexpr std::string_view kDigits = "１２３４５６７８９０";
+            const std::string_view digit = kDigits.substr(static_cast<std::size_t>(c - 'A') * 2, 2);
+            kana_line_ += digit;
+            word_ += digit;
+            ++i_;
+            return true;
+        }
+        if (c == '1' || c == '\'') {
+            kana_line_ += c == '1' ? "．" : "，";
+            ++i_;
+            return true;
+        }
+        number_ = false;
+        for (std::size_t len = std::min(kMaxKeyCells, line_.size() - i_); len > 0; --len) {
+            if (const std::string* value = find_key(tables_.kana, "#" + std::string(line_.substr(i_, len)))) {
+                append_kana(*value);
+                i_ += len;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The longest key at the position that a table knows: a kana, or a mark, which ends the word.
+    // False when neither table knows one.
+    bool table_cell() {
+        for (std::size_t len = std::min(kMaxKeyCells, line_.size() - i_); len > 0; --len) {
+            const std::string_view key = line_.substr(i_, len);
+            if (const std::string* value = find_key(tables_.kana, key)) {
+                append_kana(*value);
+            } else if (const std::string* mark = find_key(tables_.symbols, key)) {
+                append_mark(key, *mark);
                 end_word();
             } else {
                 continue;
             }
-            i += len;
-            matched = true;
+            i_ += len;
+            return true;
         }
-        if (matched) continue;
-        end_word();
-        if (c != '#') break;  // a cell that no table knows ends the line's conversion
-        number = true;
-        ++i;
+        return false;
     }
-    end_word();
-    return found;
+
+    void append_kana(const std::string& kana) {
+        kana_line_ += kana;
+        word_ += kana;
+        ++pieces_;
+    }
+
+    // A value of two double-byte characters is an opening and a closing bracket that share the
+    // cell: they are written in turn.
+    void append_mark(std::string_view key, const std::string& mark) {
+        if (mark.size() == 4 && sjis_char_len(mark, 0) == 2 && sjis_char_len(mark, 2) == 2) {
+            bool& open = brackets_.open[std::string(key)];
+            kana_line_ += open ? mark.substr(2) : mark.substr(0, 2);
+            open = !open;
+        } else {
+            kana_line_ += mark;
+        }
+    }
+
+    // A word is written when it holds a kana; digits alone do not make a word and are dropped with it.
+    void end_word() {
+        if (pieces_ > 0) {
+            if (words_) words_->push_back(word_);
+            ++found_;
+        }
+        word_.clear();
+        pieces_ = 0;
+    }
+
+    std::string_view line_;
+    std::string& kana_line_;
+    BracketState& brackets_;
+    const BseKanaTables& tables_;
+    std::vector<std::string>* words_;
+    std::size_t i_ = 0;
+    std::string word_;
+    int pieces_ = 0;
+    int found_ = 0;
+    bool number_ = false;
+};
+
+}  // namespace
+
+int convert_bse_line(std::string_view line, std::string& kana_line, BracketState& brackets,
+                     const BseKanaTables& tables, std::vector<std::string>* words) {
+    return BseLine(line, kana_line, brackets, tables, words).convert();
 }
 
 int bse_to_hiragana(const std::string& bse_path, const std::string& kana_path, const std::string& words_path,

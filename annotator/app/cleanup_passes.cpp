@@ -254,6 +254,37 @@ int flag_spaces_in_run(std::string& run) {
     return static_cast<int>(run.size());
 }
 
+namespace {
+
+// Where the silent-flag pass goes on after the "<span" at p: past a start tag with a reading, into
+// the content of a span before a nested one, past the reading of a later yomi attribute, or one byte.
+std::size_t past_span_start(const std::string& segment, std::size_t p) {
+    constexpr std::size_t npos = std::string::npos;
+    const auto find_from = [&segment](std::string_view pattern, std::size_t from) { return segment.find(pattern, from); };
+    const std::size_t name_end = p + 5;
+    const std::size_t t = std::min(find_from("\">", name_end), find_from("\"/>", name_end));
+    const std::size_t y = find_from("yomi=", name_end);
+    const std::size_t c = find_from("</span>", name_end);
+    const std::size_t s = find_from("<span", name_end);
+    if (t != npos && y < t) return t;
+    if (s < y && y < c) return name_end;
+    if (c != npos && y < c) {
+        const std::size_t u = std::min(find_from("\">", y), find_from("\"/>", name_end));
+        return u < c ? u + 2 : p + 1;
+    }
+    return p + 1;
+}
+
+// After the element that opens at p with open and closes at the next close; npos when none opens
+// there or it does not close.
+std::size_t past_element(const std::string& text, std::size_t p, std::string_view open, std::string_view close) {
+    if (!std::string_view(text).substr(p).starts_with(open)) return std::string::npos;
+    const std::size_t c = text.find(close, p + open.size());
+    return c == std::string::npos ? c : c + close.size();
+}
+
+}  // namespace
+
 void flag_silent_spaces(std::string& segment) {
     if (holds(segment, "<layer") || holds(segment, "style=\"ページ番号\"")) return;
     const std::string_view seg0(segment);
@@ -266,7 +297,6 @@ void flag_silent_spaces(std::string& segment) {
     while (std::string_view(segment).substr(p).starts_with(kSpace)) p += 2;
 
     constexpr std::size_t npos = std::string::npos;
-    auto find_from = [&segment](std::string_view pattern, std::size_t from) { return segment.find(pattern, from); };
     while (p < segment.size()) {
         const std::string_view rest = std::string_view(segment).substr(p);
         if (sjis_char_len(segment, p) == 2) {
@@ -284,34 +314,16 @@ void flag_silent_spaces(std::string& segment) {
             p += kSilentSpace.size();
             continue;
         }
-        if (rest.starts_with("<ruby")) {
-            if (const std::size_t close = find_from("</ruby>", p + 5); close != npos) {
-                p = close + 7;
-                continue;
-            }
+        if (const std::size_t after = past_element(segment, p, "<ruby", "</ruby>"); after != npos) {
+            p = after;
+            continue;
         }
-        if (rest.starts_with("<mblock>")) {
-            if (const std::size_t close = find_from("</mblock>", p + 8); close != npos) {
-                p = close + 9;
-                continue;
-            }
+        if (const std::size_t after = past_element(segment, p, "<mblock>", "</mblock>"); after != npos) {
+            p = after;
+            continue;
         }
         if (rest.starts_with("<span")) {
-            const std::size_t name_end = p + 5;
-            const std::size_t t = std::min(find_from("\">", name_end), find_from("\"/>", name_end));
-            const std::size_t y = find_from("yomi=", name_end);
-            const std::size_t c = find_from("</span>", name_end);
-            const std::size_t s = find_from("<span", name_end);
-            if (t != npos && y < t) {
-                p = t;
-            } else if (s < y && y < c) {
-                p = name_end;
-            } else if (c != npos && y < c) {
-                const std::size_t u = std::min(find_from("\">", y), find_from("\"/>", name_end));
-                p = u < c ? u + 2 : p + 1;
-            } else {
-                p += 1;
-            }
+            p = past_span_start(segment, p);
             continue;
         }
         p += 1;

@@ -287,103 +287,98 @@ bool separator_wanted(std::string_view seg, std::string_view run, std::size_t e)
     return true;
 }
 
-// Pass 2: ruby for English words that the correction dictionary knows (as written, else in lower
-// case; with "'", "-" and "." first, then the letters alone).
-void annotate_english_words(std::string& seg) {
-    auto lookup = [](std::string_view word, std::string& reading) {
-        if (lookup_correction_reading(word, reading) > 0) return true;
-        std::string lower(word);
-        for (char& ch : lower) {
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        }
-        return lookup_correction_reading(lower, reading) > 0;
-    };
-    auto past_closing = [&seg](std::size_t pos, std::string_view closing) {
+// The reading of an English word in the correction dictionary, as written, else in lower case.
+bool english_reading(std::string_view word, std::string& reading) {
+    if (lookup_correction_reading(word, reading) > 0) return true;
+    std::string lower(word);
+    for (char& ch : lower) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return lookup_correction_reading(lower, reading) > 0;
+}
+
+// Where pass 2 goes on after the markup at pos (a "<"): content that is not text (rubies, formulas,
+// TeX, recognised characters) and attribute values are stepped over.
+std::size_t english_pass_past_markup(const std::string& seg, std::size_t pos) {
+    const auto past_closing = [&seg, pos](std::string_view closing) {
         const std::size_t c = find_from(seg, closing, pos);
         return c == std::string::npos ? pos + 1 : c + closing.size();
     };
+    if (const std::size_t section_end = opaque_section_end(seg, pos); section_end != std::string::npos) {
+        return section_end;
+    }
+    if (starts_at(seg, pos, "</")) {
+        std::size_t q = pos + 2;
+        while (q < seg.size() && seg[q] >= 'a' && seg[q] <= 'z') ++q;
+        return (q > pos + 2 && q < seg.size() && seg[q] == '>') ? q + 1 : pos + 1;
+    }
+    for (const std::string_view tag : {"<p>", "<b>", "<i>", "<u>", "<p/>", "<span>", "<span/>"}) {
+        if (starts_at(seg, pos, tag)) return pos + tag.size();
+    }
+    if (starts_at(seg, pos, "<ruby")) {
+        const std::size_t end = ruby_element_end(seg, pos);
+        return end != std::string::npos ? end : past_closing("</ruby>");
+    }
+    if (starts_at(seg, pos, "<mblock>") || starts_at(seg, pos, "<mblock ")) return past_closing("</mblock>");
+    if (starts_at(seg, pos, "<tex>")) return past_closing("</tex>");
+    if (starts_at(seg, pos, "<char>") || starts_at(seg, pos, "<char ")) return past_closing("</char>");
+    if (starts_at(seg, pos, "<p ")) {
+        const std::size_t q = std::min(find_from(seg, "\">", pos + 3), find_from(seg, "\"/>", pos + 5));
+        return q == std::string::npos ? pos + 1 : q;
+    }
+    if (starts_at(seg, pos, "<span ")) {
+        const std::size_t next = span_rule(seg, pos, {"yomi=", "type=", "voice=", "silent=", "class="}, true);
+        return next > pos ? next : pos + 1;
+    }
+    const std::size_t after_tag = tag_end(seg, pos);
+    return after_tag != std::string::npos ? after_tag : pos + 1;
+}
 
+// The English word at pos (an ASCII letter) gets its ruby when the correction dictionary knows it:
+// as written, then without a sentence's full stop (e-mail.), then its letters alone. Returns where
+// pass 2 goes on.
+std::size_t annotate_english_word(std::string& seg, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < seg.size() && end - pos < kMaxEnglishWordBytes &&
+           (is_ascii_letter(seg[end]) || seg[end] == '\'' || seg[end] == '-' || seg[end] == '.')) {
+        ++end;
+    }
+    std::size_t letters_end = pos;
+    while (letters_end < seg.size() && is_ascii_letter(seg[letters_end])) ++letters_end;
+    std::size_t trimmed_end = end;
+    while (trimmed_end > letters_end && seg[trimmed_end - 1] == '.') --trimmed_end;
+    std::string reading;
+    std::size_t word_end = 0;
+    for (const std::size_t candidate : {end, trimmed_end, letters_end}) {
+        if (english_reading(std::string_view(seg).substr(pos, candidate - pos), reading)) {
+            word_end = candidate;
+            break;
+        }
+    }
+    if (word_end == 0) return letters_end;
+    // The correction dictionary holds segmented readings; a ruby shows the reading whole.
+    std::string shown;
+    for (const char r : reading) {
+        if (r != '_') shown += r;
+    }
+    const std::string ruby = ruby_markup(std::string_view(seg).substr(pos, word_end - pos), shown);
+    seg.replace(pos, word_end - pos, ruby);
+    return pos + ruby.size();
+}
+
+// Pass 2: ruby for English words that the correction dictionary knows.
+void annotate_english_words(std::string& seg) {
     std::size_t pos = 0;
     while (pos < seg.size()) {
         if (is_double_byte_at(seg, pos)) {
             pos += 2;
-            continue;
-        }
-        const char ch = seg[pos];
-        if (ch == '<') {
-            if (const std::size_t section_end = opaque_section_end(seg, pos); section_end != std::string::npos) {
-                pos = section_end;
-            } else if (starts_at(seg, pos, "</")) {
-                std::size_t q = pos + 2;
-                while (q < seg.size() && seg[q] >= 'a' && seg[q] <= 'z') ++q;
-                pos = (q > pos + 2 && q < seg.size() && seg[q] == '>') ? q + 1 : pos + 1;
-            } else if (starts_at(seg, pos, "<p>") || starts_at(seg, pos, "<b>") ||
-                       starts_at(seg, pos, "<i>") || starts_at(seg, pos, "<u>")) {
-                pos += 3;
-            } else if (starts_at(seg, pos, "<p/>")) {
-                pos += 4;
-            } else if (starts_at(seg, pos, "<span>")) {
-                pos += 6;
-            } else if (starts_at(seg, pos, "<span/>")) {
-                pos += 7;
-            } else if (starts_at(seg, pos, "<ruby")) {
-                const std::size_t end = ruby_element_end(seg, pos);
-                pos = end != std::string::npos ? end : past_closing(pos, "</ruby>");
-            } else if (starts_at(seg, pos, "<mblock>") || starts_at(seg, pos, "<mblock ")) {
-                pos = past_closing(pos, "</mblock>");
-            } else if (starts_at(seg, pos, "<tex>")) {
-                pos = past_closing(pos, "</tex>");
-            } else if (starts_at(seg, pos, "<char>") || starts_at(seg, pos, "<char ")) {
-                pos = past_closing(pos, "</char>");
-            } else if (starts_at(seg, pos, "<p ")) {
-                const std::size_t q = std::min(find_from(seg, "\">", pos + 3), find_from(seg, "\"/>", pos + 5));
-                pos = q == std::string::npos ? pos + 1 : q;
-            } else if (starts_at(seg, pos, "<span ")) {
-                const std::size_t next =
-                    span_rule(seg, pos, {"yomi=", "type=", "voice=", "silent=", "class="}, true);
-                pos = next > pos ? next : pos + 1;
-            } else if (const std::size_t after_tag = tag_end(seg, pos); after_tag != std::string::npos) {
-                pos = after_tag;
-            } else {
-                ++pos;
-            }
-            continue;
-        }
-        if (!is_ascii_letter(ch)) {
+        } else if (seg[pos] == '<') {
+            pos = english_pass_past_markup(seg, pos);
+        } else if (is_ascii_letter(seg[pos])) {
+            pos = annotate_english_word(seg, pos);
+        } else {
             ++pos;
-            continue;
         }
-        std::size_t end = pos;
-        while (end < seg.size() && end - pos < kMaxEnglishWordBytes &&
-               (is_ascii_letter(seg[end]) || seg[end] == '\'' || seg[end] == '-' || seg[end] == '.')) {
-            ++end;
-        }
-        std::size_t letters_end = pos;
-        while (letters_end < seg.size() && is_ascii_letter(seg[letters_end])) ++letters_end;
-        // The word as written, then without a sentence's full stop (e-mail.), then its letters.
-        std::size_t trimmed_end = end;
-        while (trimmed_end > letters_end && seg[trimmed_end - 1] == '.') --trimmed_end;
-        std::string reading;
-        std::size_t word_end = 0;
-        for (const std::size_t candidate : {end, trimmed_end, letters_end}) {
-            if (lookup(std::string_view(seg).substr(pos, candidate - pos), reading)) {
-                word_end = candidate;
-                break;
-            }
-        }
-        if (word_end == 0) {
-            pos = letters_end;
-            continue;
-        }
-        // The correction dictionary holds segmented readings; a ruby shows the reading whole.
-        std::string shown;
-        for (const char r : reading) {
-            if (r != '_') shown += r;
-        }
-        const std::string word = seg.substr(pos, word_end - pos);
-        const std::string ruby = ruby_markup(word, shown);
-        seg.replace(pos, word.size(), ruby);
-        pos += ruby.size();
     }
 }
 
@@ -664,161 +659,201 @@ void restore_existing_rubies(std::string& segment, const std::vector<ExistingRub
     }
 }
 
-void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mode, bool level0,
-                         AnnotationRun& run, std::string* phrases) {
-    if (segment.find("<layer") != std::string::npos ||
-        segment.find("style=\"ページ番号\"") != std::string::npos) {
-        return;
-    }
-    std::vector<ExistingRuby> rubies;
-    if (mode == AnnotationMode::HIRAGANA) plain_existing_rubies(segment);
-    if (mode != AnnotationMode::RUBY) extract_existing_rubies(segment, rubies);
+namespace {
 
-    // Pass 1: the runs of Japanese text.
-    std::vector<DigitRun> digits;
-    auto widen_digit_run = [&](std::size_t pos, std::size_t end) {
-        const std::string source = segment.substr(pos, end - pos);
-        const std::string wide = widen_alnum(source);
-        segment.replace(pos, source.size(), wide);
-        digits.push_back({wide, source});
-        return wide.size();
-    };
+// One call of the markup line processor over a segment, step by step.
+class MarkupLine {
+public:
+    MarkupLine(std::string& segment, bool word_flag, AnnotationMode mode, bool level0, AnnotationRun& run,
+               std::string* phrases)
+        : segment_(segment), word_flag_(word_flag), mode_(mode), level0_(level0), run_(run), phrases_(phrases) {}
+
+    void process() {
+        if (segment_.find("<layer") != std::string::npos ||
+            segment_.find("style=\"ページ番号\"") != std::string::npos) {
+            return;
+        }
+        std::vector<ExistingRuby> rubies;
+        if (mode_ == AnnotationMode::HIRAGANA) plain_existing_rubies(segment_);
+        if (mode_ != AnnotationMode::RUBY) extract_existing_rubies(segment_, rubies);
+        annotate_runs();
+        restore_digit_runs();
+        if (mode_ != AnnotationMode::RUBY && !rubies.empty()) restore_existing_rubies(segment_, rubies, level0_, mode_);
+        annotate_english_words(segment_);
+        if (mode_ == AnnotationMode::HIRAGANA) make_hiragana_line(segment_);
+    }
+
+private:
+    // Pass 1: the runs of Japanese text are annotated; markup and attribute values are stepped over.
+    void annotate_runs() {
+        std::size_t pos = 0;
+        while (pos < segment_.size()) {
+            if (segment_[pos] == '&') decode_character_reference(segment_, pos);
+            // A digit run that a double-byte character follows opens the run it belongs to: read
+            // without its number, 月 in 3月 or 年 in 2024年 would be つき and とし.
+            std::size_t end = 0;
+            std::size_t widened_end = pos;
+            if (digit_run_joins(pos, end)) widened_end = pos + widen_digit_run(pos, end);
+            if (is_double_byte_at(segment_, pos)) {
+                pos = starts_at(segment_, pos, "　") ? pos + 2 : annotate_text_run(pos, widened_end);
+            } else if (segment_[pos] == '<') {
+                pos = step_over_markup(pos);
+            } else {
+                pos = step_over_attribute_value(pos);
+            }
+        }
+    }
+
     // An ASCII digit run that a double-byte character follows is read with the text (今年3月).
     // Only a digit starts such a run, and only a short one joins: the letters and digits after it
     // are read no further than that, so that a long ASCII run is not read again at every byte.
-    auto digit_run_joins = [&](std::size_t pos, std::size_t& end) {
-        if (pos >= segment.size() || !is_ascii_digit(segment[pos]) || digits.size() >= kMaxDigitRuns) return false;
+    bool digit_run_joins(std::size_t pos, std::size_t& end) const {
+        if (pos >= segment_.size() || !is_ascii_digit(segment_[pos]) || digits_.size() >= kMaxDigitRuns) return false;
         end = pos;
-        while (end < segment.size() && end - pos < kMaxDigitRunBytes &&
-               (is_ascii_digit(segment[end]) || is_ascii_letter(segment[end]))) {
+        while (end < segment_.size() && end - pos < kMaxDigitRunBytes &&
+               (is_ascii_digit(segment_[end]) || is_ascii_letter(segment_[end]))) {
             ++end;
         }
-        return end < segment.size() && end - pos < kMaxDigitRunBytes && is_double_byte_at(segment, end);
-    };
-    PrecedingContextScan preceding;
+        return end < segment_.size() && end - pos < kMaxDigitRunBytes && is_double_byte_at(segment_, end);
+    }
 
-    std::size_t pos = 0;
-    while (pos < segment.size()) {
-        if (segment[pos] == '&') decode_character_reference(segment, pos);
-        std::size_t end = 0;
-        // A digit run that a double-byte character follows opens the run it belongs to: read
-        // without its number, 月 in 3月 or 年 in 2024年 would be つき and とし.
-        std::size_t widened_end = pos;
-        if (digit_run_joins(pos, end)) widened_end = pos + widen_digit_run(pos, end);
-        if (is_double_byte_at(segment, pos)) {
-            if (starts_at(segment, pos, "　")) {
-                pos += 2;
-                continue;
-            }
-            std::size_t e = pos;
-            while (e < segment.size()) {
-                if (is_double_byte_at(segment, e) && is_fullwidth_digit(std::string_view(segment).substr(e, 2))) {
-                    std::size_t f = e;
-                    while (is_double_byte_at(segment, f) && is_fullwidth_digit(std::string_view(segment).substr(f, 2))) f += 2;
-                    if (e >= widened_end && digits.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
-                        const std::string wide = segment.substr(e, f - e);
-                        digits.push_back({wide, wide});
-                    }
-                    e = f;
-                } else if (is_double_byte_at(segment, e) && !starts_at(segment, e, "　")) {
-                    e += 2;
-                } else if (segment[e] == '&' && decode_character_reference(segment, e)) {
-                    continue;
-                } else if (std::size_t d_end = 0; digit_run_joins(e, d_end)) {
-                    e += widen_digit_run(e, d_end);
-                } else {
-                    break;
+    // The run is written in full width for the reading and recorded; returns its new length.
+    std::size_t widen_digit_run(std::size_t pos, std::size_t end) {
+        const std::string source = segment_.substr(pos, end - pos);
+        const std::string wide = widen_alnum(source);
+        segment_.replace(pos, source.size(), wide);
+        digits_.push_back({wide, source});
+        return wide.size();
+    }
+
+    // The end of the text run that starts at pos: double-byte characters other than the ideographic
+    // space, with full-width digit runs recorded (those after widened_end, which were not widened
+    // here), character references decoded and joining ASCII digit runs widened.
+    std::size_t text_run_end(std::size_t pos, std::size_t widened_end) {
+        std::size_t e = pos;
+        while (e < segment_.size()) {
+            if (is_fullwidth_digit_at(e)) {
+                std::size_t f = e;
+                while (is_fullwidth_digit_at(f)) f += 2;
+                if (e >= widened_end && digits_.size() < kMaxDigitRuns && f - e < kMaxDigitRunBytes) {
+                    const std::string wide = segment_.substr(e, f - e);
+                    digits_.push_back({wide, wide});
                 }
-            }
-            std::string text_run = segment.substr(pos, e - pos);
-            std::string previous;
-            if (text_run.size() == 2 && pos != 0 && !(pos >= 3 && segment.compare(pos - 3, 3, "<p>") == 0)) {
-                previous = segment.substr(pos - 1, 1);
-            }
-            std::string next;
-            if (e < segment.size() && !(segment.size() - e > 4 && segment.compare(e, 4, "</p>") == 0)) {
-                next = segment.substr(e, 1);
-            }
-            const int t = preceding.at(segment, pos);
-            const bool annotated = annotate_run(text_run, previous, next, t, word_flag, mode, run, phrases);
-            if (!annotated) {
-                pos = e;
+                e = f;
+            } else if (is_double_byte_at(segment_, e) && !starts_at(segment_, e, "　")) {
+                e += 2;
+            } else if (segment_[e] == '&' && decode_character_reference(segment_, e)) {
                 continue;
-            }
-            // A prefix joins the Latin word after it (しんNISA).
-            const bool prefix_of_latin = run.segment_ends_in_prefix && e < segment.size() &&
-                                         std::isalpha(static_cast<unsigned char>(segment[e])) != 0;
-            if (mode != AnnotationMode::RUBY && e < segment.size() && !prefix_of_latin &&
-                separator_wanted(segment, text_run, e)) {
-                text_run += kSilentSeparator;
-            }
-            segment.replace(pos, e - pos, text_run);
-            pos += text_run.size();
-            continue;
-        }
-        if (segment[pos] == '<') {
-            if (level0 && starts_at(segment, pos, "<ruby>")) {
-                segment.replace(pos, 6, "<ruby class=\"ruby_level_0\">");
-            }
-            auto past = [&](std::string_view closing) {
-                const std::size_t c = find_from(segment, closing, pos + 1);
-                return c == std::string::npos ? pos + 1 : c + closing.size();
-            };
-            if (const std::size_t section_end = opaque_section_end(segment, pos); section_end != std::string::npos) {
-                pos = section_end;  // CDATA, comments and instructions keep their text
-            } else if (starts_at(segment, pos, "<ruby")) {
-                const std::size_t ruby_end = ruby_element_end(segment, pos);
-                pos = ruby_end != std::string::npos ? ruby_end : past("</ruby>");
-            } else if (starts_at(segment, pos, "<mblock>")) {
-                pos = past("</mblock>");
-            } else if (starts_at(segment, pos, "<tex>")) {
-                pos = past("</tex>");
-            } else if (starts_at(segment, pos, "<span")) {
-                pos = span_rule(segment, pos, {"yomi=", "type="}, false);
-            } else if (starts_at(segment, pos, "<table ") || starts_at(segment, pos, "<cell ")) {
-                const std::size_t q = find_from(segment, "\">", pos);
-                pos = q == std::string::npos ? pos + 1 : q + 2;
-            } else if (const std::size_t after_tag = tag_end(segment, pos); after_tag != std::string::npos) {
-                pos = after_tag;  // attribute values are never read as text
+            } else if (std::size_t d_end = 0; digit_run_joins(e, d_end)) {
+                e += widen_digit_run(e, d_end);
             } else {
-                ++pos;
+                break;
             }
-            continue;
         }
-        // Attribute values are never read as text.
-        bool stepped = false;
+        return e;
+    }
+
+    bool is_fullwidth_digit_at(std::size_t pos) const {
+        return is_double_byte_at(segment_, pos) && is_fullwidth_digit(std::string_view(segment_).substr(pos, 2));
+    }
+
+    // The text run from pos is annotated and, in modes 1 and 2, followed by a silent separator
+    // where a word ends; returns where the walk goes on.
+    std::size_t annotate_text_run(std::size_t pos, std::size_t widened_end) {
+        const std::size_t e = text_run_end(pos, widened_end);
+        std::string text_run = segment_.substr(pos, e - pos);
+        std::string previous;
+        if (text_run.size() == 2 && pos != 0 && !(pos >= 3 && segment_.compare(pos - 3, 3, "<p>") == 0)) {
+            previous = segment_.substr(pos - 1, 1);
+        }
+        std::string next;
+        if (e < segment_.size() && !(segment_.size() - e > 4 && segment_.compare(e, 4, "</p>") == 0)) {
+            next = segment_.substr(e, 1);
+        }
+        const int t = preceding_.at(segment_, pos);
+        if (!annotate_run(text_run, previous, next, t, word_flag_, mode_, run_, phrases_)) return e;
+        // A prefix joins the Latin word after it (しんNISA).
+        const bool prefix_of_latin = run_.segment_ends_in_prefix && e < segment_.size() &&
+                                     std::isalpha(static_cast<unsigned char>(segment_[e])) != 0;
+        if (mode_ != AnnotationMode::RUBY && e < segment_.size() && !prefix_of_latin &&
+            separator_wanted(segment_, text_run, e)) {
+            text_run += kSilentSeparator;
+        }
+        segment_.replace(pos, e - pos, text_run);
+        return pos + text_run.size();
+    }
+
+    // Markup at pos whose content is not read is stepped over whole; returns where the walk goes on.
+    std::size_t step_over_markup(std::size_t pos) {
+        if (level0_ && starts_at(segment_, pos, "<ruby>")) segment_.replace(pos, 6, "<ruby class=\"ruby_level_0\">");
+        const auto past = [&](std::string_view closing) {
+            const std::size_t c = find_from(segment_, closing, pos + 1);
+            return c == std::string::npos ? pos + 1 : c + closing.size();
+        };
+        if (const std::size_t section_end = opaque_section_end(segment_, pos); section_end != std::string::npos) {
+            return section_end;  // CDATA, comments and instructions keep their text
+        }
+        if (starts_at(segment_, pos, "<ruby")) {
+            const std::size_t ruby_end = ruby_element_end(segment_, pos);
+            return ruby_end != std::string::npos ? ruby_end : past("</ruby>");
+        }
+        if (starts_at(segment_, pos, "<mblock>")) return past("</mblock>");
+        if (starts_at(segment_, pos, "<tex>")) return past("</tex>");
+        if (starts_at(segment_, pos, "<span")) return span_rule(segment_, pos, {"yomi=", "type="}, false);
+        if (starts_at(segment_, pos, "<table ") || starts_at(segment_, pos, "<cell ")) {
+            const std::size_t q = find_from(segment_, "\">", pos);
+            return q == std::string::npos ? pos + 1 : q + 2;
+        }
+        const std::size_t after_tag = tag_end(segment_, pos);
+        return after_tag != std::string::npos ? after_tag : pos + 1;  // attribute values are never read
+    }
+
+    // An attribute value at pos is never read as text; returns where the walk goes on.
+    std::size_t step_over_attribute_value(std::size_t pos) const {
         for (std::string_view attr : {"fontface=\"", "style=\"", "alt=\""}) {
-            if (!starts_at(segment, pos, attr)) continue;
+            if (!starts_at(segment_, pos, attr)) continue;
             const std::size_t from = pos + attr.size();
-            const std::size_t q = std::min(find_from(segment, "\">", from), find_from(segment, "\" ", from));
-            pos = q == std::string::npos ? pos + 1 : q + 2;
-            stepped = true;
-            break;
+            const std::size_t q = std::min(find_from(segment_, "\">", from), find_from(segment_, "\" ", from));
+            return q == std::string::npos ? pos + 1 : q + 2;
         }
-        if (!stepped) ++pos;
+        return pos + 1;
     }
 
     // Widened digit runs go back as they stood. The kana document has written their digits in
     // ASCII already, and keeps every digit in ASCII.
-    std::size_t from = 0;
-    for (const DigitRun& d : digits) {
-        const bool kana = mode == AnnotationMode::HIRAGANA;
-        std::size_t f = segment.find(d.converted, from);
-        std::size_t found_size = d.converted.size();
-        if (f == std::string::npos && kana) {
-            const std::string narrow = narrow_digits(d.converted);
-            f = segment.find(narrow, from);
-            found_size = narrow.size();
+    void restore_digit_runs() {
+        const bool kana = mode_ == AnnotationMode::HIRAGANA;
+        std::size_t from = 0;
+        for (const DigitRun& d : digits_) {
+            std::size_t f = segment_.find(d.converted, from);
+            std::size_t found_size = d.converted.size();
+            if (f == std::string::npos && kana) {
+                const std::string narrow = narrow_digits(d.converted);
+                f = segment_.find(narrow, from);
+                found_size = narrow.size();
+            }
+            if (f == std::string::npos) break;
+            const std::string source = kana ? narrow_digits(d.source) : d.source;
+            if (segment_.compare(f, found_size, source) != 0) segment_.replace(f, found_size, source);
+            from = f + source.size();
         }
-        if (f == std::string::npos) break;
-        const std::string source = kana ? narrow_digits(d.source) : d.source;
-        if (segment.compare(f, found_size, source) != 0) segment.replace(f, found_size, source);
-        from = f + source.size();
     }
 
-    if (mode != AnnotationMode::RUBY && !rubies.empty()) restore_existing_rubies(segment, rubies, level0, mode);
-    annotate_english_words(segment);
-    if (mode == AnnotationMode::HIRAGANA) make_hiragana_line(segment);
+    std::string& segment_;
+    const bool word_flag_;
+    const AnnotationMode mode_;
+    const bool level0_;
+    AnnotationRun& run_;
+    std::string* const phrases_;
+    std::vector<DigitRun> digits_;
+    PrecedingContextScan preceding_;
+};
+
+}  // namespace
+
+void process_markup_line(std::string& segment, bool word_flag, AnnotationMode mode, bool level0,
+                         AnnotationRun& run, std::string* phrases) {
+    MarkupLine(segment, word_flag, mode, level0, run, phrases).process();
 }
 
 }  // namespace yomi

@@ -342,6 +342,65 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
     return true;
 }
 
+// The buffers that the lines of a block reuse.
+struct BlockWork {
+    YomiArray aligned;
+    std::vector<std::string_view> fields;
+    std::string reading;
+};
+
+// The records of one morpheme line, appended; kind is the running kind of the block. False when
+// the line fails the whole block (a surface or a reading too long). With words, a morpheme whose
+// reading does not align, or an unlisted one of kanji, still gives one record per character.
+bool append_morpheme(std::string_view line, int& kind, YomiArray& records, MecabResults* results, bool words,
+                     BlockWork& work) {
+    const std::size_t tab = surface_end(line);
+    const std::string_view surface = line.substr(0, tab);
+    if (surface.size() >= kMaxMecabSurfaceBytes) return false;
+    if (tab == std::string_view::npos || tab + 1 >= line.size()) return true;
+    split_features(line.substr(tab + 1), work.fields);
+    if (work.fields.size() < kUnlistedFields) return true;
+    kind = morpheme_kind(work.fields, surface, kind);
+    if (work.fields.size() == kUnlistedFields) {
+        if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
+        return true;
+    }
+    if (work.fields[7].size() > kMaxMecabReadingBytes) return false;
+    work.reading.assign(work.fields[7]);
+    katakana_to_hiragana(work.reading);
+    const YomiArray* aligned = results ? results->known_alignment(surface, work.reading) : nullptr;
+    if (aligned == nullptr) {
+        const int n = align_reading(work.reading, surface, work.aligned, results != nullptr && results->word_shares());
+        work.aligned.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.aligned.size()))));
+        if (results != nullptr) results->keep_alignment(surface, work.reading, work.aligned);
+        aligned = &work.aligned;
+    }
+    if (words && aligned->size() * 2 != surface.size()) {
+        append_unaligned_word(surface, work.reading, kind, records);
+        return true;
+    }
+    for (std::size_t i = 0; i < aligned->size(); ++i) {
+        records.push_back((*aligned)[i]);
+        records.back().kind = i == 0 ? kind : kContinuationKind;
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+        records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? morpheme_details(work.fields) : 0;
+    }
+    return true;
+}
+
+// Whether the records stand one for one with the text's two-byte characters; anything else (a
+// skipped morpheme, single-byte text, the block of another text of the same length) would pair
+// kinds and readings with the wrong characters.
+bool records_spell(const YomiArray& records, std::string_view text) {
+    if (records.size() != text.size() / 2) return false;
+    std::size_t at = 0;
+    for (const YomiData& record : records) {
+        if (at > text.size() || text.substr(at, record.surface.size()) != record.surface) return false;
+        at += record.surface.size();
+    }
+    return at == text.size();
+}
+
 // A block into records (parse_mecab_results), with the alignments of the run's earlier blocks when
 // results are given; as parse_mecab_words when words is set.
 bool parse_block(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records,
@@ -349,60 +408,15 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
     records.clear();
     count = 0;
     int kind = 0;
-    YomiArray work;
-    std::vector<std::string_view> fields;
-    std::string reading;
+    BlockWork work;
     for (const std::string_view line : lines) {
         if (line == "EOS") break;
-        const std::size_t tab = surface_end(line);
-        const std::string_view surface = line.substr(0, tab);
-        if (surface.size() >= kMaxMecabSurfaceBytes) {
+        if (!append_morpheme(line, kind, records, results, words, work)) {
             records.clear();
             return false;
         }
-        if (tab == std::string_view::npos || tab + 1 >= line.size()) continue;
-        split_features(line.substr(tab + 1), fields);
-        if (fields.size() < kUnlistedFields) continue;
-        kind = morpheme_kind(fields, surface, kind);
-        if (fields.size() == kUnlistedFields) {
-            if (!append_unlisted_word(surface, kind, records) && words) {
-                append_unaligned_word(surface, {}, kind, records);
-            }
-            continue;
-        }
-        if (fields[7].size() > kMaxMecabReadingBytes) {
-            records.clear();
-            return false;
-        }
-        reading.assign(fields[7]);
-        katakana_to_hiragana(reading);
-        const YomiArray* aligned = results ? results->known_alignment(surface, reading) : nullptr;
-        if (aligned == nullptr) {
-            const int n = align_reading(reading, surface, work, results != nullptr && results->word_shares());
-            work.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.size()))));
-            if (results != nullptr) results->keep_alignment(surface, reading, work);
-            aligned = &work;
-        }
-        if (words && aligned->size() * 2 != surface.size()) {
-            append_unaligned_word(surface, reading, kind, records);
-            continue;
-        }
-        for (std::size_t i = 0; i < aligned->size(); ++i) {
-            records.push_back((*aligned)[i]);
-            records.back().kind = i == 0 ? kind : kContinuationKind;
-            records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
-            records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? morpheme_details(fields) : 0;
-        }
     }
-    // The records must stand one for one with the text's two-byte characters; anything else (a
-    // skipped morpheme, single-byte text, the block of another text of the same length) would pair
-    // kinds and readings with the wrong characters.
-    bool spelled = records.size() == text.size() / 2;
-    std::size_t at = 0;
-    for (std::size_t i = 0; spelled && i < records.size(); at += records[i++].surface.size()) {
-        spelled = at <= text.size() && text.substr(at, records[i].surface.size()) == records[i].surface;
-    }
-    if (!spelled || at != text.size()) {
+    if (!records_spell(records, text)) {
         records.clear();
         return false;
     }

@@ -255,49 +255,43 @@ void declare_cp932_output(std::string& document) {
     document.insert(after_version(document, end), " encoding=\"" + std::string(kOutputEncodingName) + "\"");
 }
 
-bool ruby_pass(const std::string& read_path, const std::string& output_path, AnnotationRun& run) {
+namespace {
+
+// Once per process: the speech library, without which the reading goes on alone, and the log's
+// header.
+void load_speech_library_once(AnnotationRun& run) {
+    if (run.aitalk_loaded) return;
+    load_aitalk(aitalk_dictionary_folder(), run.program_dir.empty() ? platform::programDir() : run.program_dir);
+    run.aitalk_loaded = true;
+    if (run.log_path.empty() || run.log_header_written) return;
+    run.log_header_written = true;
+    append_to_log(run,
+                  ";全単語の仮名変換結果\n"
+                  ";yomi= はAITalkによる読みがルビと異なる場合の読み文字列です。\n"
+                  ";yomi=NOT_FOUND はルビとAITalkの読みの対応付け失敗です。\n"
+                  ";AITalkによる読みとルビが一致した場合はyomiはありません。\n");
+}
+
+// The correction dictionary of the input's folder, through the temporary dictionary.
+void load_corrections(const AnnotationRun& run, const std::string& read_path) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_regular_file(read_path, ec)) {
-        platform::showMessage("Error", u8c(u8"ファイルが見つかりません"));
-        return false;
-    }
-    run.total_lines = count_lines(read_path);
-
-    // The speech library is tried once per process; without it the reading goes on alone.
-    if (!run.aitalk_loaded) {
-        load_aitalk(aitalk_dictionary_folder(),
-                    run.program_dir.empty() ? platform::programDir() : run.program_dir);
-        run.aitalk_loaded = true;
-        if (!run.log_path.empty() && !run.log_header_written) {
-            run.log_header_written = true;
-            append_to_log(run,
-                          ";全単語の仮名変換結果\n"
-                          ";yomi= はAITalkによる読みがルビと異なる場合の読み文字列です。\n"
-                          ";yomi=NOT_FOUND はルビとAITalkの読みの対応付け失敗です。\n"
-                          ";AITalkによる読みとルビが一致した場合はyomiはありません。\n");
-        }
-    }
-
     const fs::path folder = run.input_folder.empty() ? fs::path(read_path).parent_path() : run.input_folder;
-    const fs::path temp_dictionary =
-        (run.work_folder.empty() ? folder : run.work_folder) / kTempDictionaryName;
+    const fs::path temp_dictionary = (run.work_folder.empty() ? folder : run.work_folder) / kTempDictionaryName;
     if (prepare_correction_dictionary(folder, temp_dictionary) >= 0) {
         load_correction_dictionary(temp_dictionary.string());
     }
+}
 
-    apply_settings_file(run);
-    run.original_ruby_level0 = run.mode != AnnotationMode::HIRAGANA && run.settings.original_ruby_level0;
-
+// The walk over the document and its outputs: the annotated document and, for a UTF-8 document,
+// the list of its replaced characters. False after a message.
+bool annotate_document(const std::string& read_path, const std::string& output_path, AnnotationRun& run) {
     std::string document;
     try {
         document = platform::readFile(read_path);
     } catch (const platform::FileError& e) {
         platform::showMessage("Error", e.what());
-        release_dictionaries();
         return false;
     }
-
     DocumentWalk out(run, [&run](std::string& segment) {
         process_markup_line(segment, run.word_flag, run.mode, run.original_ruby_level0, run, nullptr);
     });
@@ -305,13 +299,11 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
     std::string stop_message;
     if (!paragraph_walk(document, out, utf8_document, stop_message)) {
         platform::showMessage("Error", stop_message);
-        release_dictionaries();
         return false;
     }
     declare_cp932_output(out.text);
     std::printf(u8c(u8"%d 行目 / %d 行\n"), run.total_lines, run.total_lines);
     std::fflush(stdout);
-
     try {
         platform::writeFileAtomic(output_path, out.text);
         if (utf8_document) {
@@ -320,13 +312,29 @@ bool ruby_pass(const std::string& read_path, const std::string& output_path, Ann
         }
     } catch (const platform::FileError& e) {
         platform::showMessage("Error", e.what());
-        release_dictionaries();
         return false;
     }
     report_long_runs(run);
     if (run.mode == AnnotationMode::HIRAGANA) report_kept_kanji(out.text, run.log_path, stderr);
-    release_dictionaries();
     return true;
+}
+
+}  // namespace
+
+bool ruby_pass(const std::string& read_path, const std::string& output_path, AnnotationRun& run) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(read_path, ec)) {
+        platform::showMessage("Error", u8c(u8"ファイルが見つかりません"));
+        return false;
+    }
+    run.total_lines = count_lines(read_path);
+    load_speech_library_once(run);
+    load_corrections(run, read_path);
+    apply_settings_file(run);
+    run.original_ruby_level0 = run.mode != AnnotationMode::HIRAGANA && run.settings.original_ruby_level0;
+    const bool ok = annotate_document(read_path, output_path, run);
+    release_dictionaries();
+    return ok;
 }
 
 }  // namespace yomi

@@ -718,9 +718,19 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             r.reading = m.reading;
             continue;
         }
+        // A counter after a numeral that no counter row holds, which the matcher read as the noun
+        // alone (七|戦 いくさ), reads as MeCab reads the counter (せん); the numeral rules' readings
+        // stand (三本 ぼん, 二〇日 か).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        if (suffix_morpheme && begins_mecab_morpheme(m) && morpheme_kind == kKindNumeral && before >= 0 &&
+            is_kanji_numeral(out[before].surface) && alone && *alone == r.reading &&
+            !dictionaries().dictionary_index.find(out[before].surface + r.surface) &&
+            dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
+            r.reading = m.reading;
+            continue;
+        }
         // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
         // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
-        const auto alone = dictionaries().dictionary_index.find(r.surface);
         const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
         bool inflecting = !voiced_part &&
                           (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
@@ -1522,6 +1532,27 @@ bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const Yomi
     return word.kind == kKindPrefix ? word.chars == 1 : (is_noun_kind(word.kind) && word.own_chars >= 3);
 }
 
+// Record i lies in the hiragana that open a word of the main dictionary of hiragana and then
+// kanji (うがい薬, ぬか漬け), which the matcher read whole, as the dictionary reads it: no word break
+// of the matcher's stands between the word's records, and the word opens the matcher's run.
+bool in_matched_word(const YomiArray& out, int n, int i) {
+    int a = i;
+    while (a > 0 && !out[a - 1].surface.empty()) --a;
+    int f = a;  // the first kanji
+    while (f < n && is_hiragana_char(out[f].surface)) ++f;
+    if (f <= i || f - a < 2 || f >= n || sjis_char_class(out[f].surface) != kClassKanji) return false;
+    std::string text;
+    std::string reading;
+    for (int e = a; e < n && !out[e].surface.empty() && e - a < 8; ++e) {
+        text += out[e].surface;
+        reading += out[e].reading;
+        if (e < f) continue;
+        const auto value = dictionaries().dictionary_index.find(text);
+        if (value && plain_reading(*value) == with_u_for_prolonged(reading)) return true;
+    }
+    return false;
+}
+
 // Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
 // after it is its suffix (2センチはば, 5キロさき).
 bool unit_in_katakana(const Morpheme& m) {
@@ -1785,6 +1816,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             };
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
+            } else if (p.kana && k.own_kana && (p.chars == 1 || k.own_chars == 1) && in_matched_word(out, n, i)) {
+                // MeCab cut kana of one character out of a word of kana and kanji that the matcher read
+                // whole (う|が|い|薬 for うがい薬): the matcher's word stands.
+                want = 0;
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)

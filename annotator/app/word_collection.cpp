@@ -127,53 +127,39 @@ void collect_reference_words(AnnotationRun& run, const YomiArray& records, int n
     }
 }
 
-void collect_word_list(AnnotationRun& run, YomiArray& records, int n, const YomiArray& mecab, int mecab_count) {
-    if (run.word_list_path.empty() || n < 2) return;
-    const std::size_t count = std::min(static_cast<std::size_t>(n), records.size());
-    const std::size_t mecab_records = std::min(static_cast<std::size_t>(std::max(mecab_count, 0)), mecab.size());
+namespace {
 
-    // The records take the particle kind of the MeCab records they pair with, in order.
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < count && j < mecab_records; ++i) {
-        if (records[i].surface.empty()) continue;
-        if (mecab[j].kind == kParticleKind) records[i].kind = kParticleKind;
-        ++j;
+// A record of the word being built: ー read as う in a kanji's reading, a hiragana read as itself.
+void add_to_word(WordInProgress& word, YomiData& record) {
+    if (record.kind == kParticleKind) word.particle = true;
+    const int char_class = sjis_char_class(record.surface);
+    if (char_class == kClassKanji) replace_prolonged_mark(record.reading);
+    else if (char_class == kClassHiragana) record.reading = record.surface;
+    word.text += record.surface;
+    word.reading += record.reading;
+    if (word.previous && ruby_char_class(word.previous->surface) == kClassKanji) word.split_reading += '_';
+    word.split_reading += record.reading;
+    if (!word.particle) {
+        word.stem += record.surface;
+        word.stem_reading += record.reading;
     }
+    word.previous = &record;
+}
 
-    std::vector<RecordedWord> recorded;
-    WordInProgress word;
-    for (std::size_t i = 0; i <= count; ++i) {
-        if (i < count && !is_word_boundary(records[i])) {
-            YomiData& record = records[i];
-            if (record.kind == kParticleKind) word.particle = true;
-            const int char_class = sjis_char_class(record.surface);
-            if (char_class == kClassKanji) replace_prolonged_mark(record.reading);
-            else if (char_class == kClassHiragana) record.reading = record.surface;
-            word.text += record.surface;
-            word.reading += record.reading;
-            if (word.previous && ruby_char_class(word.previous->surface) == kClassKanji) word.split_reading += '_';
-            word.split_reading += record.reading;
-            if (!word.particle) {
-                word.stem += record.surface;
-                word.stem_reading += record.reading;
-            }
-            word.previous = &record;
-            continue;
-        }
-        if (word.text.empty()) continue;
-        const int first_class = sjis_char_class(word.text);
-        const bool kana_or_kanji =
-            first_class == kClassKanji || first_class == kClassHiragana || first_class == kClassKatakana;
-        if (kana_or_kanji && sjis_char_class(word.split_reading) != kClassFullwidthAlnum &&
-            recorded.size() < kMaxRecordedWords && word.stem.size() >= 2 && word.fits()) {
-            std::string line = word.stem_reading + '\t' + word.stem + '\t' + word.split_reading;
-            if (line.size() <= kMaxWordLineBytes) {
-                recorded.push_back({std::move(line), word.text, word.split_reading, word.stem.size()});
-            }
-        }
-        word.clear();
+// A word of kana or kanji with a stem of two bytes or more is recorded, up to the segment's limit.
+void record_word(const WordInProgress& word, std::vector<RecordedWord>& recorded) {
+    const int first_class = sjis_char_class(word.text);
+    const bool kana_or_kanji = first_class == kClassKanji || first_class == kClassHiragana || first_class == kClassKatakana;
+    if (!kana_or_kanji || sjis_char_class(word.split_reading) == kClassFullwidthAlnum ||
+        recorded.size() >= kMaxRecordedWords || word.stem.size() < 2 || !word.fits()) {
+        return;
     }
+    std::string line = word.stem_reading + '\t' + word.stem + '\t' + word.split_reading;
+    if (line.size() <= kMaxWordLineBytes) recorded.push_back({std::move(line), word.text, word.split_reading, word.stem.size()});
+}
 
+// The lines of the recorded words, each with its neighbours' text and split readings.
+void write_recorded_words(AnnotationRun& run, const std::vector<RecordedWord>& recorded) {
     for (std::size_t k = 0; k < recorded.size(); ++k) {
         const RecordedWord* before = k > 0 ? &recorded[k - 1] : nullptr;
         const RecordedWord* after = k + 1 < recorded.size() ? &recorded[k + 1] : nullptr;
@@ -191,6 +177,35 @@ void collect_word_list(AnnotationRun& run, YomiArray& records, int n, const Yomi
         run.all_words_lines += line;
         if (belongs_to_word_list(w, k)) run.word_list_lines += line;
     }
+}
+
+}  // namespace
+
+void collect_word_list(AnnotationRun& run, YomiArray& records, int n, const YomiArray& mecab, int mecab_count) {
+    if (run.word_list_path.empty() || n < 2) return;
+    const std::size_t count = std::min(static_cast<std::size_t>(n), records.size());
+    const std::size_t mecab_records = std::min(static_cast<std::size_t>(std::max(mecab_count, 0)), mecab.size());
+
+    // The records take the particle kind of the MeCab records they pair with, in order.
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < count && j < mecab_records; ++i) {
+        if (records[i].surface.empty()) continue;
+        if (mecab[j].kind == kParticleKind) records[i].kind = kParticleKind;
+        ++j;
+    }
+
+    std::vector<RecordedWord> recorded;
+    WordInProgress word;
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (i < count && !is_word_boundary(records[i])) {
+            add_to_word(word, records[i]);
+            continue;
+        }
+        if (word.text.empty()) continue;
+        record_word(word, recorded);
+        word.clear();
+    }
+    write_recorded_words(run, recorded);
 }
 
 }  // namespace yomi

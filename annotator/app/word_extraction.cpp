@@ -284,29 +284,17 @@ void word_bracket_form(std::string_view word, std::string_view reading, std::str
     close_run();
 }
 
-bool write_word_documents(const std::string& sorted_path, const std::string& output_path) {
-    std::string text;
-    if (!read_text(sorted_path, text)) {
-        platform::showMessage("Error", u8c(u8"Input ファイルが見つかりません"));
-        return false;
-    }
-    const bool kanji_only = fs::path(output_path).filename().string().starts_with("Kanji");
-    const std::string bracket_path = platform::replaceExtension(output_path, u8c(u8"_括弧書き.txt"));
-    const fs::path dictionary_path = fs::path(output_path).parent_path() / "DictionaryData.txt";
+namespace {
 
+// What write_word_documents writes, gathered group by group.
+struct WordOutputs {
     std::string words;
     std::string brackets;
     std::string dictionary;
     std::vector<std::string> documents{word_document_header()};
 
-    // The group being gathered: its key, its chosen line (the first with the longest field 3).
-    bool in_group = false;
-    std::string group_key;
-    std::vector<std::string> chosen;
-    std::string chosen_line;
-    int group_lines = 0;
-    auto write_group = [&] {
-        if (!in_group) return;
+    // A group of the word list, by its chosen line and that line's fields.
+    void add_group(const std::vector<std::string>& chosen, const std::string& chosen_line) {
         words += chosen_line + "\n";
         std::string markup;
         std::string readings;
@@ -316,15 +304,46 @@ bool write_word_documents(const std::string& sorted_path, const std::string& out
         word_bracket_form(chosen[3], chosen[4], bracket);
         brackets += bracket + "\n";
         if (chosen[1].size() >= 4) dictionary += chosen[1] + "\t" + chosen[2] + "\n";
-    };
+    }
 
+    void begin_next_document() {
+        documents.back() += word_document_footer();
+        documents.push_back(word_document_header());
+    }
+
+    bool write(const std::string& sorted_path, const std::string& output_path) const {
+        if (!write_pass_output(sorted_path, output_path, words)) return false;
+        for (std::size_t d = 0; d < documents.size(); ++d) {
+            if (!write_pass_output(sorted_path, word_document_path(output_path, static_cast<int>(d + 1)), documents[d])) {
+                return false;
+            }
+        }
+        const std::string bracket_path = platform::replaceExtension(output_path, u8c(u8"_括弧書き.txt"));
+        const fs::path dictionary_path = fs::path(output_path).parent_path() / "DictionaryData.txt";
+        return write_pass_output(sorted_path, bracket_path, brackets) &&
+               write_pass_output(sorted_path, dictionary_path.string(), dictionary);
+    }
+};
+
+}  // namespace
+
+bool write_word_documents(const std::string& sorted_path, const std::string& output_path) {
+    std::string text;
+    if (!read_text(sorted_path, text)) {
+        platform::showMessage("Error", u8c(u8"Input ファイルが見つかりません"));
+        return false;
+    }
+    const bool kanji_only = fs::path(output_path).filename().string().starts_with("Kanji");
+    WordOutputs out;
+    // The group being gathered: its key, its chosen line (the first with the longest field 3).
+    bool in_group = false;
+    std::string group_key;
+    std::vector<std::string> chosen;
+    std::string chosen_line;
+    int group_lines = 0;
     std::size_t count = 0;
     for (const std::string& line : platform::splitLines(text)) {
-        ++count;
-        if (count % kLinesPerWordDocument == 0) {
-            documents.back() += word_document_footer();
-            documents.push_back(word_document_header());
-        }
+        if (++count % kLinesPerWordDocument == 0) out.begin_next_document();
         std::vector<std::string> fields = split_fields(line);
         if (fields.size() < 5) continue;
         if (kanji_only && !has_kanji(fields[1])) continue;
@@ -340,24 +359,16 @@ bool write_word_documents(const std::string& sorted_path, const std::string& out
             }
             continue;
         }
-        write_group();
+        if (in_group) out.add_group(chosen, chosen_line);
         in_group = true;
         group_key = key;
         group_lines = 1;
         chosen = std::move(fields);
         chosen_line = line;
     }
-    write_group();
-    documents.back() += word_document_footer();
-
-    if (!write_pass_output(sorted_path, output_path, words)) return false;
-    for (std::size_t d = 0; d < documents.size(); ++d) {
-        if (!write_pass_output(sorted_path, word_document_path(output_path, static_cast<int>(d + 1)), documents[d])) {
-            return false;
-        }
-    }
-    return write_pass_output(sorted_path, bracket_path, brackets) &&
-           write_pass_output(sorted_path, dictionary_path.string(), dictionary);
+    if (in_group) out.add_group(chosen, chosen_line);
+    out.documents.back() += word_document_footer();
+    return out.write(sorted_path, output_path);
 }
 
 }  // namespace yomi

@@ -16,17 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReportFiles : public ::testing::Test {
-protected:
-    std::string write(const fs::path& path, const std::string& text) {
+TEST(CounterReadings, DictionaryLinesOfEachNumeralAndTheTablePath) {
+    testing_support::ScratchFolder scratch_{"counter_readings"};
+    const auto write = [](const fs::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
-    }
-    std::string read(const fs::path& path) { return platform::readFile(path); }
-    testing_support::ScratchFolder scratch_{"counter_readings"};
-};
-
-TEST_F(ReportFiles, CounterReadings) {
+    };
     std::string line = "本,ほん";
     for (const char* r : {"いっぽん", "にほん", "さんぼん", "よんほん", "ごほん", "ろっぽん", "ななほん", "はっぽん",
                           "きゅうほん", "じゅっぽん", "ひゃっぽん", "せんぼん", "まんぼん", "なんぼん"}) {
@@ -34,7 +29,7 @@ TEST_F(ReportFiles, CounterReadings) {
     }
     const std::string table = write(scratch_.path() / "counters.csv", "counter,reading\n" + line + "\n");
     ASSERT_TRUE(yomi::convert_counter_readings(table));
-    const std::string out = read(scratch_.path() / "counters.txt");
+    const std::string out = platform::readFile(scratch_.path() / "counters.txt");
     EXPECT_TRUE(out.starts_with("ＮＵＭ本\tＮＵＭほん\n一本\tいっ_ぽん\n二本\tに_ほん\n")) << out;
     EXPECT_TRUE(out.ends_with("何本\tなん_ぼん\n")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 15);

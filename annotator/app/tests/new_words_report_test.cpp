@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/files.h"
@@ -14,17 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReportFiles : public ::testing::Test {
-protected:
-    std::string write(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    std::string read(const fs::path& path) { return platform::readFile(path); }
+TEST(NewWordsReport, DisagreeingStretchesWithTheBrailleReading) {
     testing_support::ScratchFolder scratch_{"new_words_report"};
-};
-
-TEST_F(ReportFiles, NewWordsReport) {
     yomi::AnnotationRun run;
     run.word_surfaces = {"今日", "は", "雨", "です", "♯Ｍ", "ね"};
     run.word_readings = {"きょう", "は", "あま", "です", "x", "ね"};
@@ -32,12 +22,12 @@ TEST_F(ReportFiles, NewWordsReport) {
     run.reference_words = {"きょう", "わ", "あめ", "です", "１２", "ね"};
     const std::string input = scratch_ / "doc.ndmx";
     ASSERT_TRUE(yomi::write_new_words_report(input, run));
-    EXPECT_EQ(read(scratch_.path() / "doc_newWords.txt"), "雨\tあめ\n１２\t１２\n");
+    EXPECT_EQ(platform::readFile(scratch_.path() / "doc_newWords.txt"), "雨\tあめ\n１２\t１２\n");
 
     // Reference words running out end the report.
     run.reference_words = {"きょう"};
     ASSERT_TRUE(yomi::write_new_words_report(input, run));
-    EXPECT_EQ(read(scratch_.path() / "doc_newWords.txt"), "");
+    EXPECT_EQ(platform::readFile(scratch_.path() / "doc_newWords.txt"), "");
 }
 
 }  // namespace
