@@ -689,10 +689,15 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     bool agreed = false;
     bool okurigana_held = false;
     bool person_name_continues = false;
+    bool agreed_taken = false;  // a record of MeCab's word took MeCab's reading by the dictionary's word
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
+        // MeCab's word before this suffix took MeCab's reading over a word of the matcher's that
+        // reaches into the suffix (沿|岸部 そ きしべ under 沿岸|部): the suffix takes MeCab's too.
+        const bool after_taken_word = agreed_taken && m.kind == kContinuationKind && begins_mecab_morpheme(m);
+        if (m.kind != kContinuationKind || begins_mecab_morpheme(m)) agreed_taken = false;
         if (m.kind != kContinuationKind) {
             suffix_morpheme = false;
         } else if (begins_mecab_morpheme(m)) {
@@ -729,6 +734,10 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
         if (suffix_morpheme && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
             (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
+            r.reading = m.reading;
+            continue;
+        }
+        if (after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
             r.reading = m.reading;
             continue;
         }
@@ -783,6 +792,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                                 : person_name_continues;
         person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
         if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
+        agreed_taken = agreed_taken || agreed;
     }
 }
 
