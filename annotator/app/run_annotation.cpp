@@ -1522,6 +1522,27 @@ bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const Yomi
     return word.kind == kKindPrefix ? word.chars == 1 : (is_noun_kind(word.kind) && word.own_chars >= 3);
 }
 
+// Record i lies in the hiragana that open a word of the main dictionary of hiragana and then
+// kanji (うがい薬, ぬか漬け), which the matcher read whole, as the dictionary reads it: no word break
+// of the matcher's stands between the word's records, and the word opens the matcher's run.
+bool in_matched_word(const YomiArray& out, int n, int i) {
+    int a = i;
+    while (a > 0 && !out[a - 1].surface.empty()) --a;
+    int f = a;  // the first kanji
+    while (f < n && is_hiragana_char(out[f].surface)) ++f;
+    if (f <= i || f - a < 2 || f >= n || sjis_char_class(out[f].surface) != kClassKanji) return false;
+    std::string text;
+    std::string reading;
+    for (int e = a; e < n && !out[e].surface.empty() && e - a < 8; ++e) {
+        text += out[e].surface;
+        reading += out[e].reading;
+        if (e < f) continue;
+        const auto value = dictionaries().dictionary_index.find(text);
+        if (value && plain_reading(*value) == with_u_for_prolonged(reading)) return true;
+    }
+    return false;
+}
+
 // Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
 // after it is its suffix (2センチはば, 5キロさき).
 bool unit_in_katakana(const Morpheme& m) {
@@ -1785,6 +1806,10 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             };
             if (okurigana_of(result, mecab, j - 1 - p.chars, p.chars, r.surface)) {
                 want = -1;  // the okurigana of the word before: てあらい, not てあら い
+            } else if (p.kana && k.own_kana && (p.chars == 1 || k.own_chars == 1) && in_matched_word(out, n, i)) {
+                // MeCab cut kana of one character out of a word of kana and kanji that the matcher read
+                // whole (う|が|い|薬 for うがい薬): the matcher's word stands.
+                want = 0;
             } else if (k.kind == kKindParticle && (r.surface == "は" || r.surface == "へ") && r.reading == r.surface &&
                 after_particle_wa(out, i)) {
                 want = 1;  // no particle after the particle は: a kana word begins (彼わ へへっと)
