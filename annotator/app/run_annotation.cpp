@@ -718,9 +718,19 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             r.reading = m.reading;
             continue;
         }
+        // A counter after a numeral that no counter row holds, which the matcher read as the noun
+        // alone (七|戦 いくさ), reads as MeCab reads the counter (せん); the numeral rules' readings
+        // stand (三本 ぼん, 二〇日 か).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        if (suffix_morpheme && begins_mecab_morpheme(m) && morpheme_kind == kKindNumeral && before >= 0 &&
+            is_kanji_numeral(out[before].surface) && alone && *alone == r.reading &&
+            !dictionaries().dictionary_index.find(out[before].surface + r.surface) &&
+            dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
+            r.reading = m.reading;
+            continue;
+        }
         // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
         // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
-        const auto alone = dictionaries().dictionary_index.find(r.surface);
         const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
         bool inflecting = !voiced_part &&
                           (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
