@@ -1009,6 +1009,16 @@ int morae(std::string_view reading) {
     return count;
 }
 
+// The kanji, read so, is a native noun of three morae or more (南 みなみ, 紫 むらさき: the word the
+// kanji is alone, or its native reading, not a Sino-Japanese one).
+bool native_part(std::string_view kanji, std::string_view reading) {
+    const std::string plain = with_u_for_prolonged(std::string(reading));
+    const auto& d = dictionaries();
+    if (morae(plain) < 3 || d.onyomi_index.has_pair(kanji, plain)) return false;
+    const auto alone = d.dictionary_index.find(kanji);
+    return (alone && plain_reading(*alone) == plain) || d.kunyomi_index.has_pair(kanji, plain);
+}
+
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
 // 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
 // dictionary of two characters or more each, the middle tried first. A division stands where the
@@ -1025,6 +1035,7 @@ public:
     // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
     // took 内 for a suffix of 智).
     void divide(int from, int to) {
+        if (to - from == 3) divide_native(from, to);
         if (to - from < 4) return;
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
@@ -1204,6 +1215,27 @@ private:
         if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
         if (word(from, from + 3) || word(from + 1, to)) return;
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
+    }
+
+    // Divides a compound of three kanji whose first kanji is a native noun of three morae or more
+    // before a Sino-Japanese word of two, each of its kanji read in its Sino-Japanese reading (南半球
+    // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
+    // (畑仕事 はたけしごと, 柱時計 はしらどけい).
+    void divide_native(int from, int to) {
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION) {
+                return;
+            }
+        }
+        if (!native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
+        std::string rest;
+        for (int c = from + 1; c < to; ++c) {
+            const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
+            if (!dictionaries().onyomi_index.has_pair(mecab_[c].surface, reading)) return;
+            rest += mecab_[c].surface;
+        }
+        if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
     }
 
     // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
