@@ -776,6 +776,7 @@ bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
 // Verbs, adjectives and auxiliaries: words with an inflected ending.
 bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdjective || k == kKindAuxiliary; }
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
+constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
 struct Morpheme {
@@ -1238,6 +1239,14 @@ private:
         if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
     }
 
+    // MeCab record at lies inside one of MeCab's place names (名詞,固有名詞,地域), not at its start.
+    bool inside_place_name(int at) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        return mecab_[first].kind == kKindPlaceName;
+    }
+
     // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
     bool only_suffixes(int from, int to) const {
         for (int c = from; c < to; ++c) {
@@ -1302,8 +1311,10 @@ private:
         if (right_kana.empty()) return false;
         // The right part begins with its own first kana, or with its voiced form (かぶしき がいしゃ).
         if (begins_with_kana(out_[pos_[at]].reading, right_kana.substr(0, 2))) return true;
-        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there).
-        if (with_u_for_prolonged(readings(from, at)) == left_kana) return true;
+        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there);
+        // not so in one of MeCab's place names, whose parts read otherwise are no words of their own
+        // (瀬戸内海 せとないかい, not せと with 内海 うちうみ).
+        if (with_u_for_prolonged(readings(from, at)) == left_kana && !inside_place_name(at)) return true;
         const std::string ours = readings(from, to);
         const std::string theirs = with_u_for_prolonged(ours);
         if (theirs.size() != left_kana.size() + right_kana.size() || !theirs.starts_with(left_kana) ||
