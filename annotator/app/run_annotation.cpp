@@ -628,6 +628,20 @@ void take_mecab_spread(YomiArray& out, int a, int count, const YomiArray& mecab,
             whole += mecab[j + c].reading;
         }
         if (!divides) out[a + k].reading = whole;
+        // A share that begins with the う lengthening the share before it (枕草子 まくら|のそ|うし)
+        // gives that う to the share before, where the long-vowel step sees it: no reading of the
+        // kanji begins there.
+        for (int c = k + 1; c < e && divides; ++c) {
+            std::string& share = out[a + c].reading;
+            std::string& previous = out[a + c - 1].reading;
+            if (share.size() > 2 && share.starts_with("う") && previous.size() >= 2 &&
+                lengthens_u(std::string_view(previous).substr(previous.size() - 2)) &&
+                !is_known_share_reading(out[a + c].surface, share, normalized, d.onyomi_index, d.kunyomi_index,
+                                        d.bunmyakuizon_index, d.unit_table_index)) {
+                previous += "う";
+                share.erase(0, 2);
+            }
+        }
         k = e;
     }
 }
@@ -675,10 +689,15 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
     bool agreed = false;
     bool okurigana_held = false;
     bool person_name_continues = false;
+    bool agreed_taken = false;  // a record of MeCab's word took MeCab's reading by the dictionary's word
     for (int i = 0; i < n && j < mecab_count; ++i) {
         YomiData& r = out[i];
         if (r.surface.empty()) continue;
         const YomiData& m = mecab[j++];
+        // MeCab's word before this suffix took MeCab's reading over a word of the matcher's that
+        // reaches into the suffix (沿|岸部 そ きしべ under 沿岸|部): the suffix takes MeCab's too.
+        const bool after_taken_word = agreed_taken && m.kind == kContinuationKind && begins_mecab_morpheme(m);
+        if (m.kind != kContinuationKind || begins_mecab_morpheme(m)) agreed_taken = false;
         if (m.kind != kContinuationKind) {
             suffix_morpheme = false;
         } else if (begins_mecab_morpheme(m)) {
@@ -718,9 +737,23 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             r.reading = m.reading;
             continue;
         }
+        if (after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
+            r.reading = m.reading;
+            continue;
+        }
+        // A counter after a numeral that no counter row holds, which the matcher read as the noun
+        // alone (七|戦 いくさ), reads as MeCab reads the counter (せん); the numeral rules' readings
+        // stand (三本 ぼん, 二〇日 か).
+        const auto alone = dictionaries().dictionary_index.find(r.surface);
+        if (suffix_morpheme && begins_mecab_morpheme(m) && morpheme_kind == kKindNumeral && before >= 0 &&
+            is_kanji_numeral(out[before].surface) && alone && *alone == r.reading &&
+            !dictionaries().dictionary_index.find(out[before].surface + r.surface) &&
+            dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
+            r.reading = m.reading;
+            continue;
+        }
         // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
         // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
-        const auto alone = dictionaries().dictionary_index.find(r.surface);
         const bool voiced_part = suffix_morpheme && alone && is_voiced_form(r.reading, *alone);
         bool inflecting = !voiced_part &&
                           (morpheme_kind == kKindVerb || morpheme_kind == kKindSuruVerb ||
@@ -759,6 +792,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
                                 : person_name_continues;
         person_name_continues = person && !(j == mecab_count || begins_mecab_morpheme(mecab[j]));
         if (inflecting || lone_noun || agreed || person) r.reading = m.reading;
+        agreed_taken = agreed_taken || agreed;
     }
 }
 
@@ -1117,6 +1151,10 @@ public:
         YomiArray given;
         for (std::size_t p = 2; p + 2 < reading.size(); p += 2) {
             if (reading.compare(p, 2, "の") != 0) continue;
+            // A の that a long vowel or a small kana follows is inside a name (伊能 いのー), not
+            // between two: no reading begins with either.
+            const std::string_view next = std::string_view(reading).substr(p + 2, 2);
+            if (next == "ー" || is_small_kana(next)) continue;
             for (int pass = 0; pass < 2; ++pass) {
                 int at = from + 1;
                 YomiArray left;
@@ -1996,9 +2034,32 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         if (morpheme >= 0) previous_morpheme = morpheme;
         previous_surface = r.surface;
     }
+    // A kana read ー draws out the vowel before it and begins no word (もーっ, not も ーっ).
+    for (std::size_t k = 1; k < result.size(); ++k) {
+        if (result[k].surface.empty() && result[k].reading == " " && k + 1 < result.size() &&
+            is_hiragana_char(result[k + 1].surface) && result[k + 1].reading.starts_with("ー")) {
+            result.erase(result.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
     out = std::move(result);
     return static_cast<int>(out.size());
 }
+
+namespace {
+
+// Record i, a kana of a word in kana, begins the second half of a part of two to four kana said
+// twice (うと|うと, うよ|うよ): its う begins the part again and lengthens nothing.
+bool begins_repeated_part(const YomiArray& out, int n, int i) {
+    const auto kana = [&](int k) { return k >= 0 && k < n && is_hiragana_char(out[k].surface) && out[k].surface.size() == 2; };
+    for (int k = 2; k <= 4; ++k) {
+        bool same = true;
+        for (int c = 0; c < k && same; ++c) same = kana(i - k + c) && kana(i + c) && out[i - k + c].surface == out[i + c].surface;
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word) {
     int j = 0;
@@ -2043,10 +2104,29 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             // or a kanji read う (小売り こうり); a kanji whose share of a word read whole is う
             // (今日 きょ_う) still lengthens.
             if (i == 0 || r.reading.size() != 2) continue;
+            if (begins_repeated_part(out, n, i)) continue;
             const int own_class = sjis_char_class(r.surface);
             if (own_class == kClassHiragana && sjis_char_class(out[i - 1].surface) == kClassKanji) continue;
             // A kana う that begins a word (の|うち) or ends a verb (おも|う, ぬ|う, おお|う) is a
             // kana of its own; only the volitional ending lengthens across a morpheme (もどろ|う).
+            // An exclamation drawn out before its っ (もうっ) is one word that MeCab cuts into も and
+            // the verb うっ: a verb needs what follows it, so one before a mark or the end is none.
+            int after = i + 1;
+            while (after < n && out[after].surface.empty()) ++after;
+            int next = after + 1;
+            while (next < n && out[next].surface.empty()) ++next;
+            const int next_class = next < n ? sjis_char_class(out[next].surface) : 0;
+            int kana_before = i - 1;
+            while (kana_before > 0 && out[kana_before].surface.empty()) --kana_before;
+            const bool drawn_out = own_class == kClassHiragana && is_hiragana_char(out[kana_before].surface) &&
+                                   out[kana_before].reading.size() == 2 && lengthens_u(out[kana_before].reading) &&
+                                   after < n && out[after].surface == "っ" && next_class != kClassKanji &&
+                                   next_class != kClassHiragana && next_class != kClassKatakana;
+            if (drawn_out) {
+                for (int b = kana_before + 1; b < i; ++b) out[b].reading.clear();  // no break inside the word
+                r.reading = "ー";
+                continue;
+            }
             if (own_class == kClassHiragana &&
                 ((begins_morpheme && morpheme_kind != kKindAuxiliary) || ends_verb)) {
                 continue;

@@ -59,6 +59,9 @@ constexpr std::array kNumeralWords{
     NumeralWord{"三々五々", "さん_さん_ご_ご", false},
     NumeralWord{"八方美人", "はっ_ぽう_び_じん", false},
     NumeralWord{"一部始終", "いち_ぶ_し_じゅう", false},
+    NumeralWord{"九九", "く_く", true},
+    NumeralWord{"二重", "に_じゅう", false},
+    NumeralWord{"四字熟語", "よ_じ_じゅく_ご", false},
     // Words that count only in some places: 一面の雪, 一面真っ白 いちめん but 一面記事 (the front page),
     // 今年一番の いちばん but 一番線 and 一番目, 一時中断 いちじ but 一時間, 一時に and 一時過ぎ (the hour).
     NumeralWord{"一面", "いち_めん", false, false, "記事 トップ 広告"},
@@ -71,7 +74,7 @@ constexpr std::array kNumeralWords{
     NumeralWord{"三つ編み", "み_つ_あ_み", false},
     NumeralWord{"三つ指", "み_つ_ゆび", false},
     NumeralWord{"八つ当たり", "や_つ_あ_た_り", false},
-    NumeralWord{"四つ割り", "よ_つ_わ_り", false},
+    NumeralWord{"四つ割り", "よ_つ_わ_り", true},
 };
 
 }  // namespace

@@ -324,7 +324,10 @@ bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
 
 // 行き after a noun is the destination ゆき (東京行きの電車, 成り行き, 先行き).
 bool destination_yuki(RecordWalk& R, std::size_t i) {
-    if (i == 0 || R[i].reading != "い" || i + 1 >= R.count() || R[i + 1].surface != "き") return false;
+    // The matcher may have read 行 as a suffix of the noun before it (館|行 ぎょう): with the
+    // okurigana き it is the verb's stem, unless the two kanji are a word (銀行 + きのう).
+    if (i == 0 || i + 1 >= R.count() || R[i + 1].surface != "き") return false;
+    if (R[i].reading != "い" && dictionaries().dictionary_index.find(R[i - 1].surface + R[i].surface)) return false;
     const int before = sjis_char_class(R[i - 1].surface);
     if (before != kClassKanji && before != kClassKatakana && before != kClassProlonged) return false;
     const std::size_t after = i + 2;
