@@ -810,6 +810,7 @@ bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
 // Verbs, adjectives and auxiliaries: words with an inflected ending.
 bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdjective || k == kKindAuxiliary; }
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
+constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 
 struct Morpheme {
@@ -1043,6 +1044,16 @@ int morae(std::string_view reading) {
     return count;
 }
 
+// The kanji, read so, is a native noun of three morae or more (南 みなみ, 紫 むらさき: the word the
+// kanji is alone, or its native reading, not a Sino-Japanese one).
+bool native_part(std::string_view kanji, std::string_view reading) {
+    const std::string plain = with_u_for_prolonged(std::string(reading));
+    const auto& d = dictionaries();
+    if (morae(plain) < 3 || d.onyomi_index.has_pair(kanji, plain)) return false;
+    const auto alone = d.dictionary_index.find(kanji);
+    return (alone && plain_reading(*alone) == plain) || d.kunyomi_index.has_pair(kanji, plain);
+}
+
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
 // 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
 // dictionary of two characters or more each, the middle tried first. A division stands where the
@@ -1059,6 +1070,7 @@ public:
     // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
     // took 内 for a suffix of 智).
     void divide(int from, int to) {
+        if (to - from == 3) divide_native(from, to);
         if (to - from < 4) return;
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
@@ -1244,6 +1256,35 @@ private:
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
     }
 
+    // Divides a compound of three kanji whose first kanji is a native noun of three morae or more
+    // before a Sino-Japanese word of two, each of its kanji read in its Sino-Japanese reading (南半球
+    // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
+    // (畑仕事 はたけしごと, 柱時計 はしらどけい).
+    void divide_native(int from, int to) {
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION) {
+                return;
+            }
+        }
+        if (!native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
+        std::string rest;
+        for (int c = from + 1; c < to; ++c) {
+            const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
+            if (!dictionaries().onyomi_index.has_pair(mecab_[c].surface, reading)) return;
+            rest += mecab_[c].surface;
+        }
+        if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+    }
+
+    // MeCab record at lies inside one of MeCab's place names (名詞,固有名詞,地域), not at its start.
+    bool inside_place_name(int at) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        return mecab_[first].kind == kKindPlaceName;
+    }
+
     // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
     bool only_suffixes(int from, int to) const {
         for (int c = from; c < to; ++c) {
@@ -1308,8 +1349,10 @@ private:
         if (right_kana.empty()) return false;
         // The right part begins with its own first kana, or with its voiced form (かぶしき がいしゃ).
         if (begins_with_kana(out_[pos_[at]].reading, right_kana.substr(0, 2))) return true;
-        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there).
-        if (with_u_for_prolonged(readings(from, at)) == left_kana) return true;
+        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there);
+        // not so in one of MeCab's place names, whose parts read otherwise are no words of their own
+        // (瀬戸内海 せとないかい, not せと with 内海 うちうみ).
+        if (with_u_for_prolonged(readings(from, at)) == left_kana && !inside_place_name(at)) return true;
         const std::string ours = readings(from, to);
         const std::string theirs = with_u_for_prolonged(ours);
         if (theirs.size() != left_kana.size() + right_kana.size() || !theirs.starts_with(left_kana) ||
