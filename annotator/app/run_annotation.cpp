@@ -1236,13 +1236,9 @@ private:
     // suffix or prefix (不可能性), nor, but for such a pair, a noun of an action, which is one word
     // with する (四捨五入). Names divide by their readings (divide_name).
     void divide_in_halves(int from, int to) {
-        if (to - from != 4 || mecab_[from].kind == kKindPersonName) return;
-        for (int c = from; c < to; ++c) {
-            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
-                out_[pos_[c]].origin == ReadingOrigin::CORRECTION ||
-                (c > from && mecab_[c].extra_values[kMorphemeStartValue] == 1)) {
-                return;
-            }
+        if (to - from != 4 || mecab_[from].kind == kKindPersonName || !kanji_read_alone(from, to)) return;
+        for (int c = from + 1; c < to; ++c) {
+            if (mecab_[c].extra_values[kMorphemeStartValue] == 1) return;  // one of MeCab's words
         }
         const auto word = [&](int a, int b) {
             std::string text;
@@ -1261,13 +1257,7 @@ private:
     // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
     // (畑仕事 はたけしごと, 柱時計 はしらどけい).
     void divide_native(int from, int to) {
-        for (int c = from; c < to; ++c) {
-            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
-                out_[pos_[c]].origin == ReadingOrigin::CORRECTION) {
-                return;
-            }
-        }
-        if (!native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
+        if (!kanji_read_alone(from, to) || !native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
         std::string rest;
         for (int c = from + 1; c < to; ++c) {
             const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
@@ -1275,6 +1265,17 @@ private:
             rest += mecab_[c].surface;
         }
         if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+    }
+
+    // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
+    bool kanji_read_alone(int from, int to) const {
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // MeCab record at lies inside one of MeCab's place names (名詞,固有名詞,地域), not at its start.
