@@ -30,6 +30,22 @@ inline constexpr int kJoiningFormDetail = 32;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 
+// Groups of kinds as the reading adjustments and the word breaks ask for them.
+// MeCab's verbs: independent, サ変, dependent (てもらう) and suffix verbs.
+inline bool is_verb_kind(int k) { return k == kKindVerb || k == kKindSuruVerb || k == kKindDependentVerb || k == 24; }
+// Words that stand on their own: nouns, verbs, adjectives, adverbs, pre-nouns, interjections, prefixes.
+inline bool is_independent_kind(int k) {
+    return (k >= 1 && k <= 5) || k == 7 || k == 9 || k == 10 || k == 11 || k == 13 || k == 16 ||
+           k == 17 || k == 19 || k == 20 || k == 21;
+}
+// Words after which the next independent word begins a phrase of its own.
+inline bool ends_phrase_kind(int k) {
+    return (k >= 13 && k <= 20) || k == 22 || k == 23 || k == 24 || k == 26;
+}
+inline bool is_noun_kind(int k) { return k >= 1 && k <= 5; }
+// Verbs, adjectives and auxiliaries: words with an inflected ending.
+inline bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdjective || k == kKindAuxiliary; }
+
 // The kind of a morpheme from its feature fields (0 part of speech, 1-3 sub-classes, 4 conjugation
 // type, ...) and surface, given the running kind after the previous line. A part of speech that no
 // rule names keeps the previous kind.

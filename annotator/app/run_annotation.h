@@ -39,29 +39,6 @@ bool fixed_kanji_ruby(std::string& segment, std::string_view previous, std::stri
 // Joins adjacent numeral rubies (and 〇 between them) into one ruby, in place.
 void merge_numeral_rubies(std::string& text);
 
-// The reading adjustments of the matcher's records: particles は / へ paired with a MeCab particle
-// (or ending a conjunction or greeting: または, こんにちは, or glued by MeCab to a kana word with ー)
-// read わ / え, unless nothing before them ends a word or a small kana or ー follows (へへっ, はっと);
-// and a う lengthening a u- or o-row kana becomes ー, except one that begins a character's reading
-// (食う, 小売り, 湖 みず|うみ).
-// Kanji records of a verb or adjective, or of a lone one-kanji noun, take MeCab's reading; readings
-// settled by the user's corrections or a rule (ReadingOrigin), a kanji with 々 and the voiced form
-// of a compound's kanji (ブドウ畑 ばたけ) stay.
-// With whole_where_undivided (the ruby document, which has no word breaks to find), a run of kanji of
-// one MeCab morpheme whose reading does not divide into readings of its kanji stays whole on its
-// first kanji where the matcher read the word whole.
-void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count,
-                         bool whole_where_undivided = false);
-// A segment that follows a Latin word and opens with a suffix kanji standing alone reads it as the
-// suffix (ing形 けい).
-void read_suffix_after_latin_word(YomiArray& out, int n);
-// follows_word: a word ends just before the segment (else は or へ opening it is no particle).
-void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool follows_word = true);
-// Word breaks as a transcriber writes them, from MeCab's morphemes: a break before a word after a
-// particle, an inflected word or an adverb, before a dependent verb after て, between the parts of a
-// compound noun; none inside a noun with する or a compound verb. Gives the new record count.
-int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
-
 // Writes records first..n-1 as markup (ruby, separators, plain text; kana in the kana mode, where
 // the numeral rules of the kana document run first and rubies are not grouped, since the kana
 // document keeps only their readings).

@@ -91,6 +91,7 @@ int halfwidth_kana_class(std::string_view text);
 // ---- Predicates ----
 
 bool starts_with(std::string_view text, std::string_view prefix);
+inline bool is_hiragana_char(std::string_view text) { return sjis_char_class(text) == kClassHiragana; }
 bool is_fullwidth_digit(std::string_view text);  // ０-９ at the start
 // Non-empty, an even number of bytes, and every two-byte unit of class 1.
 bool is_all_kanji(std::string_view text);

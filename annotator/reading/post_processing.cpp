@@ -27,7 +27,7 @@ bool is_one_of(std::string_view s, std::initializer_list<std::string_view> list)
 
 bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "sv; }
 
-bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
+bool is_kanji(std::string_view s) { return sjis_char_class(s) == kClassKanji; }
 
 bool is_correction(const YomiData& d) { return d.origin == ReadingOrigin::CORRECTION; }
 
@@ -422,167 +422,247 @@ void append_log(std::string_view text, const YomiArray& records, std::string_vie
     }
 }
 
-}  // namespace
+// ---- The rules of the main loop, tried in this order on the record at i. ----
 
-void post_processing(std::string_view text, YomiArray& records, std::string_view log_path,
-                     const DictIndex* dictionary) {
-    for (auto& r : records) {
-        if (r.reading.empty() && sjis_char_class(r.surface) == 2) r.reading = r.surface;
+// The place of the main loop: the walk, the current record's index and the run's count (which the
+// rules keep up to date when they remove a record), and the class of the record that closed the
+// previous step.
+struct PostStep {
+    RecordWalk& R;
+    std::size_t i;
+    std::size_t count;
+    int& remembered_class;
+    const DictIndex* dictionary;  // the main dictionary, when given
+    const DictIndex* kunyomi;     // with the main dictionary only
+};
+
+// What a rule leaves of the step: the next rule, or the end of the step without its closing (the
+// rule moved the walk on itself, or left it at a record to be looked at again).
+enum class StepEnd { GO_ON, ENDED };
+using PostRule = StepEnd (*)(PostStep&);
+
+// 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後 ごふんご,
+// written without a space.
+StepEnd time_suffix(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i < 2 || (R[i].surface != "前"sv && R[i].surface != "後"sv) || is_correction(R[i]) ||
+        !(i + 1 == s.count || !is_kanji(R[i + 1].surface))) {
+        return StepEnd::GO_ON;
     }
-    // Trailing word boundaries and blanks go; a character of the text never does, not even one whose
-    // reading is empty because its neighbour carries the reading of both (今日 きょう_).
+    const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
+    if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
+                  (j > 1 && R[j - 1].surface == "時"sv && R[j].surface == "間"sv))) {
+        settle(R[i], R[i].surface == "前"sv ? "まえ" : "ご");
+        R[i].reading_source = 1;
+        if (j + 1 < i && is_boundary(R[i - 1])) {
+            R.erase(i - 1);
+            --s.i;
+            --s.count;
+        }
+    }
+    return StepEnd::GO_ON;
+}
+
+// The repetition mark joins the kanji before it and, unread, repeats its reading. An empty reading
+// is no unread mark: the kanji before it carries the reading of a whole word (代々木公園
+// よよぎこうえん).
+StepEnd repetition_mark(PostStep& s) {
+    RecordWalk& R = s.R;
+    if (s.i == 0 || R[s.i].surface != "々"sv || sjis_char_class(R[s.i].reading) == kClassHiragana ||
+        R[s.i].reading.empty() || is_correction(R[s.i])) {
+        return StepEnd::GO_ON;
+    }
+    if (is_boundary(R[s.i - 1])) {
+        R.erase(s.i - 1);
+        --s.i;
+        --s.count;
+    }
+    if (s.i > 0 && is_kanji(R[s.i - 1].surface) && !is_correction(R[s.i - 1])) {
+        settle(R[s.i], R[s.i - 1].reading);
+        R[s.i - 1].origin = ReadingOrigin::RULE;
+        if (s.dictionary != nullptr) {
+            repeat_as_in_word(R, s.i, *s.dictionary);
+            s.count = R.count();
+        }
+    }
+    return StepEnd::GO_ON;
+}
+
+// A decimal point before a kanji digit read as a digit keeps a space after it.
+StepEnd space_after_decimal_point(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 1 < s.count && i > 0 && (R[i].surface == "．"sv || R[i].surface == "."sv) && R[i].reading == "."sv &&
+        is_kanji(R[i + 1].surface) && R[i + 1].reading.size() == 1 && R[i + 1].reading[0] >= '0' &&
+        R[i + 1].reading[0] <= '9') {
+        R.advance();
+        R.insert_current(boundary_record());
+        R.advance();
+        s.remembered_class = kClassOther;
+        return StepEnd::ENDED;
+    }
+    return StepEnd::GO_ON;
+}
+
+// A word space before a prolonged-sound mark or a small kana tears a word apart.
+StepEnd no_space_inside_word(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 1 < s.count && i > 0 && is_boundary(R[i]) && cannot_begin_word(R[i + 1].surface) &&
+        is_letter(R[i - 1].surface)) {
+        R.erase(i);
+        return StepEnd::ENDED;
+    }
+    return StepEnd::GO_ON;
+}
+
+// A lone hiragana (a particle) joins the word before it.
+StepEnd lone_hiragana(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 1 < s.count && is_boundary(R[i]) && sjis_char_class(R[i + 1].surface) == kClassHiragana &&
+        R[i + 1].surface != "し"sv &&
+        (i + 2 == s.count || is_boundary(R[i + 2]) || is_one_of(R[i + 2].surface, {"。", "．", "、", "，"}))) {
+        R.erase(i);
+        return StepEnd::ENDED;
+    }
+    return StepEnd::GO_ON;
+}
+
+// A kanji read from its neighbours: in context (read_in_context), 度 after a numeral ど, 分 of a
+// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, and the voiced
+// second part of a compound after a native noun of one kanji (丸印 まるじるし).
+StepEnd kanji_from_neighbours(PostStep& s) {
+    RecordWalk& R = s.R;
+    if (!is_kanji(R[s.i].surface) || is_correction(R[s.i])) return StepEnd::GO_ON;
+    const std::size_t i = s.i;
+    read_in_context(R, i);
+    if (R[i].surface == "度"sv && R[i].reading == "たび"sv && is_numeral_before(R, i)) settle(R[i], "ど");
+    if (R[i].surface == "分"sv && R[i].reading != "ぶん"sv && is_fraction(R, i)) settle(R[i], "ぶん");
+    if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
+    if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
+    if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
+    std::size_t noun = 0;
+    if (const std::string voiced = voiced_second_part(R, i, s.kunyomi, noun); !voiced.empty()) {
+        settle(R[i], voiced);
+        if (noun + 1 < i) {
+            R.erase(noun + 1);
+            --s.i;
+            s.count = R.count();
+        }
+    }
+    return StepEnd::GO_ON;
+}
+
+// 何 read なん (reads_nan), the native prefix 小 こ joined to its word, and 一日 of a month ついたち.
+StepEnd nan_ko_tsuitachi(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (R[i].surface == "何"sv && !is_correction(R[i]) && reads_nan(R, i, s.dictionary)) settle(R[i], "なん");
+    if (R[i].surface == "小"sv && !is_correction(R[i]) && native_small_prefix(R, i)) {
+        settle(R[i], "こ");
+        if (i + 1 < s.count && is_boundary(R[i + 1])) {
+            R.erase(i + 1);
+            --s.count;
+        }
+    }
+    if (R[i].surface == "一"sv && !is_correction(R[i]) && first_of_month(R, i)) {
+        settle(R[i], "つい");
+        settle(R[next_letter(R, i)], "たち");
+    }
+    return StepEnd::GO_ON;
+}
+
+// No space after a numeral: the counter or unit after it joins the number.
+StepEnd no_space_after_numeral(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 1 < s.count && is_boundary(R[i + 1]) &&
+        (is_numeral(R[i].surface) || (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv))) {
+        R.erase(i + 1);
+        --s.count;
+    }
+    return StepEnd::GO_ON;
+}
+
+// A counter after 〇, １, ３, ６ or a number ending in tens or hundreds changes its first kana
+// (いっぽん, さんぼん, じゅっぽん).
+StepEnd counter_sound(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i > 0 && is_p_counter(R[i].surface) && !is_correction(R[i]) &&
+        (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
+        change_counter_sound(R[i - 1], R[i]);
+    }
+    return StepEnd::GO_ON;
+}
+
+// 畑 after a katakana word of two or more characters: one word, read ばたけ.
+StepEnd hatake_after_katakana(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 4 >= s.count || sjis_char_class(R[i].surface) != kClassKatakana) return StepEnd::GO_ON;
+    std::size_t j = i + 1;
+    while (j < s.count && (sjis_char_class(R[j].surface) == kClassKatakana || R[j].surface == "ー"sv)) ++j;
+    if (j - i >= 2 && j + 1 < s.count && is_boundary(R[j]) && R[j + 1].surface == "畑"sv &&
+        R[j + 1].reading == "はたけ"sv && !is_correction(R[j + 1])) {
+        while (R.index() < j) R.advance();
+        R.erase(j);
+        settle(R[j], "ばたけ");
+        R.advance();
+        s.remembered_class = kClassKanji;
+        return StepEnd::ENDED;
+    }
+    return StepEnd::GO_ON;
+}
+
+// １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
+StepEnd hitori_futari(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i + 1 < s.count && s.remembered_class != kClassFullwidthAlnum && (R[i].surface == "１"sv || R[i].surface == "２"sv) &&
+        R[i + 1].surface == "人"sv && R[i + 1].reading == "にん"sv && !is_correction(R[i + 1])) {
+        settle(R[i], R[i].surface == "１"sv ? "ひと" : "ふた");
+        settle(R[i + 1], "り");
+        R[i].reading_source = 1;
+        R[i + 1].reading_source = 1;
+        if (i + 3 < s.count && is_boundary(R[i + 2]) && R[i + 3].surface == "分"sv) R.erase(i + 2);
+    }
+    return StepEnd::GO_ON;
+}
+
+constexpr PostRule kPostRules[] = {
+    time_suffix,           repetition_mark,        space_after_decimal_point, no_space_inside_word,
+    lone_hiragana,         kanji_from_neighbours,  nan_ko_tsuitachi,          no_space_after_numeral,
+    counter_sound,         hatake_after_katakana,  hitori_futari,
+};
+
+// The closing of a step: the class of the record is remembered, a reading of one byte or ♯ is
+// fixed, and the walk moves on.
+void close_step(PostStep& s) {
+    RecordWalk& R = s.R;
+    s.remembered_class = sjis_char_class(R[s.i].surface);
+    if (R[s.i].reading.size() <= 1 || R[s.i].reading == "♯"sv) R[s.i].reading_source = 1;
+    R.advance();
+}
+
+// Every record with hiragana and no reading reads as itself; trailing word boundaries and blanks go,
+// but a character of the text never does, not even one whose reading is empty because its
+// neighbour carries the reading of both (今日 きょう_).
+void prepare_records(YomiArray& records) {
+    for (auto& r : records) {
+        if (r.reading.empty() && sjis_char_class(r.surface) == kClassHiragana) r.reading = r.surface;
+    }
     while (!records.empty() && is_blank_record(records, records.size() - 1) &&
            (records.back().surface.empty() || records.back().surface == " "sv)) {
         records.pop_back();
     }
+}
 
-    read_fixed_numeral_words(records);
-    const DictIndex* kunyomi = dictionary != nullptr ? &dictionaries().kunyomi_index : nullptr;
-
-    RecordWalk R(records);
-    int remembered_class = 0;
-    while (!R.at_end()) {
-        std::size_t i = R.index();
-        std::size_t count = R.count();
-
-        // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
-        // ごふんご, written without a space.
-        if (i >= 2 && (R[i].surface == "前"sv || R[i].surface == "後"sv) && !is_correction(R[i]) &&
-            (i + 1 == count || !is_kanji(R[i + 1].surface))) {
-            const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
-            if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
-                          (j > 1 && R[j - 1].surface == "時"sv && R[j].surface == "間"sv))) {
-                settle(R[i], R[i].surface == "前"sv ? "まえ" : "ご");
-                R[i].reading_source = 1;
-                if (j + 1 < i && is_boundary(R[i - 1])) {
-                    R.erase(i - 1);
-                    --i;
-                    --count;
-                }
-            }
-        }
-
-        // The repetition mark joins the kanji before it and, unread, repeats its reading. An empty
-        // reading is no unread mark: the kanji before it carries the reading of a whole word
-        // (代々木公園 よよぎこうえん).
-        if (i > 0 && R[i].surface == "々"sv && sjis_char_class(R[i].reading) != 2 && !R[i].reading.empty() &&
-            !is_correction(R[i])) {
-            if (is_boundary(R[i - 1])) {
-                R.erase(i - 1);
-                --i;
-                --count;
-            }
-            if (i > 0 && is_kanji(R[i - 1].surface) && !is_correction(R[i - 1])) {
-                settle(R[i], R[i - 1].reading);
-                R[i - 1].origin = ReadingOrigin::RULE;
-                if (dictionary != nullptr) {
-                    repeat_as_in_word(R, i, *dictionary);
-                    count = R.count();
-                }
-            }
-        }
-
-        if (i + 1 < count) {
-            // A decimal point before a kanji digit read as a digit keeps a space after it.
-            if (i > 0 && (R[i].surface == "．"sv || R[i].surface == "."sv) && R[i].reading == "."sv &&
-                is_kanji(R[i + 1].surface) && R[i + 1].reading.size() == 1 &&
-                R[i + 1].reading[0] >= '0' && R[i + 1].reading[0] <= '9') {
-                R.advance();
-                R.insert_current(boundary_record());
-                R.advance();
-                remembered_class = 0;
-                continue;
-            }
-            // A word space before a prolonged-sound mark or a small kana tears a word apart.
-            if (i > 0 && is_boundary(R[i]) && cannot_begin_word(R[i + 1].surface) && is_letter(R[i - 1].surface)) {
-                R.erase(i);
-                continue;
-            }
-            // A lone hiragana (a particle) joins the word before it.
-            if (is_boundary(R[i]) && sjis_char_class(R[i + 1].surface) == 2 &&
-                R[i + 1].surface != "し"sv &&
-                (i + 2 == count || is_boundary(R[i + 2]) ||
-                 is_one_of(R[i + 2].surface, {"。", "．", "、", "，"}))) {
-                R.erase(i);
-                continue;
-            }
-        }
-
-        if (is_kanji(R[i].surface) && !is_correction(R[i])) {
-            read_in_context(R, i);
-            if (R[i].surface == "度"sv && R[i].reading == "たび"sv && is_numeral_before(R, i)) settle(R[i], "ど");
-            if (R[i].surface == "分"sv && R[i].reading != "ぶん"sv && is_fraction(R, i)) settle(R[i], "ぶん");
-            if (R[i].surface == "御"sv && honorific_o(R, i, kunyomi)) settle(R[i], "お");
-            if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
-            if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
-            std::size_t noun = 0;
-            if (const std::string voiced = voiced_second_part(R, i, kunyomi, noun); !voiced.empty()) {
-                settle(R[i], voiced);
-                if (noun + 1 < i) {
-                    R.erase(noun + 1);
-                    --i;
-                    count = R.count();
-                }
-            }
-        }
-        if (R[i].surface == "何"sv && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
-        if (R[i].surface == "小"sv && !is_correction(R[i]) && native_small_prefix(R, i)) {
-            settle(R[i], "こ");
-            if (i + 1 < count && is_boundary(R[i + 1])) {
-                R.erase(i + 1);
-                --count;
-            }
-        }
-        if (R[i].surface == "一"sv && !is_correction(R[i]) && first_of_month(R, i)) {
-            settle(R[i], "つい");
-            settle(R[next_letter(R, i)], "たち");
-        }
-
-        // No space after a numeral: the counter or unit after it joins the number.
-        if (i + 1 < count && is_boundary(R[i + 1]) &&
-            (is_numeral(R[i].surface) ||
-             (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv))) {
-            R.erase(i + 1);
-            --count;
-        }
-
-        if (i > 0 && is_p_counter(R[i].surface) && !is_correction(R[i]) &&
-            (is_one_of(R[i - 1].surface, {"〇", "１", "３", "６"}) || ends_tens_or_hundreds(R, i))) {
-            change_counter_sound(R[i - 1], R[i]);
-        }
-
-        // 畑 after a katakana word of two or more characters: one word, read ばたけ.
-        if (i + 4 < count && sjis_char_class(R[i].surface) == 3) {
-            std::size_t j = i + 1;
-            while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー"sv)) ++j;
-            if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑"sv &&
-                R[j + 1].reading == "はたけ"sv && !is_correction(R[j + 1])) {
-                while (R.index() < j) R.advance();
-                R.erase(j);
-                settle(R[j], "ばたけ");
-                R.advance();
-                remembered_class = 1;
-                continue;
-            }
-        }
-
-        // １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
-        if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１"sv || R[i].surface == "２"sv) &&
-            R[i + 1].surface == "人"sv && R[i + 1].reading == "にん"sv && !is_correction(R[i + 1])) {
-            settle(R[i], R[i].surface == "１"sv ? "ひと" : "ふた");
-            settle(R[i + 1], "り");
-            R[i].reading_source = 1;
-            R[i + 1].reading_source = 1;
-            if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分"sv) R.erase(i + 2);
-        }
-
-        remembered_class = sjis_char_class(R[i].surface);
-        if (R[i].reading.size() <= 1 || R[i].reading == "♯"sv) R[i].reading_source = 1;
-        R.advance();
-    }
-    records = R.finish();
-
-    // No space before a sentence-final なぁ or ねぇ.
+// The rules at the run's end: no space before a sentence-final なぁ or ねぇ; a final し after two
+// kanji is the verb する, a word of its own.
+void close_run(YomiArray& records) {
     std::size_t count = records.size();
     if (count >= 4 && is_boundary(records[count - 3]) &&
         ((records[count - 2].surface == "な"sv && records[count - 1].surface == "ぁ"sv) ||
@@ -590,7 +670,6 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         records.erase(records.end() - 3);
         count = records.size();
     }
-    // A final し after two kanji is the verb する: it becomes a word of its own.
     if (count >= 3 && records[count - 1].surface == "し"sv && is_kanji(records[count - 2].surface) &&
         is_kanji(records[count - 3].surface)) {
         records.push_back(records[count - 1]);
@@ -598,7 +677,27 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         records[count - 1].surface.clear();
         records[count - 1].reading = " ";
     }
+}
 
+}  // namespace
+
+void post_processing(std::string_view text, YomiArray& records, std::string_view log_path,
+                     const DictIndex* dictionary) {
+    prepare_records(records);
+    read_fixed_numeral_words(records);
+    const DictIndex* kunyomi = dictionary != nullptr ? &dictionaries().kunyomi_index : nullptr;
+    RecordWalk R(records);
+    int remembered_class = kClassOther;
+    while (!R.at_end()) {
+        PostStep step{R, R.index(), R.count(), remembered_class, dictionary, kunyomi};
+        bool ended = false;
+        for (const PostRule rule : kPostRules) {
+            if ((ended = rule(step) == StepEnd::ENDED)) break;
+        }
+        if (!ended) close_step(step);
+    }
+    records = R.finish();
+    close_run(records);
     if (!log_path.empty()) append_log(text, records, log_path);
 }
 

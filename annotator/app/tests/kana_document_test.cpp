@@ -7,6 +7,7 @@
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/reading_adjustments.h"
 #include "annotator/app/run_annotation.h"
 
 namespace yomi {

@@ -9,6 +9,8 @@
 
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/markup_line.h"
+#include "annotator/app/reading_adjustments.h"
+#include "annotator/app/word_breaks.h"
 #include "annotator/reading/dictionaries.h"
 
 namespace yomi {

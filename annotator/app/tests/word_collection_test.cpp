@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotator/app/annotation_run.h"
+#include "annotator/app/reading_adjustments.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/matching_entry.h"

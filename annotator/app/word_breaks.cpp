@@ -1,0 +1,1534 @@
+// Word breaks as a transcriber writes them, from MeCab's morphemes: the morphemes of a segment
+// with what the rules ask of them, the divisions of compound nouns and names, and the rules that
+// decide, where a morpheme begins, whether a word break stands before it.
+#include "annotator/app/word_breaks.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "annotator/app/morpheme_kinds.h"
+#include "annotator/app/reading_adjustments.h"
+#include "annotator/reading/char_classes.h"
+#include "annotator/reading/dictionaries.h"
+#include "annotator/reading/kana_alignment.h"
+#include "annotator/reading/matching_entry.h"
+#include "annotator/reading/numerals.h"
+
+namespace yomi {
+namespace {
+
+constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
+constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
+constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
+
+struct Morpheme {
+    int kind = 0;
+    int chars = 0;
+    bool kanji = false;     // holds a kanji
+    bool katakana = true;   // only katakana and ー
+    bool prolonged = true;  // only ー: MeCab cut the lengthening of a kana word off it (にゃ|ー)
+    bool kana = true;       // only kana and ー
+    bool kanji_only = true;
+    int own_chars = 0;      // its characters before a suffix that MeCab joined to it (客|向け: 1)
+    bool own_kana = true;   // its own characters only kana and ー (ちの|小)
+    bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
+    int details = 0;        // kMorphemeDetailsValue of its first record
+    std::string text;
+};
+
+// Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
+// verb's suffix (お|待た|せ): the two are one noun-like word, which ください stands apart from and
+// する joins.
+bool honorific_stem(const std::vector<Morpheme>& morphemes, int m) {
+    while (m > 0 && morphemes[static_cast<std::size_t>(m)].kind == 24) --m;
+    return m > 0 && morphemes[static_cast<std::size_t>(m)].kind == kKindVerb &&
+           morphemes[static_cast<std::size_t>(m) - 1].kind == kKindPrefix;
+}
+
+// The kana of morphemes [first, last) hold a part of two to four kana said twice across the boundary
+// before morpheme at (ご|とんご|とんと: ごとんごとん), as MeCab cuts a mimetic word it does not know.
+// at_start: the part said twice begins at that boundary instead (は|か|ぷかぷ: a word begins).
+bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_start = false) {
+    int first = at;
+    while (first > 0 && morphemes[static_cast<std::size_t>(first) - 1].own_kana) --first;
+    int last = at;
+    while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
+    if (first == at || last == at) return false;
+    std::string run;
+    std::size_t boundary = 0;
+    for (int m = first; m < last; ++m) {
+        if (m == at) boundary = run.size();
+        const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
+        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        if (mm.own_chars != mm.chars) {
+            if (m < at) return false;  // a suffix in between ends the run
+            break;
+        }
+    }
+    // The text is of two-byte kana only, so a part of k kana is 2k bytes.
+    for (std::size_t unit = 4; unit <= 8; unit += 2) {
+        for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
+            const bool covers = at_start ? b == boundary : b < boundary && boundary < b + 2 * unit;
+            if (covers && run.compare(b, unit, run, b + unit, unit) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Morpheme k is a vowel kana, perhaps with っ, that MeCab takes for an interjection, after a kana of
+// the same vowel: it lengthens the word before (わ|あっ, すいた|あ, うわ|あ).
+bool lengthening_vowel(const Morpheme& p, const Morpheme& k) {
+    if (k.kind != 20 || !p.own_kana || p.text.size() < 2) return false;
+    std::string_view vowel = k.text;
+    if (vowel.ends_with("っ")) vowel.remove_suffix(2);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kRows{{
+        {"あ", "あかさたなはまやらわがざだばぱぁゃゎ"}, {"い", "いきしちにひみりぎじぢびぴぃ"},
+        {"う", "うくすつぬふむゆるぐずづぶぷぅゅ"}, {"え", "えけせてねへめれげぜでべぺぇ"},
+        {"お", "おこそとのほもよろをごぞどぼぽぉょ"}}};
+    const std::string_view last = std::string_view(p.text).substr(p.text.size() - 2);
+    for (const auto& [v, row] : kRows) {
+        if (vowel == v) return is_char_of(last, row);
+    }
+    return false;
+}
+
+// An adverb of the mimetic shapes, in kana: a part said twice (じめじめ, きらきら) or a word of four
+// kana with っ or ん and a closing り (ゆっくり, はっきり, のんびり). Unlike an adverb such as よく or
+// もっと, it makes one verb with する, as a noun does.
+bool mimetic_adverb(const Morpheme& m) {
+    if (m.kind != kKindAdverb || !m.kana || m.text.size() < 8) return false;
+    const std::string_view text = m.text;
+    const std::size_t half = text.size() / 2;
+    if (text.size() % 4 == 0 && text.substr(0, half) == text.substr(half)) return true;
+    return text.size() == 8 && (text.substr(2, 2) == "っ" || text.substr(2, 2) == "ン" || text.substr(2, 2) == "ん" ||
+                                text.substr(2, 2) == "ッ") &&
+           (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
+}
+
+// Morpheme m is an amount: a numeral with its counter (3回), or a numeral with つ (一つ, 名詞 for
+// MeCab).
+bool counted_amount(const Morpheme& m) {
+    if (m.kind == kKindNumeral) return true;
+    if (m.text.size() < 4 || !m.text.ends_with("つ")) return false;
+    for (std::size_t p = 0; p + 2 < m.text.size(); p += 2) {
+        if (!is_kanji_numeral(std::string_view(m.text).substr(p, 2))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Prefixes of an amount that stand apart from the numeral after them.
+constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
+bool is_amount_prefix(std::string_view text) {
+    return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
+}
+
+namespace {
+
+// Compounds that MeCab holds as one word and that stay one word although their parts are words of
+// the dictionary.
+constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
+
+// MeCab's word (one line of its output) that record j belongs to: its first record, the record after
+// its last, and its text.
+struct MecabWord {
+    int first = 0;
+    int end = 0;
+    std::string text;
+};
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word{j, j, {}};
+    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    for (word.end = word.first;
+         word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
+         ++word.end) {
+        word.text += mecab[word.end].surface;
+    }
+    return word;
+}
+
+// Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
+// the first word.
+constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
+    {"そのまま", 2}, {"もう少し", 2}, {"もう一度", 2}, {"もう一回", 2}, {"ごめんください", 3},
+    {"もうすこし", 2}, {"もういちど", 2}}};
+
+// MeCab record j opens the second word of one of these phrases.
+bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    for (const auto& [phrase, chars] : kDividedWords) {
+        if (word.text == phrase) return j - word.first == chars;
+    }
+    return false;
+}
+
+// The character offsets where one of MeCab's compound nouns (生年月日, 二酸化炭素, 取扱説明書)
+// divides into words of the dictionary of two characters or more each, the middle tried first.
+// Voiced kana with their plain forms: the second part of a compound may begin voiced (かぶしき
+// がいしゃ for 会社 かいしゃ).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kVoicedKana{{
+    {"が", "か"}, {"ぎ", "き"}, {"ぐ", "く"}, {"げ", "け"}, {"ご", "こ"}, {"ざ", "さ"}, {"じ", "し"},
+    {"ず", "す"}, {"ぜ", "せ"}, {"ぞ", "そ"}, {"だ", "た"}, {"ぢ", "ち"}, {"づ", "つ"}, {"で", "て"},
+    {"ど", "と"}, {"ば", "は"}, {"び", "ひ"}, {"ぶ", "ふ"}, {"べ", "へ"}, {"ぼ", "ほ"}, {"ぱ", "は"},
+    {"ぴ", "ひ"}, {"ぷ", "ふ"}, {"ぺ", "へ"}, {"ぽ", "ほ"}}};
+
+// Nouns written in hiragana that begin with a voiced kana of their own, not voiced as the second
+// part of a compound.
+constexpr std::array<std::string_view, 4> kVoicedKanaNouns{"ごみ", "ごま", "だし", "ぶどう"};
+
+// The reading begins with kana, or with its voiced form.
+bool begins_with_kana(std::string_view reading, std::string_view kana) {
+    if (kana.empty() || reading.size() < kana.size()) return false;
+    const std::string_view first = reading.substr(0, sjis_char_len(reading, 0));
+    if (first == kana) return true;
+    for (const auto& [voiced, plain] : kVoicedKana) {
+        if (first == voiced) return plain == kana;
+    }
+    return false;
+}
+
+// The kana of a dictionary value, without its separators.
+std::string plain_reading(std::string_view value) {
+    std::string plain;
+    for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+        if (value[p] != '_' && value[p] != ' ') plain.append(value.substr(p, sjis_char_len(value, p)));
+    }
+    return plain;
+}
+
+// The reading with its ー written う, as the dictionaries write it (きょーかい → きょうかい).
+std::string with_u_for_prolonged(std::string reading) {
+    for (std::size_t p = 0; p + 1 < reading.size(); p += sjis_char_len(reading, p)) {
+        if (reading.compare(p, 2, "ー") == 0) reading.replace(p, 2, "う");
+    }
+    return reading;
+}
+
+// The morae of a reading in kana: every kana but the small ゃ, ゅ, ょ and ぁ-ぉ, which share one with
+// the kana before them.
+int morae(std::string_view reading) {
+    int count = 0;
+    for (std::size_t p = 0; p < reading.size(); p += sjis_char_len(reading, p)) {
+        const std::string_view c = reading.substr(p, sjis_char_len(reading, p));
+        if (c == " " || c == "_") continue;
+        if (!is_char_of(c, "ゃゅょぁぃぅぇぉゎャュョァィゥェォヮ")) ++count;
+    }
+    return count;
+}
+
+// The kanji, read so, is a native noun of three morae or more (南 みなみ, 紫 むらさき: the word the
+// kanji is alone, or its native reading, not a Sino-Japanese one).
+bool native_part(std::string_view kanji, std::string_view reading) {
+    const std::string plain = with_u_for_prolonged(std::string(reading));
+    const auto& d = dictionaries();
+    if (morae(plain) < 3 || d.onyomi_index.has_pair(kanji, plain)) return false;
+    const auto alone = d.dictionary_index.find(kanji);
+    return (alone && plain_reading(*alone) == plain) || d.kunyomi_index.has_pair(kanji, plain);
+}
+
+// The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
+// 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
+// dictionary of two characters or more each, the middle tried first. A division stands where the
+// records' readings agree with the parts' dictionary readings; where the matcher spread the reading of
+// the whole word over its characters otherwise (源氏物語 げん|じも|のが|たり), the readings are spread
+// again part by part.
+class CompoundDivision {
+public:
+    // pos: the out record of each MeCab record, or -1.
+    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks)
+        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks) {}
+
+    // Divides the MeCab records [from, to) of one compound: MeCab's own word boundaries first, the
+    // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
+    // took 内 for a suffix of 智).
+    void divide(int from, int to) {
+        if (to - from == 3) divide_native(from, to);
+        if (to - from < 4) return;
+        std::string whole;
+        for (int c = from; c < to; ++c) whole += mecab_[c].surface;
+        if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+        if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
+    }
+
+    // Divides the MeCab records [from, to) of one of MeCab's nouns of kanji and kana (粗大ごみ,
+    // 種子島宇宙センター): a run of two kana or more at its end or its start, all hiragana or all
+    // katakana, is a part of its own beside two kanji or more, whose run then divides as a compound
+    // of kanji does. Kanji with okurigana (ぬか漬け, 消しゴム, 木枯らし) are no such run.
+    void divide_mixed(int from, int to) {
+        const auto script = [&](int c) {
+            const int cls = sjis_char_class(mecab_[c].surface);
+            return cls == kClassProlonged ? kClassKatakana : cls;
+        };
+        const auto kanji_run = [&](int a, int b) {
+            if (b - a < 2) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != kClassKanji || pos_[c] < 0) return false;
+            }
+            return true;
+        };
+        const auto kana_run = [&](int a, int b) {
+            if (b - a < 2 || (script(a) != kClassHiragana && script(a) != kClassKatakana)) return false;
+            for (int c = a; c < b; ++c) {
+                if (script(c) != script(a) || pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            }
+            return true;
+        };
+        // Hiragana after kanji may be their okurigana (木枯らし, 木枯 こがらし): the kanji are a word of
+        // the dictionary read as the records read them. Hiragana that begin voiced are the second
+        // part of the word, voiced as such parts are (ななくさがゆ), but for the nouns written in
+        // hiragana that begin so (そだい ごみ).
+        const auto word_before_hiragana = [&](int a, int b) {
+            if (script(b) != kClassHiragana) return true;
+            std::string kana;
+            for (int c = b; c < to; ++c) kana += mecab_[c].surface;
+            const std::string_view first = std::string_view(kana).substr(0, 2);
+            const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                            [&](const auto& pair) { return pair.first == first; });
+            if (voiced && std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), kana) == kVoicedKanaNouns.end()) {
+                return false;
+            }
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            const auto value = dictionaries().dictionary_index.find(text);
+            return value && plain_reading(*value) == with_u_for_prolonged(readings(a, b));
+        };
+        int at = to;
+        while (at > from && script(at - 1) == script(to - 1)) --at;
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(from, at);
+            return;
+        }
+        at = from;
+        while (at < to && script(at) == script(from)) ++at;
+        if (kana_run(from, at) && kanji_run(at, to)) {
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            divide(at, to);
+            return;
+        }
+        divide(from, to);
+    }
+
+    // Divides the MeCab records [from, to) of a person's name read with の between the family name
+    // and the given name (源頼朝 みなもとのよりとも, 平清盛 たいらのきよもり): the の ends the family
+    // name and the given name stands apart. The division is taken where both names' readings align
+    // with their kanji, at MeCab's boundary between two names first, and only where one の of the
+    // reading divides so (not in 中大兄皇子 なかのおおえのおうじ).
+    void divide_name(int from, int to) {
+        if (to - from < 2) return;
+        const std::string reading = readings(from, to);
+        int found_at = 0;
+        std::size_t found_p = 0;
+        YomiArray family;
+        YomiArray given;
+        for (std::size_t p = 2; p + 2 < reading.size(); p += 2) {
+            if (reading.compare(p, 2, "の") != 0) continue;
+            // A の that a long vowel or a small kana follows is inside a name (伊能 いのー), not
+            // between two: no reading begins with either.
+            const std::string_view next = std::string_view(reading).substr(p + 2, 2);
+            if (next == "ー" || is_small_kana(next)) continue;
+            for (int pass = 0; pass < 2; ++pass) {
+                int at = from + 1;
+                YomiArray left;
+                YomiArray right;
+                for (; at < to; ++at) {
+                    if ((mecab_[at].extra_values[kMorphemeStartValue] == 1) == (pass == 0) &&
+                        aligned(from, at, std::string_view(reading).substr(0, p), left) &&
+                        aligned(at, to, std::string_view(reading).substr(p + 2), right)) {
+                        break;
+                    }
+                }
+                if (at == to) continue;
+                if (found_at > 0 && found_p != p) return;
+                found_at = at;
+                found_p = p;
+                family = std::move(left);
+                given = std::move(right);
+                break;
+            }
+        }
+        if (found_at == 0) return;
+        for (int c = from; c < to; ++c) {
+            out_[pos_[c]].reading = c < found_at ? family[static_cast<std::size_t>(c - from)].reading
+                                                 : given[static_cast<std::size_t>(c - found_at)].reading;
+        }
+        out_[pos_[found_at - 1]].reading += "の";
+        // The の decides where the name divides, whatever the dictionary's words said before.
+        for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
+    }
+
+private:
+    // The reading kana of the records [from, to), one part per character, when it aligns with their
+    // kanji.
+    bool aligned(int from, int to, std::string_view kana, YomiArray& parts) const {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+            text += mecab_[c].surface;
+        }
+        if (align_reading(kana, text, parts) != to - from) return false;
+        for (const YomiData& part : parts) {
+            if (part.surface.empty() || part.reading.empty()) return false;
+        }
+        return true;
+    }
+
+    // The first division of [from, to) into two dictionary words, the middle tried first, and the
+    // divisions of both parts; false when there is none.
+    bool divide_once(int from, int to, bool before_suffix) {
+        const int middle = (from + to) / 2;
+        for (int step = 0; step <= (to - from) / 2; ++step) {
+            for (int at : {middle - step, middle + step}) {
+                if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
+                // てんじ with 室内.
+                if (before_suffix && only_suffixes(at, to)) continue;
+                bool numeral = true;  // a numeral is no part of its own (50おんず)
+                for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
+                if (numeral) continue;
+                const auto left_value = part_value(from, at);
+                const auto right_value = part_value(at, to);
+                if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
+                // across MeCab's words (くびふり).
+                if (!long_enough(from, at) || !long_enough(at, to)) continue;
+                divide(from, at);
+                breaks_[static_cast<std::size_t>(pos_[at])] = true;
+                divide(at, to);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Divides one of MeCab's nouns of four kanji into two words of two where one half is a word of
+    // the dictionary and the other is not, or where both halves begin with the same kanji, each kanji
+    // read on its own (一石二鳥 いっせき にちょー, 被子植物 ひし しょくぶつ, 半信半疑 はんしん はんぎ):
+    // a word of two kanji with another pair, not a word of three with a
+    // suffix or prefix (不可能性), nor, but for such a pair, a noun of an action, which is one word
+    // with する (四捨五入). Names divide by their readings (divide_name).
+    void divide_in_halves(int from, int to) {
+        if (to - from != 4 || mecab_[from].kind == kKindPersonName || !kanji_read_alone(from, to)) return;
+        for (int c = from + 1; c < to; ++c) {
+            if (mecab_[c].extra_values[kMorphemeStartValue] == 1) return;  // one of MeCab's words
+        }
+        const auto word = [&](int a, int b) {
+            std::string text;
+            for (int c = a; c < b; ++c) text += mecab_[c].surface;
+            return dictionaries().dictionary_index.find(text).has_value();
+        };
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
+        if (word(from, from + 3) || word(from + 1, to)) return;
+        breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
+    }
+
+    // Divides a compound of three kanji whose first kanji is a native noun of three morae or more
+    // before a Sino-Japanese word of two, each of its kanji read in its Sino-Japanese reading (南半球
+    // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
+    // (畑仕事 はたけしごと, 柱時計 はしらどけい).
+    void divide_native(int from, int to) {
+        if (!kanji_read_alone(from, to) || !native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
+        std::string rest;
+        for (int c = from + 1; c < to; ++c) {
+            const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
+            if (!dictionaries().onyomi_index.has_pair(mecab_[c].surface, reading)) return;
+            rest += mecab_[c].surface;
+        }
+        if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+    }
+
+    // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
+    bool kanji_read_alone(int from, int to) const {
+        for (int c = from; c < to; ++c) {
+            if (sjis_char_class(mecab_[c].surface) != kClassKanji || pos_[c] < 0 || out_[pos_[c]].reading.empty() ||
+                out_[pos_[c]].origin == ReadingOrigin::CORRECTION) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // MeCab record at lies inside one of MeCab's place names (名詞,固有名詞,地域), not at its start.
+    bool inside_place_name(int at) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        return mecab_[first].kind == kKindPlaceName;
+    }
+
+    // The MeCab records [from, to) are suffixes of MeCab's, each beginning a morpheme of its own.
+    bool only_suffixes(int from, int to) const {
+        for (int c = from; c < to; ++c) {
+            if (mecab_[c].extra_values[kMorphemeStartValue] == 1 && mecab_[c].kind != kContinuationKind) return false;
+        }
+        return mecab_[from].extra_values[kMorphemeStartValue] == 1;
+    }
+
+    // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
+    bool long_enough(int from, int to) const {
+        const bool okurigana = sjis_char_class(mecab_[from].surface) == kClassKanji &&
+                               is_hiragana_char(mecab_[to - 1].surface);
+        return !okurigana || morae(readings(from, to)) >= 3;
+    }
+
+    // The dictionary value of the part [from, to): its word, or the word of all but its last kanji
+    // with the reading of that kanji (報知|器, 水産|省), a suffix that the word takes.
+    std::optional<std::string> part_value(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        const auto& index = dictionaries().dictionary_index;
+        if (const auto value = index.find(text)) return std::string(*value);
+        if (to - from < 3 || pos_[to - 1] < 0 || sjis_char_class(mecab_[to - 1].surface) != kClassKanji) return std::nullopt;
+        const auto head = index.find(std::string_view(text).substr(0, text.size() - mecab_[to - 1].surface.size()));
+        if (!head || out_[pos_[to - 1]].reading.empty()) return std::nullopt;
+        return std::string(*head) + "_" + out_[pos_[to - 1]].reading;
+    }
+
+    // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
+    // one of its compound nouns of four kanji or more (生年|月日), but never inside a shorter word of
+    // MeCab's (日本海|側, not 日本|海側) nor after a prefix.
+    bool may_divide_at(int at, bool before_suffix) const {
+        if (mecab_[at].extra_values[kMorphemeStartValue] == 1) {
+            int before = at - 1;
+            while (before > 0 && mecab_[before].extra_values[kMorphemeStartValue] != 1) --before;
+            return (before_suffix || mecab_[at].kind != kContinuationKind) && mecab_[before].kind != kKindPrefix;
+        }
+        if (before_suffix) return false;
+        int first = at;
+        while (first > 0 && mecab_[first].extra_values[kMorphemeStartValue] != 1) --first;
+        int last = at + 1;
+        while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
+        const int kind = mecab_[first].kind;
+        return last - first >= 4 &&
+               (kind == 1 || kind == kKindPersonName || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
+    }
+
+    std::string readings(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += out_[pos_[c]].reading;
+        return text;
+    }
+
+    // The records of [from, at) and [at, to) read as the two parts do in the dictionary; true also
+    // when their readings are spread again so that they do.
+    bool readings_agree(int from, int at, int to, std::string_view left_value, std::string_view right_value) {
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return false;
+        }
+        const std::string left_kana = plain_reading(left_value);
+        const std::string right_kana = plain_reading(right_value);
+        if (right_kana.empty()) return false;
+        // The right part begins with its own first kana, or with its voiced form (かぶしき がいしゃ).
+        if (begins_with_kana(out_[pos_[at]].reading, right_kana.substr(0, 2))) return true;
+        // The left part reads as the dictionary's word (せいねん|がっぴ, where 月日 is つきひ there);
+        // not so in one of MeCab's place names, whose parts read otherwise are no words of their own
+        // (瀬戸内海 せとないかい, not せと with 内海 うちうみ).
+        if (with_u_for_prolonged(readings(from, at)) == left_kana && !inside_place_name(at)) return true;
+        const std::string ours = readings(from, to);
+        const std::string theirs = with_u_for_prolonged(ours);
+        if (theirs.size() != left_kana.size() + right_kana.size() || !theirs.starts_with(left_kana) ||
+            !begins_with_kana(std::string_view(theirs).substr(left_kana.size()), right_kana.substr(0, 2)) ||
+            std::string_view(theirs).substr(left_kana.size() + 2) != std::string_view(right_kana).substr(2)) {
+            return false;
+        }
+        spread(from, at, left_value, std::string_view(ours).substr(0, left_kana.size()));
+        spread(at, to, right_value, std::string_view(ours).substr(left_kana.size()));
+        return true;
+    }
+
+    // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
+    // its characters; a value that does not cut it once per character leaves it whole on the first.
+    void spread(int from, int to, std::string_view value, std::string_view kana) {
+        std::vector<std::size_t> sizes;
+        std::size_t size = 0;
+        for (std::size_t p = 0; p < value.size(); p += sjis_char_len(value, p)) {
+            if (value[p] == ' ') return;
+            if (value[p] == '_') {
+                sizes.push_back(size);
+                size = 0;
+            } else {
+                size += sjis_char_len(value, p);
+            }
+        }
+        sizes.push_back(size);
+        if (sizes.size() != static_cast<std::size_t>(to - from)) sizes.assign(1, kana.size());
+        std::size_t p = 0;
+        for (int c = from; c < to; ++c) {
+            const std::size_t k = static_cast<std::size_t>(c - from);
+            const std::size_t length = k < sizes.size() ? sizes[k] : 0;
+            out_[pos_[c]].reading = std::string(kana.substr(p, length));
+            p += length;
+        }
+    }
+
+    YomiArray& out_;
+    const YomiArray& mecab_;
+    const std::vector<int>& pos_;
+    std::vector<bool>& breaks_;
+};
+
+// MeCab record j begins a suffix (名詞,接尾 after a word: 保険|証, 東京|都, 150円|台, 客|向け) that
+// the matcher reads as MeCab does: it joins the word before it, as every suffix does. A suffix read
+// otherwise may be a noun that MeCab took for one (一日中|雨, MeCab う), and keeps the matcher's break.
+bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    for (int k = j; k < mecab_count && (k == j || mecab[k].extra_values[kMorphemeStartValue] != 1); ++k) {
+        if (pos[static_cast<std::size_t>(k)] < 0 || mecab[k].reading.empty()) return false;
+        const std::string& ours = out[pos[static_cast<std::size_t>(k)]].reading;
+        if (ours != mecab[k].reading && with_u_for_prolonged(ours) != mecab[k].reading) return false;
+    }
+    return true;
+}
+
+// The length in characters of MeCab's word (one line of its output) that record j belongs to.
+int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    return word.end - word.first;
+}
+
+// MeCab record j begins a suffix of kanji (名詞,接尾) that is a noun of its own: after a particle,
+// where no suffix stands (前と|後, MeCab ご), or after a noun, read by the matcher as the word the
+// kanji is alone and not as MeCab's suffix, where the two make no word of the dictionary (一日中|雨
+// あめ, MeCab う; but せんたくもの, a word, and 2ばんせん, the suffix voiced).
+// word_kind: the kind of the word the suffix follows.
+bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
+                           int j, int word_kind) {
+    if (j == 0 || mecab[j].kind != kContinuationKind || mecab[j].extra_values[kMorphemeStartValue] != 1) return false;
+    int before = j - 1;
+    while (before > 0 && mecab[before].extra_values[kMorphemeStartValue] != 1) --before;
+    if (word_kind == kKindParticle && mecab[before].kind == kKindParticle) return true;  // also in kana: が|くんくんと
+    if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
+    // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
+    if (!is_noun_kind(word_kind)) return false;
+    std::string suffix;
+    std::string ours;
+    int end = j;
+    for (; end < mecab_count && (end == j || mecab[end].extra_values[kMorphemeStartValue] != 1); ++end) {
+        const int at = pos[static_cast<std::size_t>(end)];
+        if (at < 0 || out[at].origin == ReadingOrigin::CORRECTION) return false;
+        suffix += mecab[end].surface;
+        ours += out[at].reading;
+    }
+    std::string theirs;
+    for (int k = j; k < end; ++k) theirs += mecab[k].reading;
+    if (ours.size() < 2 || theirs.size() < 2 || begins_with_kana(ours, theirs.substr(0, 2)) ||
+        begins_with_kana(theirs, ours.substr(0, 2))) {
+        return false;
+    }
+    const auto& index = dictionaries().dictionary_index;
+    const auto alone = index.find(suffix);
+    if (!alone || plain_reading(*alone) != with_u_for_prolonged(ours)) return false;
+    int first = j - 1;
+    while (first > 0 && mecab[first].extra_values[kMorphemeStartValue] != 1) --first;
+    std::string joined;
+    for (int k = first; k < end; ++k) joined += mecab[k].surface;
+    return !index.find(joined).has_value();
+}
+
+// MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
+// verb's stem (おかけ|いたします, one verb for MeCab): it stands apart, as it does after お with a
+// stem that MeCab gives apart (おとどけ いたします).
+bool humble_verb_inside(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    if (m.kind != kKindVerb || m.text.size() < 8 || (!m.text.starts_with("お") && !m.text.starts_with("ご"))) return false;
+    if (j < 2 || mecab[j].surface != "い" || j + 2 >= mecab_count || mecab[j + 1].surface != "た" ||
+        mecab[j].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    const std::string& after = mecab[j + 2].surface;
+    return after == "し" || after == "す" || after == "さ" || after == "せ" || after == "そ";
+}
+
+// MeCab record j, inside the verb m, is the verb of coming or going after its て (やって|来る,
+// ついて|行く, one verb for MeCab): くる and いく after て stand apart, as they do after any verb's て.
+bool verb_after_te(const YomiArray& mecab, int mecab_count, int j, const Morpheme& m) {
+    // The て ends a verb's stem within the same morpheme (not the で of でき).
+    if (m.kind != kKindVerb || j < 2 || (mecab[j - 1].surface != "て" && mecab[j - 1].surface != "で") ||
+        mecab[j - 1].kind != kContinuationKind || mecab[j - 1].extra_values[kMorphemeStartValue] == 1) {
+        return false;
+    }
+    if (mecab[j].surface == "来" || mecab[j].surface == "行") return true;
+    std::string rest;
+    for (int k = j; k < mecab_count && mecab[k].kind == kContinuationKind &&
+                    mecab[k].extra_values[kMorphemeStartValue] != 1;
+         ++k) {
+        rest += mecab[k].reading;
+    }
+    // The stems and forms of くる and いく (ゆく) as MeCab cuts them.
+    static constexpr std::string_view kForms[] = {"く", "くる", "くれ", "こ", "こい", "こよ", "き",
+                                                  "い", "いく", "いけ", "いか", "いき", "いこ", "いっ",
+                                                  "ゆく", "ゆけ", "ゆか", "ゆき", "ゆこ"};
+    return std::find(std::begin(kForms), std::end(kForms), rest) != std::end(kForms);
+}
+
+// MeCab begins a word at the kanji r, inside a run of kanji, or after a particle p of its, that the
+// matcher read as one word, and reads r otherwise than the matcher (予熱 よねつ, MeCab 予|熱し あつし;
+// 一か八か いちかばちか, MeCab 八 はち): its boundary comes with a reading the matcher did not take and
+// decides nothing.
+bool misread_boundary(const YomiArray& result, const YomiData& r, const YomiData& m, const Morpheme& p) {
+    const int before = result.empty() ? kClassOther : sjis_char_class(result.back().surface);
+    if ((before != kClassKanji && !(before == kClassHiragana && p.kind == kKindParticle)) ||
+        sjis_char_class(r.surface) != kClassKanji || r.reading.empty() || m.reading.empty()) {
+        return false;
+    }
+    return with_u_for_prolonged(r.reading) != m.reading;
+}
+
+// MeCab record j is inside one of MeCab's words (not at its start, nor at a suffix of it) that the
+// main dictionary holds whole.
+bool in_dictionary_word(const YomiArray& mecab, int mecab_count, int j) {
+    if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const std::string word = mecab_word_at(mecab, mecab_count, j).text;
+    return word.size() >= 6 && dictionaries().dictionary_index.find(word).has_value();
+}
+
+// Morpheme m begins ます or です lengthened inside (ま|ー|す, で|ー|す), which MeCab does not know: the
+// ending of the word before.
+bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
+    const std::size_t k = static_cast<std::size_t>(m);
+    if (k + 2 >= morphemes.size() || (morphemes[k].text != "ま" && morphemes[k].text != "で")) return false;
+    return morphemes[k + 1].prolonged && morphemes[k + 2].text.starts_with("す");
+}
+
+// A verb in a 未然 or 連用タ接続 form that no auxiliary follows, as MeCab cuts a kana word it does
+// not know (そろ|ばん, ぶら|こ, ひとり|ぼっ|ちの): after such a form only an auxiliary or a particle
+// goes on.
+bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) ||
+        (m.details & (kIrrealisDetail | kJoiningFormDetail)) == 0) {
+        return false;
+    }
+    return next != nullptr && next->kind != kKindAuxiliary && next->kind != kKindParticle &&
+           next->kind != kKindCompoundParticle && next->kind != 24;
+}
+
+// MeCab's boundary between the kana morphemes p and k (next after k) is no word boundary but a cut
+// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん) or a filler of one
+// kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
+// stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
+bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
+    if (!p.kana || p.katakana || !k.own_kana || k.katakana) return false;
+    if (stray_irrealis(p, &k)) return true;
+    // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
+    // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
+    // filler, whatever MeCab says: 」と みんなで.)
+    if ((p.details & kFillerDetail) != 0 && p.chars == 1 && p.text != "と") return true;
+    if ((p.details & kPronounDetail) != 0) return false;
+    // A noun or an adverb in kana before such a form (ひとり|ぼっ, どん|ぶら).
+    if ((p.kind == 1 || p.kind == kKindAdverb) && stray_irrealis(k, next)) return true;
+    return p.kind == 1 && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
+}
+
+// A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
+// suffix of kanji, but no numeral.
+// A suffix in kana that MeCab joined to it ends the run (ちほー ぎんこー|どーし).
+bool compound_member(const Morpheme& m);
+// A noun of MeCab's of four characters or more, of kanji and kana (粗大ごみ, 種子島宇宙センター).
+bool mixed_noun(const Morpheme& m) {
+    if (m.kind != 1 && m.kind != 3 && m.kind != 4) return false;
+    if (m.own_chars < 4 || m.own_kanji_only || !m.kanji) return false;
+    for (std::size_t p = 0; p < 2 * static_cast<std::size_t>(m.own_chars); p += 2) {
+        const int cls = sjis_char_class(std::string_view(m.text).substr(p, 2));
+        if (cls != kClassKanji && cls != kClassHiragana && cls != kClassKatakana && cls != kClassProlonged) return false;
+    }
+    return true;
+}
+bool compound_member(const Morpheme& m) {
+    return m.own_kanji_only && ((m.kind >= 1 && m.kind <= 5) || m.kind == 8 || m.kind == kKindNaiStemNoun ||
+                                m.kind == kKindAdverbialNoun || m.kind == kKindPrefix);
+}
+
+// Morpheme m is MeCab's one particle of a case particle and a verb form (について, という,
+// を通して), written as two words.
+bool particle_with_verb(const Morpheme& m, std::string_view first) {
+    return m.kind == kKindCompoundParticle && m.chars >= 3 && (first == "に" || first == "と" || first == "を");
+}
+
+// A word of a compound noun that a transcriber writes apart: two characters or more, with a kanji
+// or in katakana. own: the word's own characters count, without the suffix MeCab joined to it (a
+// one-kanji word with its suffix, 客|向け, joins the word before it).
+bool compound_part(const Morpheme& m, bool own = false) {
+    return (own ? m.own_chars : m.chars) >= 2 && (m.kanji || m.katakana);
+}
+
+// Morpheme m is a noun of one kanji read in its native reading and not in a Sino-Japanese one
+// (顔 かお, 汗 あせ; not 損 そん): with する it is a noun and a verb, the を between them left out.
+// result: the records up to m's, m's the last with a surface.
+bool native_noun(const Morpheme& m, const YomiArray& result) {
+    if (m.kind != 1 || m.chars != 1 || !m.kanji_only || (m.details & kPronounDetail) != 0) return false;
+    auto r = result.rbegin();
+    while (r != result.rend() && r->surface.empty()) ++r;
+    if (r == result.rend() || r->surface != m.text || r->reading.empty()) return false;
+    const std::string reading = with_u_for_prolonged(r->reading);
+    const auto& d = dictionaries();
+    return d.kunyomi_index.has_pair(m.text, reading) && !d.onyomi_index.has_pair(m.text, reading);
+}
+
+// MeCab record j is the one after the 大 that opens morpheme m, a prefix or a noun of three
+// characters or more (三|大都市), after a numeral without a counter: 大 joins the numeral as its
+// suffix (3だい, the three great ...), and the word after it stands apart (3だい としけん).
+bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const YomiArray& mecab, int j) {
+    if (m < 1 || j < 1 || mecab[j - 1].surface != "大" || mecab[j - 1].extra_values[kMorphemeStartValue] != 1) return false;
+    const Morpheme& word = morphemes[static_cast<std::size_t>(m)];
+    const Morpheme& numeral = morphemes[static_cast<std::size_t>(m) - 1];
+    if (numeral.kind != kKindNumeral || numeral.own_chars != numeral.chars || !numeral.kanji_only) return false;
+    return word.kind == kKindPrefix ? word.chars == 1 : (is_noun_kind(word.kind) && word.own_chars >= 3);
+}
+
+// Record i lies in the hiragana that open a word of the main dictionary of hiragana and then
+// kanji (うがい薬, ぬか漬け), which the matcher read whole, as the dictionary reads it: no word break
+// of the matcher's stands between the word's records, and the word opens the matcher's run.
+bool in_matched_word(const YomiArray& out, int n, int i) {
+    int a = i;
+    while (a > 0 && !out[a - 1].surface.empty()) --a;
+    int f = a;  // the first kanji
+    while (f < n && is_hiragana_char(out[f].surface)) ++f;
+    if (f <= i || f - a < 2 || f >= n || sjis_char_class(out[f].surface) != kClassKanji) return false;
+    std::string text;
+    std::string reading;
+    for (int e = a; e < n && !out[e].surface.empty() && e - a < 8; ++e) {
+        text += out[e].surface;
+        reading += out[e].reading;
+        if (e < f) continue;
+        const auto value = dictionaries().dictionary_index.find(text);
+        if (value && plain_reading(*value) == with_u_for_prolonged(reading)) return true;
+    }
+    return false;
+}
+
+// Morpheme m, an amount, ends in a unit written in katakana (2センチ, 5キロ): a noun of one kanji
+// after it is its suffix (2センチはば, 5キロさき).
+bool unit_in_katakana(const Morpheme& m) {
+    if (m.text.size() < 4) return false;
+    const int last = sjis_char_class(std::string_view(m.text).substr(m.text.size() - 2));
+    return last == kClassKatakana || last == kClassProlonged;
+}
+
+// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
+bool nominal_verb(const Morpheme& m, const Morpheme* next) {
+    return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
+           next != nullptr && next->kind == kKindParticle &&
+           (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
+            next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
+}
+
+// A morpheme that can be a part of a compound noun for the count of morae: a common or proper noun
+// (not a person's name, nor a time word that merely stands beside another: らいねん はる), a noun of
+// the サ変 or ナイ kind, or such a verb's form.
+bool mora_compound_part(const Morpheme& m, const Morpheme* next) {
+    if ((m.details & kPronounDetail) != 0) return false;
+    return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == kKindSuruNoun || m.kind == kKindNaiStemNoun ||
+           nominal_verb(m, next);
+}
+
+// A noun made of a verb: a 連用 form that a particle follows, or a noun of kanji with okurigana
+// (振り, 空き, 茅葺き).
+bool verb_noun(const Morpheme& m, const Morpheme* next) {
+    if (nominal_verb(m, next)) return true;
+    if (m.kind != 1 || !m.kanji || m.own_chars < 2) return false;
+    const std::string_view own = std::string_view(m.text).substr(0, 2 * static_cast<std::size_t>(m.own_chars));
+    return sjis_char_class(own.substr(0, 2)) == kClassKanji && is_hiragana_char(own.substr(own.size() - 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The morpheme of chars MeCab records from j, the last chars records with a surface in result,
+// holds the okurigana that next_surface writes after it.
+bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int chars, std::string_view next_surface) {
+    if (j < 0 || chars <= 0) return false;
+    std::string ours;
+    std::string theirs;
+    int k = static_cast<int>(result.size());
+    for (int c = chars - 1; c >= 0; --c) {
+        do --k;
+        while (k >= 0 && result[static_cast<std::size_t>(k)].surface.empty());
+        if (k < 0 || result[static_cast<std::size_t>(k)].surface != mecab[j + c].surface) return false;
+        ours.insert(0, result[static_cast<std::size_t>(k)].reading);
+        theirs.insert(0, mecab[j + c].reading);
+    }
+    return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
+}
+
+// MeCab's morphemes of a segment, with the morpheme of each MeCab record.
+struct SegmentMorphemes {
+    std::vector<Morpheme> list;
+    std::vector<int> of_record;  // the morpheme of each MeCab record
+
+    const Morpheme& at_record(int j) const { return list[static_cast<std::size_t>(of_record[static_cast<std::size_t>(j)])]; }
+    const Morpheme* after(int m) const {
+        return static_cast<std::size_t>(m) + 1 < list.size() ? &list[static_cast<std::size_t>(m) + 1] : nullptr;
+    }
+};
+
+// The morpheme of each MeCab record: its first record's kind, its length in characters, what its
+// characters are.
+SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
+    SegmentMorphemes ms;
+    ms.of_record.resize(static_cast<std::size_t>(mecab_count));
+    for (int j = 0; j < mecab_count; ++j) {
+        if (j == 0 || mecab[j].kind != kContinuationKind) {
+            ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
+                               mecab[j].extra_values[kMorphemeDetailsValue], {}});
+        }
+        Morpheme& m = ms.list.back();
+        ++m.chars;
+        const int cls = sjis_char_class(mecab[j].surface);
+        m.kanji = m.kanji || cls == kClassKanji;
+        m.katakana = m.katakana && (cls == kClassKatakana || cls == kClassProlonged);
+        m.prolonged = m.prolonged && cls == kClassProlonged;
+        m.kana = m.kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+        m.kanji_only = m.kanji_only && cls == kClassKanji;
+        if (m.own_chars == m.chars - 1 && (m.chars == 1 || mecab[j].extra_values[kMorphemeStartValue] != 1)) {
+            ++m.own_chars;
+            m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
+            m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
+        }
+        m.text += mecab[j].surface;
+        ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
+    }
+    return ms;
+}
+
+// Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
+// kana after no 連用 form of an inflected word (ふせぐ|し|くみ), and one kana before a morpheme
+// that begins with a small kana, which no word does (が|に|ゃんにゃん, は|き|ゃっきゃっと).
+void take_kana_fragments_for_nouns(std::vector<Morpheme>& morphemes) {
+    for (std::size_t m = 0; m < morphemes.size(); ++m) {
+        Morpheme& k = morphemes[m];
+        if (!k.kana || k.katakana) continue;
+        const bool classical = (k.details & kClassicalDetail) != 0 &&
+                               !(m > 0 && is_inflecting_kind(morphemes[m - 1].kind) &&
+                                 (morphemes[m - 1].details & kContinuativeDetail) != 0);
+        const bool cut_late = k.chars == 1 && m + 1 < morphemes.size() && morphemes[m + 1].kana &&
+                              cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
+                              !morphemes[m + 1].text.starts_with("々");
+        if (classical || cut_late) k.kind = 1;
+    }
+}
+
+// The out record of each MeCab record, or -1: they pair in order, as for the particles.
+std::vector<int> pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+    for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
+        if (out[i].surface.empty()) continue;
+        if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
+        ++j;
+    }
+    return pos;
+}
+
+// The compounds of MeCab's morphemes: one of its nouns of four kanji or more, or a run of its kanji
+// nouns, prefixes and suffixes that holds more than one word, divided where their parts begin.
+void divide_compounds(CompoundDivision& division, const SegmentMorphemes& ms, int mecab_count) {
+    for (int j0 = 0; j0 < mecab_count;) {
+        int j1 = j0;
+        int words = 0;
+        int next = j0;  // where the next run may begin
+        bool single_noun = false;
+        while (j1 < mecab_count) {
+            const Morpheme& m = ms.at_record(j1);
+            // One of MeCab's nouns of kanji and kana is a compound of its own (粗大ごみ, 種子島宇宙センター).
+            if (words == 0 && mixed_noun(m)) {
+                single_noun = true;
+                ++words;
+                next = j1 + m.chars;
+                j1 += m.own_chars;
+                break;
+            }
+            if (!compound_member(m)) break;
+            single_noun = words == 0 && (m.kind == 1 || m.kind == kKindPersonName || m.kind == 3 || m.kind == 4 ||
+                                         m.kind == kKindSuruNoun || m.kind == kKindAdverbialNoun);
+            ++words;
+            next = j1 + m.chars;
+            if (!m.kanji_only) {
+                j1 += m.own_chars;
+                break;
+            }
+            j1 += m.chars;
+        }
+        if (words == 1 && single_noun && mixed_noun(ms.at_record(j0))) {
+            division.divide_mixed(j0, j1);
+        } else if (words > 1 || (words == 1 && single_noun)) {
+            division.divide(j0, j1);
+        }
+        j0 = next > j0 ? next : j0 + ms.at_record(j0).chars;
+    }
+}
+
+// A run of MeCab's names of kanji (a family name and a given name), divided where the dictionary's
+// words are.
+void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int mecab_count) {
+    for (int j0 = 0; j0 < mecab_count;) {
+        int j1 = j0;
+        while (j1 < mecab_count) {
+            const Morpheme& m = ms.at_record(j1);
+            if (m.kind != kKindPersonName || !m.kanji_only) break;
+            j1 += m.chars;
+        }
+        if (j1 > j0) division.divide_name(j0, j1);
+        j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
+    }
+}
+
+// What a rule between two morphemes decides: a word break before the morpheme, none, or the
+// matcher's choice.
+enum class Break { BREAK, JOIN, AS_MATCHED };
+
+// The place where morpheme k begins after morpheme p, as the rules between morphemes see it.
+struct BreakSite {
+    const YomiArray& out;
+    int n;
+    const YomiArray& mecab;
+    int mecab_count;
+    const SegmentMorphemes& ms;
+    const std::vector<int>& pos;
+    const std::vector<bool>& compound_break;
+    const YomiArray& result;  // the records before r, with the breaks so far
+    int i;                    // r's index in out
+    int mj;                   // r's MeCab record
+    const YomiData& r;
+    int morpheme;             // k's index
+    int previous_morpheme;    // p's index
+    const Morpheme& p;
+    const Morpheme& k;
+    const Morpheme* next;     // the morpheme after k, if any
+    std::string_view previous_surface;
+
+    // A word break ends the result.
+    bool has_break_before() const {
+        return !result.empty() && result.back().surface.empty() && result.back().reading == " ";
+    }
+    // The morpheme after k is a ー that MeCab cut off a kana word (にゃ|ー).
+    bool lengthened() const { return next != nullptr && next->prolonged; }
+    // The word before ー is an inflected word, whose ending goes on after the ー: すご|ー|い.
+    bool lengthened_inflection() const {
+        return p.prolonged && previous_morpheme > 0 && k.kana && !k.katakana &&
+               is_inflecting_kind(ms.list[static_cast<std::size_t>(previous_morpheme) - 1].kind);
+    }
+    // The morpheme before p, if any.
+    const Morpheme* before_p() const {
+        return previous_morpheme > 0 ? &ms.list[static_cast<std::size_t>(previous_morpheme) - 1] : nullptr;
+    }
+    // The morae of the compound's part before k: the records since the break before it that belong
+    // to such parts (the result's records with a surface pair with MeCab's mj - 1, mj - 2, ...).
+    int part_morae_before() const {
+        int count = 0;
+        int jj = mj - 1;
+        for (std::size_t t = result.size(); t-- > 0 && jj >= 0;) {
+            if (result[t].surface.empty()) {
+                if (result[t].reading == " " && count > 0) break;  // not the break before k
+                continue;
+            }
+            const int m = ms.of_record[static_cast<std::size_t>(jj)];
+            if (!mora_compound_part(ms.list[static_cast<std::size_t>(m)], ms.after(m))) break;
+            count += morae(result[t].reading);
+            --jj;
+        }
+        return count;
+    }
+    // The reading of k, with the suffix MeCab joined to it.
+    std::string k_reading() const {
+        std::string reading;
+        for (int c = mj; c < mj + k.chars && c < mecab_count; ++c) {
+            if (pos[static_cast<std::size_t>(c)] >= 0) reading += out[pos[static_cast<std::size_t>(c)]].reading;
+        }
+        return reading;
+    }
+};
+
+using BreakRule = std::optional<Break> (*)(const BreakSite&);
+
+// ---- The rules between morphemes, in the order they are tried: the first that speaks decides. ----
+
+// The okurigana of the word before: てあらい, not てあら い.
+std::optional<Break> okurigana_of_word_before(const BreakSite& s) {
+    if (okurigana_of(s.result, s.mecab, s.mj - s.p.chars, s.p.chars, s.r.surface)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// MeCab cut kana of one character out of a word of kana and kanji that the matcher read whole
+// (う|が|い|薬 for うがい薬): the matcher's word stands.
+std::optional<Break> kana_of_matched_word(const BreakSite& s) {
+    if (s.p.kana && s.k.own_kana && (s.p.chars == 1 || s.k.own_chars == 1) && in_matched_word(s.out, s.n, s.i)) {
+        return Break::AS_MATCHED;
+    }
+    return std::nullopt;
+}
+
+// No particle after the particle は: a kana word begins (彼わ へへっと).
+std::optional<Break> no_particle_after_wa(const BreakSite& s) {
+    if (s.k.kind == kKindParticle && (s.r.surface == "は" || s.r.surface == "へ") && s.r.reading == s.r.surface &&
+        after_particle_wa(s.out, s.i)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// Inside a kana word: ちょっと, にゃー, きゃーきゃー, わーわー, すごーく; and the ending of an
+// inflected word lengthened inside, however MeCab cut it (すご|ー|いと, いただき|ま|ー|す).
+std::optional<Break> inside_kana_word(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (cannot_begin_word(s.r.surface) || k.prolonged || (k.kana && p.kana && k.text == p.text) ||
+        said_twice_across(s.ms.list, s.morpheme) || lengthening_vowel(p, k) ||
+        (p.prolonged && k.kana && (k.chars == 1 || s.lengthened() || s.lengthened_inflection())) ||
+        lengthened_polite_ending(s.ms.list, s.morpheme)) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// A mimetic word that MeCab cut begins after a particle: わ かぷかぷ.
+std::optional<Break> mimetic_word_after_particle(const BreakSite& s) {
+    if (s.p.kind == kKindParticle && s.k.own_kana && said_twice_across(s.ms.list, s.morpheme, true)) return Break::BREAK;
+    return std::nullopt;
+}
+
+// 大 after a numeral joins it, and the word after stands apart: 4だい ぶんめい.
+std::optional<Break> word_after_numeral_dai(const BreakSite& s) {
+    if (s.p.kind == kKindPrefix && after_numeral_dai(s.ms.list, s.previous_morpheme, s.mecab, s.mj)) return Break::BREAK;
+    return std::nullopt;
+}
+
+// A prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく.
+std::optional<Break> prefix_after_noun(const BreakSite& s) {
+    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun)) return Break::BREAK;
+    return std::nullopt;
+}
+
+// A prefix joins the word after it (おばあちゃん, ごきにゅー, だい1), but for the prefixes of an
+// amount, which stand apart from it (やく 1かげつ, やく はんぶん).
+std::optional<Break> word_after_prefix(const BreakSite& s) {
+    if (s.p.kind == kKindPrefix) return is_amount_prefix(s.p.text) ? Break::BREAK : Break::JOIN;
+    return std::nullopt;
+}
+
+// 対 of a score and 当たり of a rate join the amount: 2たい1, 1リットルあたり.
+std::optional<Break> score_and_rate(const BreakSite& s) {
+    if (s.p.kind == kKindNumeral && (s.k.text == "対" || s.k.text == "当たり" || s.k.text == "あたり")) {
+        return Break::JOIN;
+    }
+    if (s.k.kind == kKindNumeral && s.p.text == "対" && s.before_p() != nullptr && s.before_p()->kind == kKindNumeral) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
+// a noun is often its counter: 3れんきゅー, 21せいき).
+std::optional<Break> noun_after_ordinal(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (p.kind == kKindNumeral && p.own_chars == p.chars && s.before_p() != nullptr && s.before_p()->text == "第" &&
+        k.kanji && k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// する after an amount is a word: 1つ する, 3かい する.
+std::optional<Break> suru_after_amount(const BreakSite& s) {
+    if (s.k.kind == kKindSuruVerb && counted_amount(s.p)) return Break::BREAK;
+    return std::nullopt;
+}
+
+// A part of a compound noun begins: にっしん せんそー, にほん しんきろく.
+std::optional<Break> compound_part_begins(const BreakSite& s) {
+    if (s.compound_break[static_cast<std::size_t>(s.i)]) return Break::BREAK;
+    return std::nullopt;
+}
+
+// MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し.
+std::optional<Break> word_misread_by_mecab(const BreakSite& s) {
+    if (!s.has_break_before() && misread_boundary(s.result, s.r, s.mecab[s.mj], s.p)) return Break::AS_MATCHED;
+    return std::nullopt;
+}
+
+// A kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ.
+std::optional<Break> kana_word_in_fragments(const BreakSite& s) {
+    if (misparsed_kana(s.p, s.k, s.next)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle or word before it,
+// however MeCab cut it; but an auxiliary or a particle after an inflected word joins it (やったー,
+// まってー), and a kana that opens the text is no particle (な|がーい).
+std::optional<Break> lengthened_kana_word(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (s.lengthened() && !k.kanji && !p.prolonged &&
+        !((k.kind == kKindAuxiliary || k.kind == kKindParticle) && is_inflecting_kind(p.kind)) &&
+        !(p.kana && p.chars == 1 && s.previous_morpheme == 0)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// する after a noun of one kanji in its native reading, を left out: かお して. After another noun,
+// or a mimetic word, する joins it: べんきょーして, まるあらいしたり, おあずかりして, じめじめした,
+// ゆっくりする. After a particle, an adjective or an adverb it is a word: てに する, たいせつに する,
+// と させて, はやく しないと, よく する.
+std::optional<Break> suru_verb(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    if (s.k.kind != kKindSuruVerb) return std::nullopt;
+    if (native_noun(p, s.result)) return Break::BREAK;
+    if (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(s.ms.list, s.previous_morpheme) ||
+        mimetic_adverb(p)) {
+        return Break::JOIN;
+    }
+    if (p.kind == kKindParticle || p.kind == kKindCompoundParticle || p.kind == kKindAdjective || p.kind == kKindAdverb) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// で before ない that MeCab takes for a dependent verb (おもち|で|ない) is the copula: it joins the
+// word before, and ない stands apart (おもちで ない).
+std::optional<Break> copula_de_before_nai(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (k.kind == kKindDependentVerb && k.text == "で" && s.next != nullptr && s.next->text.starts_with("な")) {
+        return Break::JOIN;
+    }
+    if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
+        (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// なさい after a verb's stem that MeCab takes for a noun: ならべかえなさい.
+std::optional<Break> nasai_after_verb_noun(const BreakSite& s) {
+    const Morpheme& k = s.k;
+    if (k.text.starts_with("なさ") && (k.kind == kKindVerb || k.kind == kKindDependentVerb) && verb_noun(s.p, &k)) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// A dependent verb. すぎる joins the stem before it: むずかしすぎる, しずかすぎる, たべすぎた. Another
+// stands apart after て (よんで いる, して ください), after お with a verb's stem (およみ ください) and
+// after a noun (ごらん ください); after a verb's stem it joins it (もとめなさい, させなさい), also after
+// a dependent verb's stem (おいて おきなさい).
+std::optional<Break> dependent_verb(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (k.kind != kKindDependentVerb) return std::nullopt;
+    const bool after_te = s.previous_surface == "て" || s.previous_surface == "で";
+    if ((k.text.starts_with("すぎ") || k.text.starts_with("過ぎ")) && !after_te) return Break::JOIN;
+    if (after_te || honorific_stem(s.ms.list, s.previous_morpheme) || is_noun_kind(p.kind) ||
+        p.kind == kKindAdverbialNoun) {
+        return Break::BREAK;
+    }
+    if (p.kind == kKindVerb || p.kind == kKindSuruVerb || p.kind == 24 || p.kind == kKindDependentVerb) return Break::JOIN;
+    return Break::AS_MATCHED;
+}
+
+// A compound verb, or ない after する: よみおえる, しなければ.
+std::optional<Break> compound_verb(const BreakSite& s) {
+    if (s.k.kind == kKindVerb && (s.p.kind == kKindVerb || s.p.kind == kKindSuruVerb)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// ござる stands apart, as the verb it is: ありがとー ございます, こちらで ございます.
+std::optional<Break> gozaru(const BreakSite& s) {
+    if ((s.k.kind == kKindAuxiliary || s.k.kind == kKindVerb) && s.k.text.starts_with("ござ")) return Break::BREAK;
+    return std::nullopt;
+}
+
+// The noun よう stands apart: かける よーに, ゆめの よーな, この よーに.
+std::optional<Break> noun_you(const BreakSite& s) {
+    if (s.k.kind == kKindParticle && s.k.text == "よう") return Break::BREAK;
+    return std::nullopt;
+}
+
+// In a compound with a noun made of a verb, a part of one or two morae joins the part beside it:
+// くびふり, あきてんぽ, かやぶきやね, けしわすれ (but つかいすて しょっき).
+std::optional<Break> short_part_with_verb_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (mora_compound_part(p, &k) && mora_compound_part(k, s.next) && (verb_noun(p, &k) || verb_noun(k, s.next)) &&
+        (s.part_morae_before() <= 2 || morae(s.k_reading()) <= 2)) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// A verb or an adjective after a noun: よる おそく, さんせい できない.
+std::optional<Break> inflected_word_after_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    if ((s.k.kind == kKindVerb || s.k.kind == kKindAdjective) &&
+        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// A word after a particle, an inflected word or an adverb.
+std::optional<Break> word_after_phrase_end(const BreakSite& s) {
+    if (is_independent_kind(s.k.kind) && ends_phrase_kind(s.p.kind)) return Break::BREAK;
+    return std::nullopt;
+}
+
+// A family name and a given name, however short: みなもとの よりとも.
+std::optional<Break> given_name(const BreakSite& s) {
+    if (s.k.kind == kKindPersonName && s.p.kind == kKindPersonName) return Break::BREAK;
+    return std::nullopt;
+}
+
+// The parts of a compound noun: こくさい かいぎ.
+std::optional<Break> compound_noun_parts(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
+        (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) && compound_part(p) &&
+        compound_part(k, true) && (p.kanji || k.kanji)) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ, ぶたひきにく.
+std::optional<Break> kanji_noun_before_kana_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(s.r.surface) && k.chars >= 2) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// A noun in hiragana after a noun of kanji is a part of its own (おーふく はがき), and before one
+// (ふるさと のーぜい).
+std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if ((p.kind == 1 || p.kind == kKindSuruNoun) && p.own_kanji_only && p.own_chars >= 2 && p.own_chars == p.chars &&
+        k.kind == 1 && k.own_kana && !k.katakana && k.own_chars >= 2 && (k.details & kPronounDetail) == 0) {
+        return Break::BREAK;
+    }
+    if (p.kind == 1 && p.own_kana && !p.katakana && p.chars >= 2 && (p.details & kPronounDetail) == 0 &&
+        (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// A one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a time word: らいねん
+// はる).
+std::optional<Break> one_kanji_part(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
+        (is_noun_kind(p.kind) || (p.kind == kKindNumeral && unit_in_katakana(p)))) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+constexpr BreakRule kBreakRules[] = {
+    okurigana_of_word_before,
+    kana_of_matched_word,
+    no_particle_after_wa,
+    inside_kana_word,
+    mimetic_word_after_particle,
+    word_after_numeral_dai,
+    prefix_after_noun,
+    word_after_prefix,
+    score_and_rate,
+    noun_after_ordinal,
+    suru_after_amount,
+    compound_part_begins,
+    word_misread_by_mecab,
+    kana_word_in_fragments,
+    lengthened_kana_word,
+    suru_verb,
+    copula_de_before_nai,
+    nasai_after_verb_noun,
+    dependent_verb,
+    compound_verb,
+    gozaru,
+    noun_you,
+    short_part_with_verb_noun,
+    inflected_word_after_noun,
+    word_after_phrase_end,
+    given_name,
+    compound_noun_parts,
+    kanji_noun_before_kana_noun,
+    kana_noun_beside_kanji_noun,
+    one_kanji_part,
+};
+
+Break decide_break(const BreakSite& site) {
+    for (const BreakRule rule : kBreakRules) {
+        if (const auto decided = rule(site)) return *decided;
+    }
+    return Break::AS_MATCHED;
+}
+
+// The walk over the matcher's records that puts and removes word breaks: inside MeCab's
+// morphemes, after a particle glued to the word before, and between morphemes by the rules above.
+class WordBreakWalk {
+public:
+    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
+                  const std::vector<int>& pos, const std::vector<bool>& compound_break)
+        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
+          compound_break_(compound_break) {
+        result_.reserve(static_cast<std::size_t>(n) + 8);
+    }
+
+    YomiArray run() {
+        for (int i = 0; i < n_; ++i) step(i);
+        join_prolonged_kana();
+        return std::move(result_);
+    }
+
+private:
+    bool has_break() const {
+        return !result_.empty() && result_.back().surface.empty() && result_.back().reading == " ";
+    }
+    void drop_breaks() {
+        while (has_break()) result_.pop_back();
+    }
+
+    void step(int i) {
+        const YomiData& r = out_[i];
+        if (r.surface.empty()) {
+            // One word space where a break this step put meets the matcher's (に| |たいして).
+            if (!(r.reading == " " && has_break())) result_.push_back(r);
+            return;
+        }
+        int morpheme = -1;
+        bool opens = false;
+        bool glued = false;
+        // Records pair with MeCab's in order, as for the particles; one whose surface differs
+        // takes no part.
+        if (j_ < mecab_count_) {
+            if (mecab_[j_].surface == r.surface) {
+                morpheme = ms_.of_record[static_cast<std::size_t>(j_)];
+                opens = j_ == 0 || mecab_[j_].kind != kContinuationKind;
+                glued = glued_particle(mecab_, mecab_count_, j_, out_, i);
+                if (!opens) breaks_inside_morpheme(i, morpheme);
+            }
+            ++j_;
+        }
+        // The word spaces inside a word of the user's corrections are the user's.
+        const bool in_correction = r.origin == ReadingOrigin::CORRECTION && i > 0 &&
+                                   (out_[i - 1].origin == ReadingOrigin::CORRECTION ||
+                                    (out_[i - 1].surface.empty() && i > 1 && out_[i - 2].origin == ReadingOrigin::CORRECTION));
+        // A particle that joins the word before it and has a word begin after it: the は or へ that
+        // MeCab glued to a kana word (弟わ ぎゃー), and に, と or を with a verb form, one particle
+        // for MeCab (に ついて, と いう, を とおして; also at a segment's start: 」と いう).
+        if (glued || (opens && !in_correction && particle_with_verb(ms_.list[static_cast<std::size_t>(morpheme)], r.surface))) {
+            drop_breaks();
+            result_.push_back(r);
+            result_.push_back(boundary_record());
+            own_break_ = true;
+            previous_morpheme_ = morpheme;
+            previous_surface_ = r.surface;
+            return;
+        }
+        if (opens && previous_morpheme_ >= 0 && !in_correction) break_between_morphemes(i, morpheme);
+        result_.push_back(r);
+        own_break_ = false;
+        if (morpheme >= 0) previous_morpheme_ = morpheme;
+        previous_surface_ = r.surface;
+    }
+
+    // Record i continues morpheme m, MeCab's record j_.
+    void breaks_inside_morpheme(int i, int m) {
+        const YomiData& r = out_[i];
+        const int j = j_;
+        const Morpheme& word = ms_.list[static_cast<std::size_t>(m)];
+        // A break inside one of MeCab's words of two characters, alone or with its suffix, is no
+        // word break (しゅーまつ, おーふく, むらびとたち, ひとり): a part of a compound has two or
+        // more. A longer one may hold a noun MeCab took for a suffix (1にちじゅー あめ), where the
+        // matcher's break stays.
+        const bool in_short_word = word.chars == 2 || mecab_word_chars(mecab_, mecab_count_, j) == 2;
+        // Nor is one before the okurigana of a kanji in one of MeCab's words (うらがえ|し).
+        const bool okurigana =
+            is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab_[j - 1].surface) == kClassKanji;
+        // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
+        if ((in_short_word || okurigana || in_dictionary_word(mecab_, mecab_count_, j) ||
+             agreed_suffix(out_, pos_, mecab_, mecab_count_, j)) &&
+            r.origin != ReadingOrigin::CORRECTION && !own_break_) {
+            drop_breaks();
+        }
+        // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
+        // reading the matcher gave the whole word on its first kanji).
+        if (!has_break() &&
+            (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
+             humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
+             after_numeral_dai(ms_.list, m, mecab_, j) ||
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind))) {
+            result_.push_back(boundary_record());
+        }
+    }
+
+    // Record i opens morpheme m after another morpheme: the rules decide.
+    void break_between_morphemes(int i, int m) {
+        const YomiData& r = out_[i];
+        const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, result_, i, j_ - 1, r, m,
+                             previous_morpheme_, ms_.list[static_cast<std::size_t>(previous_morpheme_)],
+                             ms_.list[static_cast<std::size_t>(m)], ms_.after(m), previous_surface_};
+        Break want = decide_break(site);
+        // A kanji with no reading of its own belongs to the reading of the kanji before it (源頼朝
+        // read みなもとのよりとも on 源): no break can stand before it.
+        if (want == Break::BREAK && r.reading.empty() && sjis_char_class(r.surface) == kClassKanji) {
+            want = Break::AS_MATCHED;
+        }
+        if (want == Break::BREAK && !has_break()) {
+            result_.push_back(boundary_record());
+        } else if (want == Break::JOIN) {
+            drop_breaks();
+        }
+    }
+
+    // A kana read ー draws out the vowel before it and begins no word (もーっ, not も ーっ).
+    void join_prolonged_kana() {
+        for (std::size_t k = 1; k < result_.size(); ++k) {
+            if (result_[k].surface.empty() && result_[k].reading == " " && k + 1 < result_.size() &&
+                is_hiragana_char(result_[k + 1].surface) && result_[k + 1].reading.starts_with("ー")) {
+                result_.erase(result_.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+        }
+    }
+
+    const YomiArray& out_;
+    const int n_;
+    const YomiArray& mecab_;
+    const int mecab_count_;
+    const SegmentMorphemes& ms_;
+    const std::vector<int>& pos_;
+    const std::vector<bool>& compound_break_;
+    YomiArray result_;
+    int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
+    int previous_morpheme_ = -1;  // morpheme of the last record with a surface
+    bool own_break_ = false;      // the last break is one this step put inside a morpheme
+    std::string previous_surface_;
+};
+
+}  // namespace
+
+int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+    if (mecab_count <= 0) return n;
+    SegmentMorphemes morphemes = collect_morphemes(mecab, mecab_count);
+    take_kana_fragments_for_nouns(morphemes.list);
+    const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
+    // The records where a part of a compound noun or of a name begins.
+    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, pos, compound_break);
+    divide_compounds(division, morphemes, mecab_count);
+    divide_names(division, morphemes, mecab_count);
+    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break).run();
+    return static_cast<int>(out.size());
+}
+
+}  // namespace yomi
