@@ -17,6 +17,10 @@
 //   lattice            reading/word_search_lattice.cpp  the dictionaries' words over the text
 //   matcher            reading/word_matcher.cpp      the reading of one word
 //   post-processing    reading/post_processing.cpp   rules over the readings of a whole segment
+//   reading adjustments app/reading_adjustments.cpp  MeCab's readings in context, は and へ, the long
+//                                                     vowel
+//   word breaks        app/word_breaks.cpp           a transcriber's word breaks, rule by rule
+//   (writing)          app/run_annotation.cpp        the records written as rubies or kana
 //   kana document      app/kana_document.cpp         the word-separated kana text (-makeHiraNDM)
 // The side modes: cleanup_passes.cpp (spacing passes), ruby_removal.cpp (-deleteRuby),
 // text_ruby_pass.cpp (".tmp" files), bse_to_kana.cpp (".bse" files), word_extraction.cpp
