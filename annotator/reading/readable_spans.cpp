@@ -90,10 +90,57 @@ bool is_ascii_digit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0'
 
 }  // namespace
 
+struct ReadableSpans::Spare {
+    // The integer tables of a run, in one list for handing them over.
+    static constexpr std::vector<int> ReadableSpans::* kIntTables[] = {
+        &ReadableSpans::next_stop_,        &ReadableSpans::katakana_end_,  &ReadableSpans::next_digit_,
+        &ReadableSpans::numeral_end_,      &ReadableSpans::date_end_,      &ReadableSpans::rule_end_,
+        &ReadableSpans::char_at_byte_,     &ReadableSpans::replaced_ending_start_, &ReadableSpans::reach_,
+        &ReadableSpans::key_prefix_chars_, &ReadableSpans::simple_limit_,  &ReadableSpans::numeral_reach_,
+        &ReadableSpans::key_ends_from_,
+    };
+    bool filled = false;
+    std::vector<Start> starts;
+    std::vector<int> ints[std::size(kIntTables)];
+    std::vector<std::uint16_t> key_end_count;
+    std::vector<KeyEnd> key_ends;
+    std::vector<ImageGroup> image_groups;
+};
+
+ReadableSpans::Spare& ReadableSpans::spare() {
+    static thread_local Spare tables;
+    return tables;
+}
+
+void ReadableSpans::take_spare_tables() {
+    Spare& s = spare();
+    if (!s.filled) return;
+    s.filled = false;
+    starts_ = std::move(s.starts);
+    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) this->*Spare::kIntTables[k] = std::move(s.ints[k]);
+    key_end_count_ = std::move(s.key_end_count);
+    key_ends_ = std::move(s.key_ends);
+    key_ends_.clear();
+    image_groups_ = std::move(s.image_groups);
+    image_groups_.clear();
+}
+
+ReadableSpans::~ReadableSpans() {
+    Spare& s = spare();
+    if (s.filled) return;
+    s.starts = std::move(starts_);
+    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) s.ints[k] = std::move(this->*Spare::kIntTables[k]);
+    s.key_end_count = std::move(key_end_count_);
+    s.key_ends = std::move(key_ends_);
+    s.image_groups = std::move(image_groups_);
+    s.filled = true;
+}
+
 ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, const DictIndex& dictionary,
                              const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
                              const DictIndex& bunmyakuizon, const DictIndex& correction)
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
+    take_spare_tables();
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
     // The dictionaries loaded together share one image: one walk answers for every one of them.
     image_groups_.reserve(6);
