@@ -593,24 +593,6 @@ int DictionaryImage::prefix_chars(int d, std::string_view text, int max_chars, s
     return chars;
 }
 
-void DictionaryImage::prefix_chars_all(std::string_view text, int max_chars, int* chars) const {
-    for (int d = 0; d < dictionary_count_; ++d) chars[d] = 0;
-    unsigned open = dictionary_count_ >= 8 ? 0xFFu : (1u << dictionary_count_) - 1u;  // still going on
-    std::uint32_t s = 0;
-    int depth = 0;
-    for (std::size_t p = 0; p < text.size() && depth < max_chars && open != 0;) {
-        const std::size_t n = sjis_char_len(text, p);
-        const std::int64_t t = walk(s, text.substr(p, n));
-        if (t < 0) break;
-        s = static_cast<std::uint32_t>(t);
-        open &= marks_[s];
-        p += n;
-        ++depth;
-        for (int d = 0; d < dictionary_count_; ++d) {
-            if ((open >> d) & 1u) chars[d] = depth;
-        }
-    }
-}
 
 bool DictionaryImage::key_has_char(int d, std::string_view ch) const {
     if (d < 0 || d >= dictionary_count_) return false;

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "annotator/reading/yomi_data.h"
+
 namespace yomi {
 
 // Which version of a dictionary text an image was built from: its size and last-write time.
@@ -69,7 +71,14 @@ public:
     int prefix_chars(int d, std::string_view text, int max_chars, std::string_view head = {}) const;
     // prefix_chars of text for every dictionary of the image in one walk: chars[d] for d below
     // dictionaries().
-    void prefix_chars_all(std::string_view text, int max_chars, int* chars) const;
+    void prefix_chars_all(std::string_view text, int max_chars, int* chars) const {
+        prefix_chars_and_key_ends(text, max_chars, chars, [](std::size_t, unsigned) {});
+    }
+    // The same walk also reports every key that text begins with and that ends at a character
+    // boundary within max_chars characters, shortest first: found(length in bytes, marks), where bit
+    // d of marks says that dictionary d holds the key.
+    template <typename Found>
+    void prefix_chars_and_key_ends(std::string_view text, int max_chars, int* chars, Found&& found) const;
     bool key_has_char(int d, std::string_view ch) const;
     // Every key of one byte or more that text begins with, shortest first, in one walk:
     // found(length in bytes, marks), where bit d of marks says that dictionary d holds the key.
@@ -143,6 +152,31 @@ void DictionaryImage::key_ends(std::string_view text, Found&& found) const {
         s = static_cast<std::uint32_t>(t);
         const std::uint32_t end = base_of(s);
         if (end < unit_count_ && check_of(end) == s) found(length + 1, static_cast<unsigned>(marks_[end]));
+    }
+}
+
+template <typename Found>
+void DictionaryImage::prefix_chars_and_key_ends(std::string_view text, int max_chars, int* chars,
+                                               Found&& found) const {
+    for (int d = 0; d < dictionary_count_; ++d) chars[d] = 0;
+    unsigned open = dictionary_count_ >= 8 ? 0xFFu : (1u << dictionary_count_) - 1u;  // still going on
+    std::uint32_t s = 0;
+    int depth = 0;
+    for (std::size_t p = 0; p < text.size() && depth < max_chars && open != 0;) {
+        const std::size_t n = sjis_char_len(text, p);
+        for (std::size_t b = p; b < p + n; ++b) {
+            const std::uint64_t t = std::uint64_t{base_of(s)} + static_cast<unsigned char>(text[b]) + 1;
+            if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) return;
+            s = static_cast<std::uint32_t>(t);
+        }
+        open &= marks_[s];
+        p += n;
+        ++depth;
+        for (int d = 0; d < dictionary_count_; ++d) {
+            if ((open >> d) & 1u) chars[d] = depth;
+        }
+        const std::uint32_t end = base_of(s);
+        if (end < unit_count_ && check_of(end) == s) found(p, static_cast<unsigned>(marks_[end]));
     }
 }
 

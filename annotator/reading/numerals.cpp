@@ -4,6 +4,7 @@
 #include "annotator/reading/numerals.h"
 
 #include <array>
+#include <bitset>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -620,7 +621,16 @@ bool numeral_word_reading(std::string_view text, std::string& reading, const Dic
         }
         return rows;
     }();
-    if (const auto fixed = fixed_rows.find(text); fixed != fixed_rows.end()) {
+    static const std::bitset<256> fixed_firsts = [] {
+        std::bitset<256> bytes;
+        for (const auto& row : fixed_rows) {
+            if (!row.first.empty()) bytes.set(static_cast<unsigned char>(row.first[0]));
+        }
+        return bytes;
+    }();
+    // A text that begins no fixed row is no fixed row: most words are turned away by their first byte.
+    const bool may_be_fixed = !text.empty() && fixed_firsts.test(static_cast<unsigned char>(text[0]));
+    if (const auto fixed = may_be_fixed ? fixed_rows.find(text) : fixed_rows.end(); fixed != fixed_rows.end()) {
         reading = fixed->second;
         return true;
     }

@@ -3,6 +3,7 @@
 #include "annotator/reading/post_processing.h"
 
 #include <algorithm>
+#include <bitset>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
 
+// Texts compared with literals by their size first, without measuring the literal each time.
+using namespace std::string_view_literals;
+
 namespace yomi {
 namespace {
 
@@ -21,7 +25,7 @@ bool is_one_of(std::string_view s, std::initializer_list<std::string_view> list)
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "; }
+bool is_boundary(const YomiData& d) { return d.surface.empty() && d.reading == " "sv; }
 
 bool is_kanji(std::string_view s) { return sjis_char_class(s) == 1; }
 
@@ -62,7 +66,7 @@ constexpr SoundChange kVoicedAfterThree[] = {{"ほ", "ぼ"}, {"は", "ば"}};
 
 void change_first_kana(const YomiData& previous, YomiData& counter) {
     const std::string_view first = std::string_view(counter.reading).substr(0, 2);
-    if (previous.surface == "３" && (counter.surface == "本" || counter.surface == "杯")) {
+    if (previous.surface == "３"sv && (counter.surface == "本"sv || counter.surface == "杯"sv)) {
         for (const auto& change : kVoicedAfterThree) {
             if (first == change.from) counter.reading.replace(0, 2, change.to);
         }
@@ -88,18 +92,31 @@ void change_counter_sound(const YomiData& previous, YomiData& counter) {
 // three zeros it does not (１０００本 せんぼん).
 bool ends_tens_or_hundreds(RecordWalk& R, std::size_t i) {
     std::size_t zeros = 0;
-    while (zeros < i && R[i - 1 - zeros].surface == "０") ++zeros;
+    while (zeros < i && R[i - 1 - zeros].surface == "０"sv) ++zeros;
     return zeros >= 1 && zeros <= 2 && zeros < i && is_fullwidth_digit(R[i - 1 - zeros].surface);
 }
 
 // The fixed words of the numeral-word table take their own reading over the numeral rules (二十歳
 // はたち), with word spaces where the reading has blanks (百人一首 ひゃくにん いっしゅ).
 void read_fixed_numeral_words(YomiArray& records) {
+    // The first bytes of the fixed words: a record that begins none of them begins no fixed word, and
+    // a run whose records begin none is left as it is.
+    static const std::bitset<256> firsts = [] {
+        std::bitset<256> bytes;
+        for (const NumeralWord& row : numeral_words()) {
+            if (row.fixed && !row.word.empty()) bytes.set(static_cast<unsigned char>(row.word[0]));
+        }
+        return bytes;
+    }();
+    const auto may_begin = [](const YomiData& r) {
+        return !r.surface.empty() && firsts.test(static_cast<unsigned char>(r.surface[0]));
+    };
+    if (std::none_of(records.begin(), records.end(), may_begin)) return;
     YomiArray result;
     result.reserve(records.size() + 4);
     for (std::size_t a = 0; a < records.size();) {
         bool matched = false;
-        for (const NumeralWord& row : numeral_words()) {
+        for (const NumeralWord& row : may_begin(records[a]) ? numeral_words() : std::span<const NumeralWord>()) {
             if (!row.fixed || records[a].surface.empty() || !std::string_view(row.word).starts_with(records[a].surface)) {
                 continue;
             }
@@ -146,7 +163,7 @@ void read_fixed_numeral_words(YomiArray& records) {
 void repeat_as_in_word(RecordWalk& R, std::size_t i, const DictIndex& dictionary) {
     std::size_t j = i + 1;
     if (j < R.count() && is_boundary(R[j])) ++j;
-    if (j >= R.count() || !is_kanji(R[j].surface) || R[j].surface == "々" || is_correction(R[j])) return;
+    if (j >= R.count() || !is_kanji(R[j].surface) || R[j].surface == "々"sv || is_correction(R[j])) return;
     const std::string x = R[i - 1].surface;
     if (dictionary.find(x + "々") || dictionary.find(x + "々" + R[j].surface)) return;
     const auto word = dictionary.find(x + R[j].surface);
@@ -189,31 +206,31 @@ bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     for (std::size_t k = j; k < R.count() && k < j + 2 && sjis_char_class(R[k].surface) == kClassHiragana; ++k) {
         kana += R[k].surface;
     }
-    return kana == "でも" || kana.starts_with("だ") || kana.starts_with("の") || kana == "です";
+    return kana == "でも"sv || kana.starts_with("だ") || kana.starts_with("の") || kana == "です"sv;
 }
 
 // 一日 after a month (今月の一日, 毎月一日) is its first day, ついたち.
 bool first_of_month(RecordWalk& R, std::size_t i) {
     const std::size_t j = next_letter(R, i);
-    if (j >= R.count() || R[j].surface != "日" || R[i].reading != "いち" || R[j].reading != "にち") return false;
+    if (j >= R.count() || R[j].surface != "日"sv || R[i].reading != "いち"sv || R[j].reading != "にち"sv) return false;
     const std::size_t after = next_letter(R, j);
     if (after < R.count() && is_kanji(R[after].surface)) return false;  // 一日中, 一日分
     std::size_t k = i;
     while (k > 0 && is_boundary(R[k - 1])) --k;
-    if (k > 0 && R[k - 1].surface == "の") {
+    if (k > 0 && R[k - 1].surface == "の"sv) {
         --k;
         while (k > 0 && is_boundary(R[k - 1])) --k;
     }
-    return k > 0 && R[k - 1].surface == "月";
+    return k > 0 && R[k - 1].surface == "月"sv;
 }
 
 // 小 that opens a word before a noun written in hiragana is the native prefix こ (小ぎつね, 小ぶり,
 // 小ばか); 小さい and 小さな keep their reading.
 bool native_small_prefix(RecordWalk& R, std::size_t i) {
-    if (R[i].reading != "しょう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    if (R[i].reading != "しょう"sv || (i > 0 && is_kanji(R[i - 1].surface))) return false;
     const std::size_t j = next_letter(R, i);
     // Before a particle 小 is a word of its own (大は小を兼ねる しょう).
-    return j < R.count() && sjis_char_class(R[j].surface) == kClassHiragana && R[j].surface != "さ" &&
+    return j < R.count() && sjis_char_class(R[j].surface) == kClassHiragana && R[j].surface != "さ"sv &&
            !cannot_begin_word(R[j].surface) &&
            !is_one_of(R[j].surface, {"を", "が", "は", "に", "で", "と", "の", "も", "へ", "や", "か"});
 }
@@ -232,7 +249,7 @@ const std::vector<ContextReading>& context_readings() {
         std::vector<ContextReading> out;
         for (auto& f : table_rows(k_context_readings_table)) {
             if (f.size() < 4) continue;
-            ContextReading row{f[0], {}, f[2] == "-" ? "" : f[2], f[3] == "-" ? "" : f[3]};
+            ContextReading row{f[0], {}, f[2] == "-"sv ? "" : f[2], f[3] == "-"sv ? "" : f[3]};
             for (std::size_t p = 0; p <= f[1].size();) {
                 const std::size_t end = std::min(f[1].find('_', p), f[1].size());
                 row.readings.push_back(f[1].substr(p, end - p));
@@ -268,7 +285,7 @@ void read_in_context(RecordWalk& R, std::size_t i) {
         std::string before;
         for (std::size_t b = i; b > 0 && before.size() < 40; --b) {
             const std::string& c = R[b - 1].surface;
-            if (c == "、" || c == "。" || c == "，" || c == "．") break;
+            if (c == "、"sv || c == "。"sv || c == "，"sv || c == "．"sv) break;
             if (!c.empty()) before.insert(0, c);
         }
         std::string after;
@@ -306,7 +323,7 @@ bool is_numeral_before(RecordWalk& R, std::size_t i) {
 bool is_fraction(RecordWalk& R, std::size_t i) {
     if (!is_numeral_before(R, i)) return false;
     const std::size_t j = next_letter(R, i);
-    if (j >= R.count() || R[j].surface != "の") return false;
+    if (j >= R.count() || R[j].surface != "の"sv) return false;
     const std::size_t k = next_letter(R, j);
     return k < R.count() && is_numeral(R[k].surface);
 }
@@ -314,7 +331,7 @@ bool is_fraction(RecordWalk& R, std::size_t i) {
 // 御 before a verb's stem read by its native reading, with okurigana, is お (御歩き おあるき,
 // 御読み); before a Sino-Japanese word it stays ご.
 bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
-    if (kunyomi == nullptr || R[i].reading != "ご") return false;
+    if (kunyomi == nullptr || R[i].reading != "ご"sv) return false;
     const std::size_t j = next_letter(R, i);
     if (j + 1 >= R.count() || !is_kanji(R[j].surface) || sjis_char_class(R[j + 1].surface) != kClassHiragana) {
         return false;
@@ -326,8 +343,8 @@ bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
 bool destination_yuki(RecordWalk& R, std::size_t i) {
     // The matcher may have read 行 as a suffix of the noun before it (館|行 ぎょう): with the
     // okurigana き it is the verb's stem, unless the two kanji are a word (銀行 + きのう).
-    if (i == 0 || i + 1 >= R.count() || R[i + 1].surface != "き") return false;
-    if (R[i].reading != "い" && dictionaries().dictionary_index.find(R[i - 1].surface + R[i].surface)) return false;
+    if (i == 0 || i + 1 >= R.count() || R[i + 1].surface != "き"sv) return false;
+    if (R[i].reading != "い"sv && dictionaries().dictionary_index.find(R[i - 1].surface + R[i].surface)) return false;
     const int before = sjis_char_class(R[i - 1].surface);
     if (before != kClassKanji && before != kClassKatakana && before != kClassProlonged) return false;
     const std::size_t after = i + 2;
@@ -337,7 +354,7 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
 // 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方) or
 // a state with 中 (妊娠中の方): notices and instructions address their readers so.
 bool honorific_person(RecordWalk& R, std::size_t i) {
-    if (R[i].reading != "ほう" || (i > 0 && is_kanji(R[i - 1].surface))) return false;
+    if (R[i].reading != "ほう"sv || (i > 0 && is_kanji(R[i - 1].surface))) return false;
     const std::size_t j = next_letter(R, i);
     if (j < R.count() && is_kanji(R[j].surface)) return false;
     std::string before;
@@ -352,12 +369,12 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
     }
     const std::string_view text(before);
     // Before が, れる and られる may be a potential form compared (食べられる方がいい ほう).
-    const bool compared = j < R.count() && R[j].surface == "が";
+    const bool compared = j < R.count() && R[j].surface == "が"sv;
     if (!compared && (text.ends_with("される") || text.ends_with("られる"))) return true;
     if (text.ends_with("中の")) return true;
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
-    return !compared && (first == "お" || first == "ご" || first == "御") && text.size() >= 6 &&
+    return !compared && (first == "お"sv || first == "ご"sv || first == "御"sv) && text.size() >= 6 &&
            is_kanji(text.substr(2, 2));
 }
 
@@ -385,11 +402,18 @@ std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* ku
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
+    log.reserve(log.size() + text.size() + 40 * records.size());
     log.append(text);
     log += '\n';
+    // Appended piece by piece into the one text: a run's log is written for every run.
     for (const auto& r : records) {
-        log += "sumi=\"" + r.surface + "\"\twaka=\"" + r.reading + "\"\tflag=" +
-               std::to_string(r.reading_source) + "\n";
+        log += "sumi=\"";
+        log += r.surface;
+        log += "\"\twaka=\"";
+        log += r.reading;
+        log += "\"\tflag=";
+        log += std::to_string(r.reading_source);
+        log += '\n';
     }
     try {
         platform::appendFile(std::string(log_path), log);
@@ -408,7 +432,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     // Trailing word boundaries and blanks go; a character of the text never does, not even one whose
     // reading is empty because its neighbour carries the reading of both (今日 きょう_).
     while (!records.empty() && is_blank_record(records, records.size() - 1) &&
-           (records.back().surface.empty() || records.back().surface == " ")) {
+           (records.back().surface.empty() || records.back().surface == " "sv)) {
         records.pop_back();
     }
 
@@ -423,12 +447,12 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         // 前 and 後 after a unit of time are suffixes of the time word: 三年前 さんねんまえ, 五分後
         // ごふんご, written without a space.
-        if (i >= 2 && (R[i].surface == "前" || R[i].surface == "後") && !is_correction(R[i]) &&
+        if (i >= 2 && (R[i].surface == "前"sv || R[i].surface == "後"sv) && !is_correction(R[i]) &&
             (i + 1 == count || !is_kanji(R[i + 1].surface))) {
             const std::size_t j = R[i - 1].surface.empty() ? i - 2 : i - 1;
             if (j > 0 && (is_one_of(R[j].surface, {"年", "月", "日", "分", "秒"}) ||
-                          (j > 1 && R[j - 1].surface == "時" && R[j].surface == "間"))) {
-                settle(R[i], R[i].surface == "前" ? "まえ" : "ご");
+                          (j > 1 && R[j - 1].surface == "時"sv && R[j].surface == "間"sv))) {
+                settle(R[i], R[i].surface == "前"sv ? "まえ" : "ご");
                 R[i].reading_source = 1;
                 if (j + 1 < i && is_boundary(R[i - 1])) {
                     R.erase(i - 1);
@@ -441,7 +465,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         // The repetition mark joins the kanji before it and, unread, repeats its reading. An empty
         // reading is no unread mark: the kanji before it carries the reading of a whole word
         // (代々木公園 よよぎこうえん).
-        if (i > 0 && R[i].surface == "々" && sjis_char_class(R[i].reading) != 2 && !R[i].reading.empty() &&
+        if (i > 0 && R[i].surface == "々"sv && sjis_char_class(R[i].reading) != 2 && !R[i].reading.empty() &&
             !is_correction(R[i])) {
             if (is_boundary(R[i - 1])) {
                 R.erase(i - 1);
@@ -460,7 +484,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         if (i + 1 < count) {
             // A decimal point before a kanji digit read as a digit keeps a space after it.
-            if (i > 0 && (R[i].surface == "．" || R[i].surface == ".") && R[i].reading == "." &&
+            if (i > 0 && (R[i].surface == "．"sv || R[i].surface == "."sv) && R[i].reading == "."sv &&
                 is_kanji(R[i + 1].surface) && R[i + 1].reading.size() == 1 &&
                 R[i + 1].reading[0] >= '0' && R[i + 1].reading[0] <= '9') {
                 R.advance();
@@ -476,7 +500,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
             }
             // A lone hiragana (a particle) joins the word before it.
             if (is_boundary(R[i]) && sjis_char_class(R[i + 1].surface) == 2 &&
-                R[i + 1].surface != "し" &&
+                R[i + 1].surface != "し"sv &&
                 (i + 2 == count || is_boundary(R[i + 2]) ||
                  is_one_of(R[i + 2].surface, {"。", "．", "、", "，"}))) {
                 R.erase(i);
@@ -486,11 +510,11 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
 
         if (is_kanji(R[i].surface) && !is_correction(R[i])) {
             read_in_context(R, i);
-            if (R[i].surface == "度" && R[i].reading == "たび" && is_numeral_before(R, i)) settle(R[i], "ど");
-            if (R[i].surface == "分" && R[i].reading != "ぶん" && is_fraction(R, i)) settle(R[i], "ぶん");
-            if (R[i].surface == "御" && honorific_o(R, i, kunyomi)) settle(R[i], "お");
-            if (R[i].surface == "行" && destination_yuki(R, i)) settle(R[i], "ゆ");
-            if (R[i].surface == "方" && honorific_person(R, i)) settle(R[i], "かた");
+            if (R[i].surface == "度"sv && R[i].reading == "たび"sv && is_numeral_before(R, i)) settle(R[i], "ど");
+            if (R[i].surface == "分"sv && R[i].reading != "ぶん"sv && is_fraction(R, i)) settle(R[i], "ぶん");
+            if (R[i].surface == "御"sv && honorific_o(R, i, kunyomi)) settle(R[i], "お");
+            if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
+            if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
             std::size_t noun = 0;
             if (const std::string voiced = voiced_second_part(R, i, kunyomi, noun); !voiced.empty()) {
                 settle(R[i], voiced);
@@ -501,15 +525,15 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
                 }
             }
         }
-        if (R[i].surface == "何" && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
-        if (R[i].surface == "小" && !is_correction(R[i]) && native_small_prefix(R, i)) {
+        if (R[i].surface == "何"sv && !is_correction(R[i]) && reads_nan(R, i, dictionary)) settle(R[i], "なん");
+        if (R[i].surface == "小"sv && !is_correction(R[i]) && native_small_prefix(R, i)) {
             settle(R[i], "こ");
             if (i + 1 < count && is_boundary(R[i + 1])) {
                 R.erase(i + 1);
                 --count;
             }
         }
-        if (R[i].surface == "一" && !is_correction(R[i]) && first_of_month(R, i)) {
+        if (R[i].surface == "一"sv && !is_correction(R[i]) && first_of_month(R, i)) {
             settle(R[i], "つい");
             settle(R[next_letter(R, i)], "たち");
         }
@@ -517,7 +541,7 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         // No space after a numeral: the counter or unit after it joins the number.
         if (i + 1 < count && is_boundary(R[i + 1]) &&
             (is_numeral(R[i].surface) ||
-             (i >= 1 && R[i - 1].reading == "♯" && R[i].reading == "M"))) {
+             (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv))) {
             R.erase(i + 1);
             --count;
         }
@@ -530,9 +554,9 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         // 畑 after a katakana word of two or more characters: one word, read ばたけ.
         if (i + 4 < count && sjis_char_class(R[i].surface) == 3) {
             std::size_t j = i + 1;
-            while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー")) ++j;
-            if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑" &&
-                R[j + 1].reading == "はたけ" && !is_correction(R[j + 1])) {
+            while (j < count && (sjis_char_class(R[j].surface) == 3 || R[j].surface == "ー"sv)) ++j;
+            if (j - i >= 2 && j + 1 < count && is_boundary(R[j]) && R[j + 1].surface == "畑"sv &&
+                R[j + 1].reading == "はたけ"sv && !is_correction(R[j + 1])) {
                 while (R.index() < j) R.advance();
                 R.erase(j);
                 settle(R[j], "ばたけ");
@@ -543,17 +567,17 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
         }
 
         // １人 and ２人 read ひとり and ふたり, unless the digit ends a longer number.
-        if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１" || R[i].surface == "２") &&
-            R[i + 1].surface == "人" && R[i + 1].reading == "にん" && !is_correction(R[i + 1])) {
-            settle(R[i], R[i].surface == "１" ? "ひと" : "ふた");
+        if (i + 1 < count && remembered_class != 6 && (R[i].surface == "１"sv || R[i].surface == "２"sv) &&
+            R[i + 1].surface == "人"sv && R[i + 1].reading == "にん"sv && !is_correction(R[i + 1])) {
+            settle(R[i], R[i].surface == "１"sv ? "ひと" : "ふた");
             settle(R[i + 1], "り");
             R[i].reading_source = 1;
             R[i + 1].reading_source = 1;
-            if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分") R.erase(i + 2);
+            if (i + 3 < count && is_boundary(R[i + 2]) && R[i + 3].surface == "分"sv) R.erase(i + 2);
         }
 
         remembered_class = sjis_char_class(R[i].surface);
-        if (R[i].reading.size() <= 1 || R[i].reading == "♯") R[i].reading_source = 1;
+        if (R[i].reading.size() <= 1 || R[i].reading == "♯"sv) R[i].reading_source = 1;
         R.advance();
     }
     records = R.finish();
@@ -561,13 +585,13 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     // No space before a sentence-final なぁ or ねぇ.
     std::size_t count = records.size();
     if (count >= 4 && is_boundary(records[count - 3]) &&
-        ((records[count - 2].surface == "な" && records[count - 1].surface == "ぁ") ||
-         (records[count - 2].surface == "ね" && records[count - 1].surface == "ぇ"))) {
+        ((records[count - 2].surface == "な"sv && records[count - 1].surface == "ぁ"sv) ||
+         (records[count - 2].surface == "ね"sv && records[count - 1].surface == "ぇ"sv))) {
         records.erase(records.end() - 3);
         count = records.size();
     }
     // A final し after two kanji is the verb する: it becomes a word of its own.
-    if (count >= 3 && records[count - 1].surface == "し" && is_kanji(records[count - 2].surface) &&
+    if (count >= 3 && records[count - 1].surface == "し"sv && is_kanji(records[count - 2].surface) &&
         is_kanji(records[count - 3].surface)) {
         records.push_back(records[count - 1]);
         records.back().reading_source = 1;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/numeral_words.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/word_matcher.h"
 
@@ -14,7 +17,7 @@ namespace yomi {
 namespace {
 
 // What each two-byte character is to the test, worked out once by its code.
-enum CharFlag : unsigned char {
+enum CharFlag : std::uint16_t {
     kKatakana = 1,       // katakana or ー: a katakana word
     kOpensSuffix = 2,    // a suffix kanji: the character after it may end a two-character suffix
     kEnding = 4,         // held by an ending of the matcher's own rules
@@ -22,20 +25,36 @@ enum CharFlag : unsigned char {
     kNumeral = 16,       // a numeral kanji of a counter word
     kDate = 32,          // a character of a date word
     kPlainEnd = 64,      // the last character of an ending of the plain search
+    kReadsAlone = 128,   // read alone as a suffix after a compound, by its suffix readings
+    kNumeralWord = 256,  // begins a word of the numeral-word table
+    kReplaced = 512,     // begins an ending that the matcher replaces (kReplacedEndings)
 };
+
+// Endings that the matcher replaces before it searches the word again (書きけり as 書きます, 行くんだ
+// as 行くのだ, 見なくなる through 見ない): the key it finds goes on past the text.
+constexpr std::string_view kReplacedEndings[] = {"けり", "ける", "つつ", "なくなり", "なくなる", "なくなった",
+                                                 "なくなって", "んだ", "んで", "んか", "んじゃ"};
+
+// ch begins a word of the numeral-word table, which the numeral rules read whole.
+bool begins_numeral_word(std::string_view ch) {
+    for (const NumeralWord& row : numeral_words()) {
+        if (row.word.starts_with(ch)) return true;
+    }
+    return false;
+}
 
 // The endings the matcher takes off a word hold the kana of its okurigana, inflection and
 // particle rules, 数, the suffix kanji (向 of 向け among them) and the kanji after a katakana word;
 // the characters of the ending dictionary are added from the dictionary itself.
-const std::array<unsigned char, 0x10000>& char_flags() {
-    static const std::array<unsigned char, 0x10000> table = [] {
-        std::array<unsigned char, 0x10000> flags{};
+const std::array<std::uint16_t, 0x10000>& char_flags() {
+    static const std::array<std::uint16_t, 0x10000> table = [] {
+        std::array<std::uint16_t, 0x10000> flags{};
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
                 const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 const std::string_view ch(bytes, 2);
                 const int cls = sjis_char_class(ch);
-                unsigned char f = 0;
+                std::uint16_t f = 0;
                 if (cls == kClassKatakana || cls == kClassProlonged) f |= kKatakana;
                 const bool suffix = is_suffix_kanji_start(ch);
                 const bool katakana_suffix = is_katakana_word_suffix(ch);
@@ -45,6 +64,11 @@ const std::array<unsigned char, 0x10000>& char_flags() {
                 if (is_numeral_run_char(ch)) f |= kNumeral;
                 if (is_date_word_char(ch)) f |= kDate;
                 if (suffix || katakana_suffix || is_char_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
+                if (!suffix_readings(ch).empty()) f |= kReadsAlone;
+                if (begins_numeral_word(ch)) f |= kNumeralWord;
+                for (const std::string_view ending : kReplacedEndings) {
+                    if (ending.starts_with(ch)) f |= kReplaced;
+                }
                 flags[(lead << 8) | trail] = f;
             }
         }
@@ -57,7 +81,7 @@ const std::array<unsigned char, 0x10000>& char_flags() {
 constexpr std::string_view kPlainKanaEndings[] = {"けり", "ける", "つつ", "なくなり", "なくなる", "なくなった",
                                                   "なくなって", "向け", "むけ"};
 
-unsigned char flags_of(std::string_view ch) {
+std::uint16_t flags_of(std::string_view ch) {
     if (ch.size() != 2) return 0;
     return char_flags()[(static_cast<unsigned char>(ch[0]) << 8) | static_cast<unsigned char>(ch[1])];
 }
@@ -71,6 +95,24 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
                              const DictIndex& bunmyakuizon, const DictIndex& correction)
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
+    // The dictionaries loaded together share one image: one walk answers for every one of them.
+    image_groups_.reserve(6);
+    for (int d = 0; d < 6; ++d) {
+        const DictionaryImage* image = &dictionaries_[d]->lookup_image();
+        ImageGroup* group = nullptr;
+        for (ImageGroup& g : image_groups_) {
+            if (g.image == image) group = &g;
+        }
+        if (group == nullptr) {
+            image_groups_.push_back(ImageGroup{image});
+            group = &image_groups_.back();
+        }
+        const int slot = dictionaries_[d]->image_slot();
+        if (slot < 0 || slot >= image->dictionaries()) continue;  // no keys of its own to walk
+        group->slot_of[d] = slot;
+        group->empty = group->empty && dictionaries_[d]->count() == 0;
+        group->ours[static_cast<std::size_t>(slot)] |= static_cast<unsigned char>(1u << d);
+    }
     const int count = lat_.empty() ? 0 : n();
     const auto size = static_cast<std::size_t>(count + 1);
     starts_.assign(size, Start{});
@@ -89,18 +131,36 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         if (at < char_at_byte_.size()) char_at_byte_[at] = static_cast<int>(k);
     }
     numeral_reach_.assign(size, -1);
+    key_ends_from_.assign(size, -1);
+    key_end_count_.assign(size, 0);
+    replaced_ending_start_.assign(size, -1);
+    for (int k = 0; k < count; ++k) {
+        if (!(flags_of(char_at(k)) & kReplaced)) continue;
+        const std::string_view rest = rest_from(k);
+        for (const std::string_view ending : kReplacedEndings) {
+            const int end = k + static_cast<int>(ending.size() / 2);
+            if (end <= count && rest.starts_with(ending) &&
+                lat_[static_cast<std::size_t>(end)] - lat_[static_cast<std::size_t>(k)] == static_cast<int>(ending.size()))
+                replaced_ending_start_[static_cast<std::size_t>(end)] = k;
+        }
+    }
+    for (std::size_t k = 1; k < size; ++k) {
+        replaced_ending_start_[k] = std::max(replaced_ending_start_[k], replaced_ending_start_[k - 1]);
+    }
     int katakana_run = count;  // end of the run of katakana, ー and ・ that holds position k
     int ascii_digits = count;  // end of the run of ASCII digits that holds position k
     for (int k = count - 1; k >= 0; --k) {
         const auto u = static_cast<std::size_t>(k);
         const std::string_view ch = char_at(k);
-        const unsigned char flags = flags_of(ch);
+        const std::uint16_t flags = flags_of(ch);
         const bool fullwidth_digit = is_fullwidth_digit(ch);
         Start& start = starts_[u];
         start.prefix_kanji = flags & kPrefixKanji;
         start.fullwidth_digit = fullwidth_digit;
         start.digit = fullwidth_digit || is_ascii_digit(ch);
-        start.numeral = fullwidth_digit || (flags & kNumeral);
+        // The words of the numeral-word table begin with numerals; one that did not would still be
+        // read whole by the numeral rules.
+        start.numeral = fullwidth_digit || (flags & (kNumeral | kNumeralWord));
         start.date_char = flags & kDate;
 
         const bool ending = (flags & kEnding) || gobi.key_has_char(ch);
@@ -133,24 +193,56 @@ std::string_view ReadableSpans::rest_from(int k) const {
     return text_.substr(static_cast<std::size_t>(lat_[static_cast<std::size_t>(k)]));
 }
 
-int ReadableSpans::key_prefix_chars(int d, int s) const {
-    int& known = key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)];
-    if (known >= 0) return known;
+void ReadableSpans::walk_keys(int s) const {
+    const auto u = static_cast<std::size_t>(s);
+    if (key_ends_from_[u] >= 0) return;
+    key_ends_from_[u] = static_cast<int>(key_ends_.size());
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
-    const DictionaryImage& image = dictionaries_[d]->lookup_image();
-    if (image.dictionaries() == 1) {
-        known = dictionaries_[d]->prefix_chars(rest_from(s), limit);
-        return known;
+    const std::size_t offset = static_cast<std::size_t>(lat_[u]);
+    for (int e = 0; e < 6; ++e) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = 0;
+    for (const ImageGroup& group : image_groups_) {
+        int chars[DictionaryImage::kMaxDictionaries] = {};
+        // An image of empty dictionaries (the correction dictionary, mostly) holds no key.
+        if (!group.empty) {
+            group.image->prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
+                unsigned char bits = 0;
+                for (unsigned m = marks & 0xFFu; m != 0; m &= m - 1) bits |= group.ours[std::countr_zero(m)];
+                const int end = char_at_byte_[offset + length];
+                if (bits == 0 || end < 0) return;
+                key_ends_.push_back(KeyEnd{end, bits});
+                ++key_end_count_[u];
+            });
+        }
+        for (int e = 0; e < 6; ++e) {
+            if (group.slot_of[e] >= 0) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = chars[group.slot_of[e]];
+        }
     }
-    // The dictionaries loaded together share one image: one walk answers for every one of them.
-    int chars[DictionaryImage::kMaxDictionaries];
-    image.prefix_chars_all(rest_from(s), limit, chars);
-    for (int e = 0; e < 6; ++e) {
-        if (&dictionaries_[e]->lookup_image() != &image) continue;
-        key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = chars[dictionaries_[e]->image_slot()];
+}
+
+int ReadableSpans::key_prefix_chars(int d, int s) const {
+    walk_keys(s);
+    return key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)];
+}
+
+int ReadableSpans::last_key_end(int from, int to, unsigned mask) const {
+    walk_keys(from);
+    const auto u = static_cast<std::size_t>(from);
+    const auto first = static_cast<std::size_t>(key_ends_from_[u]);
+    int last = -1;
+    for (std::size_t k = first; k < first + key_end_count_[u]; ++k) {
+        const KeyEnd& key = key_ends_[k];
+        if (key.end <= to && key.end > last && (key.dictionaries & mask) != 0) last = key.end;
     }
-    return known;
+    return last;
+}
+
+bool ReadableSpans::rests_on_key(int from, int to, bool ending_dictionary) const {
+    // The ending dictionary gives whole words only in the ending mode; the word mode reads its
+    // keys as endings.
+    const unsigned mask = ending_dictionary ? 0x3Fu : 0x3Du;
+    const int end = last_key_end(from, to, mask);
+    return end > from && next_stop_[static_cast<std::size_t>(end)] >= to;
 }
 
 int ReadableSpans::reach(int s) const {
@@ -168,7 +260,7 @@ bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
     // A suffix kanji of two characters (向け among them) opens at the character before the last.
     if (to - 2 >= from && (flags_of(char_at(to - 2)) & kOpensSuffix)) return true;
     const std::string_view last = char_at(to - 1);
-    const unsigned char flags = flags_of(last);
+    const std::uint16_t flags = flags_of(last);
     if (!(flags & kPlainEnd)) return false;
     // A suffix kanji, the kanji after a katakana word, 数 and 次 end a word alone.
     if ((flags & kOpensSuffix) || is_katakana_word_suffix(last) || last == "数" || last == "次") return true;
@@ -186,7 +278,8 @@ bool ReadableSpans::may_read_plain(int from, int to) const {
     const Start& start = starts_[static_cast<std::size_t>(from)];
     // Counter words, dates and the word after a prefix kanji reach as the general test says.
     if (start.numeral || start.date_char || start.prefix_kanji) return may_read(from, to);
-    if (to <= reach(from)) return true;
+    // The plain search reads whole keys, and the endings of its own below.
+    if (last_key_end(from, to, 0x3Du) == to) return true;
     if (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to) return true;
     return ends_in_plain_ending(from, to);
 }
@@ -206,7 +299,7 @@ bool ReadableSpans::may_read_plain_bytes(std::size_t offset, std::size_t size) c
 bool ReadableSpans::may_be_key(int d, std::size_t offset, std::size_t size) const {
     int from = 0, to = 0;
     if (d < 0 || d >= 6 || !chars_of(offset, size, from, to)) return true;
-    return to - from <= key_prefix_chars(d, from);
+    return last_key_end(from, to, 1u << d) == to;
 }
 
 int ReadableSpans::numeral_reach(int s) const {
@@ -226,18 +319,26 @@ int ReadableSpans::numeral_reach(int s) const {
     return known;
 }
 
-bool ReadableSpans::may_read(int from, int to) const {
+bool ReadableSpans::may_read(int from, int to, bool ending_dictionary) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
-    const Start& first = starts_[static_cast<std::size_t>(from)];
+    const auto u = static_cast<std::size_t>(from);
+    const Start& first = starts_[u];
     if (!first.prefix_kanji && !first.numeral) {
         // The loop below in one step: the reach at the start, then the characters the endings hold.
-        int& limit = simple_limit_[static_cast<std::size_t>(from)];
+        int& limit = simple_limit_[u];
         if (limit < 0) {
-            const int end = std::max({from, reach(from), katakana_end_[static_cast<std::size_t>(from)],
-                                      rule_end_[static_cast<std::size_t>(from)]});
+            const int end = std::max({from, reach(from), katakana_end_[u], rule_end_[u]});
             limit = std::max(end, next_stop_[static_cast<std::size_t>(end)]);
         }
-        return to <= limit || (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to);
+        const bool digit_mark = digit_marks_ && next_digit_[u] < to;
+        if (to > limit && !digit_mark) return false;
+        // Within the reach, the readings of a word that starts with no katakana word and no 次 of a
+        // number rest on a key that ends inside the word, unless a digit mark, an ending that the
+        // matcher replaces or a suffix read alone reads it.
+        if (katakana_end_[u] > from || rule_end_[u] > from || digit_mark) return true;
+        if (replaced_ending_start_[static_cast<std::size_t>(to)] >= from) return true;
+        if (to == from + 1 && (flags_of(char_at(from)) & kReadsAlone)) return true;
+        return rests_on_key(from, to, ending_dictionary);
     }
     int s = from;
     int reach_end = from;

@@ -11,6 +11,7 @@
 // the endings holds has no reading.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,23 +28,23 @@ public:
                   const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
                   const DictIndex& bunmyakuizon, const DictIndex& correction);
 
-    // False only when jword_search gives no reading for characters from..to-1 of the run, in any
-    // mode, with any preceding class and particle flag.
-    bool may_read(int from, int to) const;
+    // False only when jword_search gives no reading for characters from..to-1 of the run, with any
+    // preceding class and particle flag: in any mode, or with ending_dictionary false in the plain
+    // and the word mode, which do not read a whole word from the ending dictionary.
+    bool may_read(int from, int to, bool ending_dictionary = true) const;
 
     // False only when jword_search in its plain mode gives no reading for characters from..to-1,
     // with any preceding class. That search reads whole keys, counter words and dates, a word
     // after a prefix kanji, and a few endings of its own (数, 何…か, けり, ける, つつ, なくなる, a
-    // suffix kanji, 次); a word of none of these that goes on past the longest key prefix at its
-    // start has no reading.
+    // suffix kanji, 次); a word of none of these that is no key has no reading.
     bool may_read_plain(int from, int to) const;
     // The same for the run's bytes offset..offset+size-1; true when they do not begin and end at
     // characters of the run.
     bool may_read_plain_bytes(std::size_t offset, std::size_t size) const;
 
     // False when the run's bytes offset..offset+size-1 are no key of dictionary number d (0 to
-    // 5, in the constructor's order): they go on past the longest key prefix that starts there.
-    // True for bytes that do not begin and end at characters of the run.
+    // 5, in the constructor's order). True for bytes that do not begin and end at characters of
+    // the run.
     bool may_be_key(int d, std::size_t offset, std::size_t size) const;
 
 private:
@@ -63,6 +64,15 @@ private:
     std::string_view rest_from(int k) const;
     // The end of the longest key prefix that starts at character s, as a character position.
     int reach(int s) const;
+    // Walks the dictionaries' keys from character s once (when not done yet): the longest key
+    // prefix of each dictionary and every key end.
+    void walk_keys(int s) const;
+    // The last character position e, from < e <= to, where a key of one of the dictionaries in
+    // the mask (bit d for dictionary number d) that starts at from ends; -1 when there is none.
+    int last_key_end(int from, int to, unsigned mask) const;
+    // The word mode's readings that rest on a key starting at the word's first character: that key
+    // ends inside the word and only characters of the endings follow it.
+    bool rests_on_key(int from, int to, bool ending_dictionary) const;
     // The characters of the run's bytes offset..offset+size-1; false when they are not whole ones.
     bool chars_of(std::size_t offset, std::size_t size, int& from, int& to) const;
     // The same for dictionary number d alone, as a number of characters.
@@ -82,6 +92,26 @@ private:
     std::vector<int> date_end_;         // end of the run of date characters and full-width digits at k
     std::vector<int> rule_end_;         // end of a 次 word after digits, a blank or ♯Ｍ at k (k when none)
     std::vector<int> char_at_byte_;     // the character that starts at each byte, -1 inside one
+    // The latest start, at or before the end k, of an ending that the matcher replaces to search
+    // the word (けり by ます, ん by の); -1 when none ends at or before k.
+    std::vector<int> replaced_ending_start_;
+    std::vector<unsigned char> reads_alone_;  // a suffix kanji read as a suffix on its own
+    // The key ends found from each start: key_ends_[key_ends_from_[s]] on, key_end_count_[s] of them.
+    struct KeyEnd {
+        int end;                   // character position
+        unsigned char dictionaries;  // bit d: a key of dictionary number d
+    };
+    // The dictionaries that share one image, walked together.
+    struct ImageGroup {
+        const DictionaryImage* image;
+        std::array<signed char, 6> slot_of{-1, -1, -1, -1, -1, -1};  // per dictionary number, -1 elsewhere
+        std::array<unsigned char, 8> ours{};                          // per image slot, our bits
+        bool empty = true;                                           // every dictionary in it is empty
+    };
+    std::vector<ImageGroup> image_groups_;
+    mutable std::vector<KeyEnd> key_ends_;
+    mutable std::vector<int> key_ends_from_;  // -1 until walked
+    mutable std::vector<unsigned char> key_end_count_;
     mutable std::vector<int> reach_;    // -1 until worked out
     mutable std::vector<int> key_prefix_chars_;  // per dictionary and character, -1 until worked out
     // For a start that is no prefix kanji and no numeral, the last end that may be read (-1 until

@@ -136,7 +136,7 @@ public:
     }
     // The search for characters from..to-1, skipped where the matcher has no reading for them.
     WordReading search_span(int from, int to, int mode, bool particle) const {
-        if (!run_.readable.may_read(from, to)) return {};
+        if (!run_.readable.may_read(from, to, mode == kSearchEnding)) return {};
         return search(range(from, to), preceding_class(from), mode, particle);
     }
 

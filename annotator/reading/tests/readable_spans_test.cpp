@@ -40,10 +40,10 @@ struct Fixture {
         bunmyakuizon.load_text("");
         correction.load_text("");
     }
-    bool may_read(std::string_view text, int from, int to) const {
+    bool may_read(std::string_view text, int from, int to, bool ending_dictionary = true) const {
         const std::vector<int> lat = char_offsets(text);
         const ReadableSpans spans(text, lat, dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
-        return spans.may_read(from, to);
+        return spans.may_read(from, to, ending_dictionary);
     }
 };
 
@@ -79,6 +79,27 @@ TEST(ReadableSpans, EachReachOfAStart) {
         const std::string text = c.text;
         EXPECT_EQ(f.may_read(text, c.from, c.to), c.readable)
             << platform::cp932ToUtf8(text) << " " << c.from << ".." << c.to;
+    }
+}
+
+// In the word mode a reading rests on a key that ends inside the word, not on a key prefix alone,
+// unless the matcher replaces the ending it reads (書きけり through 書きます) or reads a suffix alone.
+TEST(ReadableSpans, WordModeWantsAKeyEnd) {
+    const Fixture f("学校\tがっ_こう\n書きます\tか_きます\n", "です\tです\n");
+    struct Case { const char* text; int from, to; bool word_mode, ending_mode; };
+    const Case cases[] = {
+        {"学校です", 0, 4, true, true},    // a key, then kana of an ending
+        {"学校です", 0, 1, false, false},  // a key prefix only
+        {"学校です", 2, 4, false, true},   // a word of the ending dictionary, read whole in the ending mode
+        {"書きけり", 0, 4, true, true},    // けり read through ます
+        {"書きたい", 0, 4, false, false},  // no key ends before たい
+        {"東書", 1, 2, true, true},        // a suffix kanji read alone
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        const std::string shown = platform::cp932ToUtf8(text) + " " + std::to_string(c.from) + ".." + std::to_string(c.to);
+        EXPECT_EQ(f.may_read(text, c.from, c.to, false), c.word_mode) << shown;
+        EXPECT_EQ(f.may_read(text, c.from, c.to, true), c.ending_mode) << shown;
     }
 }
 
@@ -135,10 +156,15 @@ TEST(ReadableSpans, NoSpanTurnedAwayHasAReading) {
                                                 << " reads " << platform::cp932ToUtf8(r.reading) << " in the plain search";
                     }
                 }
-                if (readable.may_read(from, to)) continue;
+                // The ending mode reads more than the word mode: whole words of the ending dictionary.
+                const bool word_mode = readable.may_read(from, to, false);
+                const bool ending_mode = readable.may_read(from, to, true);
+                ASSERT_TRUE(ending_mode || !word_mode) << platform::cp932ToUtf8(std::string(key));
+                if (word_mode) continue;
                 ++turned_away;
                 // The particle flag only adds rules; the preceding class chooses on or kun readings.
                 for (const int mode : {kSearchWord, kSearchEnding}) {
+                    if (mode == kSearchEnding && ending_mode) continue;
                     for (const int preceding : {0, kClassKanji}) {
                         const WordReading r = jword_search(key, d.dictionary_index, d.gobi_index, d.onyomi_index,
                                                            d.kunyomi_index, d.bunmyakuizon_index,
