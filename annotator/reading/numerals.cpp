@@ -378,6 +378,19 @@ bool date_reading(std::string_view word, std::string& reading) {
         return CharSet(starts);
     }();
     if (!date_starts.has_first(word)) return false;
+    // Every character is a date character or a digit, and 年, 月 or 日 is among them: a numeral with a
+    // counter fails here, before any copy or split.
+    static const CharSet date_chars = [] {
+        std::string chars(kDateChars);
+        chars += kFullwidthDigits;
+        return CharSet(chars);
+    }();
+    bool has_unit = false;
+    for (std::size_t i = 0; i < word.size(); i += 2) {
+        if (sjis_char_len(word, i) != 2 || !date_chars.has_first(word.substr(i, 2))) return false;
+        has_unit = has_unit || index_in(kDateChars.substr(0, 6), word.substr(i, 2)) >= 0;
+    }
+    if (!has_unit) return false;
     if (const std::string kanji = digits_as_kanji(word); !kanji.empty()) return date_reading(kanji, reading);
     std::vector<std::string_view> chars;
     if (!two_byte_chars(word, chars) || chars.empty()) return false;

@@ -46,54 +46,98 @@ bool begins_numeral_word(std::string_view ch) {
 // The endings the matcher takes off a word hold the kana of its okurigana, inflection and
 // particle rules, 数, the suffix kanji (向 of 向け among them) and the kanji after a katakana word;
 // the characters of the ending dictionary are added from the dictionary itself.
-const std::array<std::uint16_t, 0x10000>& char_flags() {
-    static const std::array<std::uint16_t, 0x10000> table = [] {
-        std::array<std::uint16_t, 0x10000> flags{};
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string_view ch(bytes, 2);
-                const int cls = sjis_char_class(ch);
-                std::uint16_t f = 0;
-                if (cls == kClassKatakana || cls == kClassProlonged) f |= kKatakana;
-                const bool suffix = is_suffix_kanji_start(ch);
-                const bool katakana_suffix = is_katakana_word_suffix(ch);
-                if (suffix) f |= kOpensSuffix | kEnding;
-                if (cls == kClassHiragana || ch == "数" || ch == "向" || katakana_suffix) f |= kEnding;
-                if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
-                if (is_numeral_run_char(ch)) f |= kNumeral;
-                if (is_date_word_char(ch)) f |= kDate;
-                if (suffix || katakana_suffix || is_char_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
-                if (!suffix_readings(ch).empty()) f |= kReadsAlone;
-                if (begins_numeral_word(ch)) f |= kNumeralWord;
-                for (const std::string_view ending : kReplacedEndings) {
-                    if (ending.starts_with(ch)) f |= kReplaced;
-                }
-                flags[(lead << 8) | trail] = f;
-            }
-        }
-        return flags;
-    }();
-    return table;
+std::uint16_t flags_by_code(std::string_view ch) {
+    const int cls = sjis_char_class(ch);
+    std::uint16_t f = 0;
+    if (cls == kClassKatakana || cls == kClassProlonged) f |= kKatakana;
+    const bool suffix = is_suffix_kanji_start(ch);
+    const bool katakana_suffix = is_katakana_word_suffix(ch);
+    if (suffix) f |= kOpensSuffix | kEnding;
+    if (cls == kClassHiragana || ch == "数" || ch == "向" || katakana_suffix) f |= kEnding;
+    if (is_prefix_kanji_start(ch)) f |= kPrefixKanji;
+    if (is_numeral_run_char(ch)) f |= kNumeral;
+    if (is_date_word_char(ch)) f |= kDate;
+    if (suffix || katakana_suffix || is_char_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
+    if (!suffix_readings(ch).empty()) f |= kReadsAlone;
+    if (begins_numeral_word(ch)) f |= kNumeralWord;
+    for (const std::string_view ending : kReplacedEndings) {
+        if (ending.starts_with(ch)) f |= kReplaced;
+    }
+    return f;
 }
 
 // The kana endings of the plain search: けり, ける and つつ, なくなる and its forms, and the け of 向け.
 constexpr std::string_view kPlainKanaEndings[] = {"けり", "ける", "つつ", "なくなり", "なくなる", "なくなった",
                                                   "なくなって", "向け", "むけ"};
 
+// The flags of a two-byte character, worked out the first time its code is met.
 std::uint16_t flags_of(std::string_view ch) {
     if (ch.size() != 2) return 0;
-    return char_flags()[(static_cast<unsigned char>(ch[0]) << 8) | static_cast<unsigned char>(ch[1])];
+    const auto lead = static_cast<unsigned char>(ch[0]);
+    const auto trail = static_cast<unsigned char>(ch[1]);
+    if (lead < 0x81 || lead > 0xFC || trail < 0x40 || trail > 0xFC) return 0;
+    constexpr std::uint16_t kUnknown = 0x8000;
+    static thread_local std::vector<std::uint16_t> flags(0x10000, kUnknown);
+    std::uint16_t& f = flags[(static_cast<std::size_t>(lead) << 8) | trail];
+    if (f == kUnknown) f = flags_by_code(ch);
+    return f;
 }
 
 bool is_ascii_digit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
 
 }  // namespace
 
+struct ReadableSpans::Spare {
+    // The integer tables of a run, in one list for handing them over.
+    static constexpr std::vector<int> ReadableSpans::* kIntTables[] = {
+        &ReadableSpans::next_stop_,        &ReadableSpans::katakana_end_,  &ReadableSpans::next_digit_,
+        &ReadableSpans::numeral_end_,      &ReadableSpans::date_end_,      &ReadableSpans::rule_end_,
+        &ReadableSpans::char_at_byte_,     &ReadableSpans::replaced_ending_start_, &ReadableSpans::reach_,
+        &ReadableSpans::key_prefix_chars_, &ReadableSpans::simple_limit_,  &ReadableSpans::numeral_reach_,
+        &ReadableSpans::key_ends_from_,
+    };
+    bool filled = false;
+    std::vector<Start> starts;
+    std::vector<int> ints[std::size(kIntTables)];
+    std::vector<std::uint16_t> key_end_count;
+    std::vector<KeyEnd> key_ends;
+    std::vector<ImageGroup> image_groups;
+};
+
+ReadableSpans::Spare& ReadableSpans::spare() {
+    static thread_local Spare tables;
+    return tables;
+}
+
+void ReadableSpans::take_spare_tables() {
+    Spare& s = spare();
+    if (!s.filled) return;
+    s.filled = false;
+    starts_ = std::move(s.starts);
+    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) this->*Spare::kIntTables[k] = std::move(s.ints[k]);
+    key_end_count_ = std::move(s.key_end_count);
+    key_ends_ = std::move(s.key_ends);
+    key_ends_.clear();
+    image_groups_ = std::move(s.image_groups);
+    image_groups_.clear();
+}
+
+ReadableSpans::~ReadableSpans() {
+    Spare& s = spare();
+    if (s.filled) return;
+    s.starts = std::move(starts_);
+    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) s.ints[k] = std::move(this->*Spare::kIntTables[k]);
+    s.key_end_count = std::move(key_end_count_);
+    s.key_ends = std::move(key_ends_);
+    s.image_groups = std::move(image_groups_);
+    s.filled = true;
+}
+
 ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, const DictIndex& dictionary,
                              const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
                              const DictIndex& bunmyakuizon, const DictIndex& correction)
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
+    take_spare_tables();
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
     // The dictionaries loaded together share one image: one walk answers for every one of them.
     image_groups_.reserve(6);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     ReadableSpans(std::string_view text, std::span<const int> lat, const DictIndex& dictionary,
                   const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
                   const DictIndex& bunmyakuizon, const DictIndex& correction);
+
+    ~ReadableSpans();
+    ReadableSpans(const ReadableSpans&) = delete;
+    ReadableSpans& operator=(const ReadableSpans&) = delete;
 
     // False only when jword_search gives no reading for characters from..to-1 of the run, with any
     // preceding class and particle flag: in any mode, or with ending_dictionary false in the plain
@@ -48,6 +53,12 @@ public:
     bool may_be_key(int d, std::size_t offset, std::size_t size) const;
 
 private:
+    // The tables of a finished run, kept with their room for the next one: a document's runs are
+    // short and many, and each would otherwise allocate its tables anew.
+    struct Spare;
+    static Spare& spare();
+    void take_spare_tables();
+
     // What a word that starts at a character may be read by, besides its key prefixes.
     struct Start {
         bool prefix_kanji = false;     // 非, 第 …: read apart from the word after it
@@ -95,7 +106,6 @@ private:
     // The latest start, at or before the end k, of an ending that the matcher replaces to search
     // the word (けり by ます, ん by の); -1 when none ends at or before k.
     std::vector<int> replaced_ending_start_;
-    std::vector<unsigned char> reads_alone_;  // a suffix kanji read as a suffix on its own
     // The key ends found from each start: key_ends_[key_ends_from_[s]] on, key_end_count_[s] of them.
     struct KeyEnd {
         int end;                   // character position
@@ -111,7 +121,7 @@ private:
     std::vector<ImageGroup> image_groups_;
     mutable std::vector<KeyEnd> key_ends_;
     mutable std::vector<int> key_ends_from_;  // -1 until walked
-    mutable std::vector<unsigned char> key_end_count_;
+    mutable std::vector<std::uint16_t> key_end_count_;
     mutable std::vector<int> reach_;    // -1 until worked out
     mutable std::vector<int> key_prefix_chars_;  // per dictionary and character, -1 until worked out
     // For a start that is no prefix kanji and no numeral, the last end that may be read (-1 until

@@ -147,6 +147,9 @@ public:
     WordReading search(std::string_view word, int mode, bool particle) const;
 
 private:
+    using Stage = SearchMemo::Stage;
+    // The rules in their order; stage, when given, gets the stage of the rule that read the word.
+    WordReading search_rules(std::string_view word, int mode, bool particle, Stage* stage) const;
     using Result = std::optional<WordReading>;
 
     // A rule's reading, accepted when it is not empty and fits the reading area.
@@ -188,7 +191,8 @@ private:
     Result colloquial_rules(std::string_view word, const WordChars& chars) const;
     Result particle_rules(std::string_view word, const WordChars& chars) const;
     Result verb_ending_rules(std::string_view word, const WordChars& chars) const;
-    Result mode1_rules(std::string_view word, const WordChars& chars, bool particle) const;
+    Result mode1_rules(std::string_view word, const WordChars& chars) const;
+    Result final_particle_rules(std::string_view word, const WordChars& chars) const;
     Result katakana_and_suffix_rules(std::string_view word, const WordChars& chars) const;
     Result prefix_and_single_rules(std::string_view word, int mode) const;
 
@@ -211,9 +215,33 @@ std::string Matcher::main_lookup(std::string_view word) const {
 }
 
 WordReading Matcher::search(std::string_view word, int mode, bool particle) const {
+    if (memo_ == nullptr || mode != kSearchWord) return search_rules(word, mode, particle, nullptr);
+    if (word.empty() || word.size() > kMaxWordBytes) return {};
+    const SearchMemo::StagedReading* base = memo_->find_staged(word, preceding_class_);
+    if (base == nullptr) {
+        Stage stage = Stage::NONE;
+        WordReading reading = search_rules(word, mode, false, &stage);
+        base = &memo_->store_staged(word, preceding_class_, {std::move(reading), stage});
+    }
+    // With the flag: the sentence particles after the whole words, the final particles after the
+    // endings.
+    if (!particle || base->stage == Stage::WHOLE) return base->reading;
+    const WordChars chars(word);
+    if (auto r = particle_rules(word, chars)) return *r;
+    if (base->stage == Stage::ENDINGS) return base->reading;
+    if (auto r = final_particle_rules(word, chars)) return *r;
+    return base->reading;
+}
+
+WordReading Matcher::search_rules(std::string_view word, int mode, bool particle, Stage* stage) const {
+    const auto reached = [stage](Stage s) {
+        if (stage != nullptr) *stage = s;
+    };
     const std::size_t length = word.size();
+    reached(Stage::NONE);
     if (length == 0 || length > kMaxWordBytes) return {};
     const WordChars chars(word);
+    reached(Stage::WHOLE);
 
     // Corrections, numbers and whole words.
     if (correction_entry_count() > 0) {
@@ -246,6 +274,7 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
         if (particle) {
             if (auto r = particle_rules(word, chars)) return *r;
         }
+        reached(Stage::ENDINGS);
         if (auto r = verb_ending_rules(word, chars)) return *r;
 
         // A katakana word, with ・ allowed inside it, stands for itself.
@@ -289,11 +318,16 @@ WordReading Matcher::search(std::string_view word, int mode, bool particle) cons
             }
         }
         if (mode == kSearchWord) {
-            if (auto r = mode1_rules(word, chars, particle)) return *r;
+            if (auto r = mode1_rules(word, chars)) return *r;
+            if (particle) {
+                if (auto r = final_particle_rules(word, chars)) return *r;
+            }
         }
     }
+    reached(Stage::AFFIXES);
     if (auto r = katakana_and_suffix_rules(word, chars)) return *r;
     if (auto r = prefix_and_single_rules(word, mode)) return *r;
+    reached(Stage::NONE);
     return {};
 }
 
@@ -438,7 +472,7 @@ Matcher::Result Matcher::verb_ending_rules(std::string_view word, const WordChar
 }
 
 // Mode 1: し of reasons, もの after a unit of time, okurigana from the ending dictionary, a particle.
-Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& chars, bool particle) const {
+Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& chars) const {
     const std::size_t length = word.size();
     if (length >= 6 && chars.ends_with("し")) {
         const std::string_view before = chars.char_before(length - 2);
@@ -489,7 +523,13 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
             return h;
         }
     }
-    if (particle) {
+    return std::nullopt;
+}
+
+// The word mode's final particles (か, ね, な, や, よ, ら) and たり after a stem of the plain search.
+Matcher::Result Matcher::final_particle_rules(std::string_view word, const WordChars& chars) const {
+    const std::size_t length = word.size();
+    {
         const auto with_final = [&]() -> Result {
             const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
             if (!r.found() || reading_holds_okurigana(dictionary_, word.substr(0, length - 2), r.reading,
@@ -763,6 +803,24 @@ const WordReading& SearchMemo::store(std::string_view word, int preceding_class,
         return *entry;
     }
     return searches_.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+}
+
+const SearchMemo::StagedReading* SearchMemo::find_staged(std::string_view word, int preceding_class) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        return placed_staged_.find(place_key(at, word, preceding_class, kSearchWord, false));
+    }
+    const auto known = staged_.find(std::string_view(key(word, preceding_class, kSearchWord, false)));
+    return known == staged_.end() ? nullptr : &known->second;
+}
+
+const SearchMemo::StagedReading& SearchMemo::store_staged(std::string_view word, int preceding_class,
+                                                          StagedReading answer) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        const auto [entry, added] = placed_staged_.try_emplace(place_key(at, word, preceding_class, kSearchWord, false));
+        if (added) *entry = std::move(answer);
+        return *entry;
+    }
+    return staged_.emplace(key(word, preceding_class, kSearchWord, false), std::move(answer)).first->second;
 }
 
 bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,

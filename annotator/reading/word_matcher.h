@@ -76,7 +76,7 @@ private:
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{});
+        slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{});
         for (const Slot& slot : old) {
             if (slot.key == 0) continue;
             std::size_t s = slot_of(slot.key);
@@ -125,6 +125,22 @@ public:
     bool may_be_key(const DictIndex& index, std::string_view word) const;
     // False when word is a part of the text that the plain search cannot read.
     bool may_read_plain(std::string_view word) const;
+    // The word mode's answer without the particle flag, and which of its rules gave it: the answer
+    // with the flag differs from it only by the particle rules between those rules, so a word that
+    // the word search meets both as a look-behind word and as a candidate is searched once.
+    enum class Stage : unsigned char {
+        NONE,        // no rule read the word
+        WHOLE,       // the corrections, numerals, the dictionary and the colloquial endings
+        ENDINGS,     // the verb endings, katakana words, okurigana and the word mode's endings
+        AFFIXES,     // katakana words with a suffix, kanji affixes and single kanji
+    };
+    struct StagedReading {
+        WordReading reading;
+        Stage stage = Stage::NONE;
+    };
+    const StagedReading* find_staged(std::string_view word, int preceding_class);
+    const StagedReading& store_staged(std::string_view word, int preceding_class, StagedReading answer);
+
     // The stored answer for the word searched with these arguments, or none.
     const WordReading* find(std::string_view word, int preceding_class, int mode, bool particle_flag);
     // Keeps the answer (the first one stored for these arguments) and returns the kept one.
@@ -151,6 +167,8 @@ private:
     std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
     std::unordered_map<std::string, Tails, Hash, std::equal_to<>> tails_;
     PlacedTable<WordReading> placed_searches_;
+    std::unordered_map<std::string, StagedReading, Hash, std::equal_to<>> staged_;
+    PlacedTable<StagedReading> placed_staged_;
     PlacedTable<Tails> placed_tails_;  // by the end offset of the tails
     std::string key_;
 };

@@ -644,33 +644,61 @@ private:
     int best_tail_count_ = 0;
 };
 
-std::vector<WordSearchRun::CharTraits> char_traits(std::string_view text, std::span<const int> lat) {
+WordSearchRun::CharTraits traits_of(std::string_view c) {
     using Run = WordSearchRun;
-    std::vector<Run::CharTraits> traits(lat.empty() ? 0 : lat.size() - 1);
+    std::uint16_t marks = 0;
+    const auto mark = [&marks](bool on, Run::CharMark m) {
+        if (on) marks |= m;
+    };
+    mark(c == "\n" || c == "\t", Run::kLineBreak);
+    mark(c == " ", Run::kBlank);
+    mark(c == "　", Run::kIdeographicSpace);
+    mark(is_small_kana(c), Run::kSmallKana);
+    mark(c == "っ", Run::kSokuon);
+    mark(c == "ん", Run::kSyllabicN);
+    mark(follows_sokuon(c), Run::kJoinsSokuon);
+    mark(is_katakana_or_prolonged(c), Run::kKatakanaOrProlonged);
+    mark(is_kanji_numeral(c), Run::kKanjiNumeral);
+    mark(c == "々", Run::kIterationMark);
+    mark(is_stop_mark(c), Run::kStopMark);
+    mark(c == "." || c == ",", Run::kAsciiPoint);
+    mark(c.size() == 2, Run::kDoubleByte);
+    mark(alnum_char_kind(c) > 0, Run::kAlnum);
+    return {static_cast<unsigned char>(sjis_char_class(c)), marks};
+}
+
+// The traits of each character of the text, the two-byte ones worked out once per process by code.
+void char_traits(std::string_view text, std::span<const int> lat, std::vector<WordSearchRun::CharTraits>& traits) {
+    static thread_local std::vector<WordSearchRun::CharTraits> by_code(0x10000);
+    static thread_local std::vector<bool> known(0x10000);
+    traits.resize(lat.empty() ? 0 : lat.size() - 1);
     for (std::size_t k = 0; k < traits.size(); ++k) {
         const std::string_view c = text.substr(static_cast<std::size_t>(lat[k]),
                                                static_cast<std::size_t>(lat[k + 1] - lat[k]));
-        std::uint16_t marks = 0;
-        const auto mark = [&marks](bool on, Run::CharMark m) {
-            if (on) marks |= m;
-        };
-        mark(c == "\n" || c == "\t", Run::kLineBreak);
-        mark(c == " ", Run::kBlank);
-        mark(c == "　", Run::kIdeographicSpace);
-        mark(is_small_kana(c), Run::kSmallKana);
-        mark(c == "っ", Run::kSokuon);
-        mark(c == "ん", Run::kSyllabicN);
-        mark(follows_sokuon(c), Run::kJoinsSokuon);
-        mark(is_katakana_or_prolonged(c), Run::kKatakanaOrProlonged);
-        mark(is_kanji_numeral(c), Run::kKanjiNumeral);
-        mark(c == "々", Run::kIterationMark);
-        mark(is_stop_mark(c), Run::kStopMark);
-        mark(c == "." || c == ",", Run::kAsciiPoint);
-        mark(c.size() == 2, Run::kDoubleByte);
-        mark(alnum_char_kind(c) > 0, Run::kAlnum);
-        traits[k] = {static_cast<unsigned char>(sjis_char_class(c)), marks};
+        if (c.size() != 2) {
+            traits[k] = traits_of(c);
+            continue;
+        }
+        const std::size_t code = (static_cast<std::size_t>(static_cast<unsigned char>(c[0])) << 8) |
+                                 static_cast<unsigned char>(c[1]);
+        if (!known[code]) {
+            by_code[code] = traits_of(c);
+            known[code] = true;
+        }
+        traits[k] = by_code[code];
     }
-    return traits;
+}
+
+// The per-position tables of a finished run, kept with their room for the next run.
+struct SpareRunTables {
+    bool filled = false;
+    std::vector<WordSearchRun::LookBehind> look_behind;
+    std::vector<WordSearchRun::CharTraits> traits;
+};
+
+SpareRunTables& spare_run_tables() {
+    static thread_local SpareRunTables tables;
+    return tables;
 }
 
 }  // namespace
@@ -684,12 +712,26 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       mecab(mecab_in),
       mecab_count(mecab_count_in),
       dicts(dicts_in),
-      look_behind(lat_in.size()),
-      traits(char_traits(text_in, lat_in)),
       readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
                dicts_in.bunmyakuizon, dicts_in.correction),
       memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction, text_in, &readable) {}
+           dicts_in.correction, text_in, &readable) {
+    if (SpareRunTables& spare = spare_run_tables(); spare.filled) {
+        look_behind = std::move(spare.look_behind);
+        traits = std::move(spare.traits);
+        spare.filled = false;
+    }
+    look_behind.assign(lat_in.size(), LookBehind{});
+    char_traits(text_in, lat_in, traits);
+}
+
+WordSearchRun::~WordSearchRun() {
+    SpareRunTables& spare = spare_run_tables();
+    if (spare.filled) return;
+    spare.look_behind = std::move(look_behind);
+    spare.traits = std::move(traits);
+    spare.filled = true;
+}
 
 LatticeDictionaries process_dictionaries() {
     ReadingDictionaries& d = dictionaries();

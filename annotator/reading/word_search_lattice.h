@@ -38,6 +38,10 @@ LatticeDictionaries process_dictionaries();
 struct WordSearchRun {
     WordSearchRun(std::string_view text, std::span<const int> lat, std::span<const int> kinds,
                   YomiArray& mecab, int mecab_count, LatticeDictionaries dicts);
+    // Its per-position tables are handed on to the next run, which reuses their room.
+    ~WordSearchRun();
+    WordSearchRun(const WordSearchRun&) = delete;
+    WordSearchRun& operator=(const WordSearchRun&) = delete;
 
     std::string_view text;       // the whole run, CP932
     std::span<const int> lat;    // lat[k]: byte offset of character k; lat[n] = text.size()

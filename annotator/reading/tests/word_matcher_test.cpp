@@ -278,7 +278,8 @@ TEST_F(WordMatcherTest, ArbitraryBytesStayInsideTheWord) {
 
 // One memo kept over many searches, as a text run keeps it: every answer is the one the search
 // gives without it, for words built from the fixture's stems, endings and particles, in every mode,
-// with and without the particle flag and the user's corrections.
+// with and without the particle flag (the answer with the flag made from the one without it, and
+// the other way round) and the user's corrections.
 TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
     const std::string pieces[] = {"東京", "駅", "書", "行", "き", "ま", "し", "た", "い", "て", "る", "の",
                                   "だ", "ん", "で", "か", "よ", "ね", "え", "人", "次", "生", "化", "非",
@@ -325,14 +326,19 @@ TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
                 const std::string_view word = std::string_view(text).substr(
                     static_cast<std::size_t>(lat[static_cast<std::size_t>(from)]),
                     static_cast<std::size_t>(lat[static_cast<std::size_t>(to)] - lat[static_cast<std::size_t>(from)]));
+                // The word search asks for a word with and without the particle flag, in either order.
+                const bool flag_first = (from + to) % 2 == 0;
                 for (const int mode : {kSearchPlain, kSearchWord, kSearchEnding}) {
                     for (const int preceding : {0, 1}) {
-                        const WordReading plain = search(word, mode, true, preceding);
-                        const WordReading kept = jword_search(word, dictionary, gobi, onyomi, kunyomi,
-                                                              bunmyakuizon, correction, preceding, mode, true,
-                                                              &memo);
-                        ASSERT_EQ(kept.reading, plain.reading) << word << " " << mode << preceding;
-                        ASSERT_EQ(kept.tail_count, plain.tail_count) << word;
+                        for (const bool particle : {flag_first, !flag_first}) {
+                            const WordReading plain = search(word, mode, particle, preceding);
+                            const WordReading kept = jword_search(word, dictionary, gobi, onyomi, kunyomi,
+                                                                  bunmyakuizon, correction, preceding, mode,
+                                                                  particle, &memo);
+                            ASSERT_EQ(kept.reading, plain.reading) << word << " " << mode << particle << preceding;
+                            ASSERT_EQ(kept.context_flag, plain.context_flag) << word;
+                            ASSERT_EQ(kept.tail_count, plain.tail_count) << word;
+                        }
                     }
                 }
             }
