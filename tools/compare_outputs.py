@@ -2,9 +2,13 @@
 """Runs two Yomikit builds on the same documents and compares what they write, byte for byte.
 
 A change that must not alter Yomikit's output (speed, structure) is checked with it: the build before
-the change and the build after it each run, in the kana mode (-makeHiraNDM) and in the ruby mode, on
-  - the evaluation set: every sentence of data/reading_eval/*.tsv, one paragraph each, as one document,
+the change and the build after it each run, in the kana mode (-makeHiraNDM) with MeCab and without it
+(the user went on without MeCab), in the ruby mode and in the word-segmentation mode, on
+  - the evaluation set: every sentence of data/reading_eval/*.tsv and data/reading_eval/heldout/*.tsv,
+    one paragraph each, as one document,
   - the reading examples: examples/reading/*.ndm,
+  - the paragraph shapes of yomikit_bench.py (kanji, kana with ー, ASCII words and runs, silent spaces,
+    rubies), a few kilobytes each, as one document,
   - a generated document of the size asked for (the generator of yomikit_bench.py).
 Every file a run leaves beside its input (the kana or ruby document, the run log, the correction
 dictionary) and the run's exit status are compared; the first difference of each file that differs is
@@ -28,12 +32,18 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import yomikit_bench  # noqa: E402  (the document generator)
 
-MODES = (("kana", ["-makeHiraNDM"]), ("ruby", []))
+# (name, options, environment): MeCab is left out by naming no MeCab program and answering the question.
+MODES = (("kana", ["-makeHiraNDM"], {}),
+         ("kana without MeCab", ["-makeHiraNDM"], {"YOMIKIT_MECAB": "", "YOMIKIT_ANSWER_MECAB": "yes"}),
+         ("ruby", [], {}),
+         ("words", ["-wordSegmentation"], {}))
 
 
 def evaluation_paragraphs():
     paras = []
-    for path in sorted(glob.glob(os.path.join(ROOT, "data", "reading_eval", "*.tsv"))):
+    files = sorted(glob.glob(os.path.join(ROOT, "data", "reading_eval", "*.tsv")))
+    files += sorted(glob.glob(os.path.join(ROOT, "data", "reading_eval", "heldout", "*.tsv")))
+    for path in files:
         with open(path, encoding="utf-8") as f:
             paras += [line.split("\t", 1)[0] for line in f if line.strip() and not line.startswith("#")]
     return paras
@@ -47,6 +57,9 @@ def inputs(work, size_mb):
     path = os.path.join(folder, "evaluation.ndm")
     yomikit_bench.write_document(path, evaluation_paragraphs())
     docs.append(("evaluation", path))
+    path = os.path.join(folder, "shapes.ndm")
+    yomikit_bench.write_document(path, [build(4000) for _, build in yomikit_bench.paragraph_shapes()], markup=True)
+    docs.append(("shapes", path))
     for example in sorted(glob.glob(os.path.join(ROOT, "examples", "reading", "*.ndm"))):
         if not example.endswith(".hira.ndm"):
             docs.append((os.path.splitext(os.path.basename(example))[0], example))
@@ -57,12 +70,13 @@ def inputs(work, size_mb):
     return docs
 
 
-def run(plugin, input_path, options, folder):
+def run(plugin, input_path, options, extra_env, folder):
     """Runs Yomikit on a copy of the input in a fresh folder: the exit status and {file name: bytes}."""
     os.makedirs(folder)
     copy = os.path.join(folder, os.path.basename(input_path))
     shutil.copyfile(input_path, copy)
     env = dict(os.environ, YOMIKIT_ANSWER_MECAB="no", YOMIKIT_ANSWER_UTF8="no")
+    env.update(extra_env)
     status = subprocess.run([os.path.join(plugin, "Yomikit"), "-i", copy] + options, cwd=folder, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     files = {}
@@ -109,9 +123,9 @@ def main():
     differences = 0
     try:
         for name, path in inputs(work, a.size):
-            for mode, options in MODES:
-                before = run(a.before, path, options, os.path.join(work, "before", mode, name))
-                after = run(a.after, path, options, os.path.join(work, "after", mode, name))
+            for mode, options, extra_env in MODES:
+                before = run(a.before, path, options, extra_env, os.path.join(work, "before", mode, name))
+                after = run(a.after, path, options, extra_env, os.path.join(work, "after", mode, name))
                 same = True
                 if before[0] != after[0]:
                     print(f"{name} {mode}: exit status {before[0]} before, {after[0]} after")
