@@ -418,17 +418,30 @@ bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& 
 }
 
 // The readings of a suffix of MeCab's that stand whatever the kind of the word.
-bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
+bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& mecab, int j, const MecabMorphemeState& s) {
     const YomiData& r = out[i];
+    const YomiData& m = mecab[j];
     int before = i - 1;
     while (before >= 0 && out[before].surface.empty()) --before;
     // A suffix that MeCab reads voiced after a word in kana (いちょう|切り ぎり, みじん|切り) is the
     // second part of a compound that no dictionary holds: its sound change stands. After a kanji
-    // the dictionary's compound decides (爪切り つめきり).
+    // the dictionary's compound decides (爪切り つめきり); where the matcher found none and set the
+    // suffix apart, MeCab's compound stands too (入学式|帰り がえり). The word before must be one
+    // that MeCab knows (a reading of its own: not the kana it could not read, ゅんちゅんとさえずる|声)
+    // and no count (二つ|袋: a number of bags, no compound).
     const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+    const bool set_apart = class_before == kClassKanji && i > 0 && out[i - 1].surface.empty();
     if (s.suffix && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
-        (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
-        return true;
+        (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged ||
+         set_apart)) {
+        int word = j - 1;
+        while (word > 0 && !begins_mecab_morpheme(mecab[word])) --word;
+        while (word > 0 && mecab[word].kind == kContinuationKind) --word;
+        const bool known = word >= 0 && !mecab[word].reading.empty() &&
+                           (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
+        const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
+                           mecab[word].kind == kKindNumeral;
+        return known && !count;
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;
@@ -510,7 +523,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         const YomiData& m = mecab[mj];
         state.enter(out, n, i, mecab, mecab_count, mj);
         if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
-        if (suffix_takes_mecab_reading(out, i, m, state)) {
+        if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
             continue;
         }
