@@ -89,13 +89,13 @@ bool plausible_numeral_reading(const YomiData& r) {
 }
 
 // Counters after which a numeral that MeCab joined into one word with them still counts (一つ,
-// 一月, 一人), or after which a numeral opening a word counts. 分 counts only as minutes.
+// 一月, 一人, 一周, 一等), or after which a numeral opening a word counts. 分 counts only as minutes.
 bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static constexpr std::array<std::string_view, 40> kCounters = {
+    static constexpr std::array<std::string_view, 42> kCounters = {
         "つ", "人", "月", "日", "年", "時", "回", "度", "歳", "才", "個", "本",
         "枚", "冊", "匹", "頭", "台", "階", "秒", "週", "杯", "件", "位", "円",
         "点", "号", "か", "ヶ", "カ", "ケ", "キロ", "メートル", "センチ", "ページ", "次", "分",
-        "文字", "字", "拍子", "戦"};
+        "文字", "字", "拍子", "戦", "周", "等"};
     for (std::string_view c : kCounters) {
         if (rest.substr(0, c.size()) != c) continue;
         if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
