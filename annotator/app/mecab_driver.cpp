@@ -94,6 +94,7 @@ bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records
         records.push_back(character_record(character, std::move(reading),
                                            i == 0 ? kind : kContinuationKind));
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+        records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? kUnlistedDetail : 0;
     }
     // MeCab leaves a verb in -ing form such as 〜しながら unlisted; its し marks a サ変 verb.
     constexpr std::string_view shinagara = "しながら";

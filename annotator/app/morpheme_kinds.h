@@ -27,6 +27,11 @@ inline constexpr int kClassicalDetail = 8;
 inline constexpr int kContinuativeDetail = 16;  // a 連用 form: よみ, よん (連用タ接続)
 // A 連用タ接続 form, which only た, て and their kin follow: ぼっ (ぼる)
 inline constexpr int kJoiningFormDetail = 32;
+// A word that MeCab's dictionary does not list (no reading: its kana stand for themselves).
+inline constexpr int kUnlistedDetail = 64;
+// An auxiliary (助動詞) that the kinds take for a verb after a particle or a noun: ない, ある
+// (おとも なく), a word of its own but no verb's stem that another verb joins.
+inline constexpr int kAuxiliaryVerbDetail = 64;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

@@ -23,6 +23,7 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
+#include "annotator/reading/word_matcher.h"
 namespace yomi {
 namespace {
 
@@ -308,7 +309,10 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     adjust_readings(out, n, after, after_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
-    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
+    // Nothing, punctuation or an opening bracket before the segment: no word that a particle joins.
+    const int before = previous.empty() ? 0 : punctuation_class(previous);
+    const bool opens_phrase = !follows_word && (previous.empty() || (before >= 1 && before <= 3));
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count, opens_phrase);
     note_segment_edges(state, after, prefixed ? 2 : 0);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;

@@ -229,7 +229,7 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
 }
 
 // Beside the kind, a morpheme's first record says whether it is a pronoun, a 未然 or 連用 form, a
-// filler or a classical auxiliary (but not べし, which modern text keeps).
+// filler, an auxiliary or a classical one (but not べし, which modern text keeps).
 TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
     YomiArray records;
     int count = 0;
@@ -240,8 +240,9 @@ TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
                             "これそろばんあしぼっべき", records, count));
     std::vector<int> details;
     for (const auto& r : records) details.push_back(r.extra_values[kMorphemeDetailsValue]);
-    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail, kClassicalDetail,
-                                         kContinuativeDetail | kJoiningFormDetail, 0, 0, 0}));
+    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail,
+                                         kClassicalDetail | kAuxiliaryVerbDetail, kContinuativeDetail | kJoiningFormDetail,
+                                         0, kAuxiliaryVerbDetail, 0}));
 }
 
 // The steps after the matcher still get MeCab's words where the readings do not line up with the
