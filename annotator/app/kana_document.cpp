@@ -139,6 +139,18 @@ bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a,
     return any_of_texts(row.counts_before, [&](std::string_view t) { return std::string_view(rest).starts_with(t); });
 }
 
+// The rows of the numeral-word table by the first byte of their word, in the table's order.
+const std::array<std::vector<const NumeralWord*>, 256>& numeral_words_by_first_byte() {
+    static const auto rows = [] {
+        std::array<std::vector<const NumeralWord*>, 256> by_byte;
+        for (const NumeralWord& row : numeral_words()) {
+            if (!row.word.empty()) by_byte[static_cast<unsigned char>(row.word[0])].push_back(&row);
+        }
+        return by_byte;
+    }();
+    return rows;
+}
+
 // The numerals of every word of the numeral-word table that the records spell and read as the
 // table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there. A row
 // that begins or ends inside a longer numeral (一時 of 十一時, 十分 of 二十分) is no such word.
@@ -146,7 +158,8 @@ void mark_numeral_words(YomiArray& out, int n) {
     for (int a = 0; a < n; ++a) {
         if (out[a].surface.empty()) continue;
         if (a > 0 && is_numeral_record(out[a - 1]) && is_numeral_record(out[a])) continue;
-        for (const NumeralWord& row : numeral_words()) {
+        for (const NumeralWord* word_row : numeral_words_by_first_byte()[static_cast<unsigned char>(out[a].surface[0])]) {
+            const NumeralWord& row = *word_row;
             if (!std::string_view(row.word).starts_with(out[a].surface)) continue;
             std::string surfaces;
             std::string reading;
@@ -327,6 +340,8 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
 
 NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result) {
     YomiData& r = out[i];
+    // Every rule below is one of a numeral or a digit.
+    if (!is_kanji_numeral(r.surface) && !is_fullwidth_digit(r.surface)) return NumeralStep::HANDED_ON;
 
     // A numeral before a day read otherwise than にち stays in kana (三日 みっか).
     if (i + 1 < n && is_kanji_numeral(r.surface) && kana_day_follows(out, n, i + 1)) {

@@ -57,6 +57,14 @@ inline bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdje
 int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
                   int previous_kind);
 
+// The rules tell the previous kinds apart only by these classes: a morpheme's kind is the same after
+// every previous kind of one class, or is the previous kind itself when no rule holds.
+inline constexpr int kPreviousKindClasses = 4;
+int previous_kind_class(int previous_kind);
+// The kind that the rules give after a previous kind of class c, or -1 when no rule holds (the
+// morpheme keeps the previous kind).
+int morpheme_kind_after(const std::vector<std::string_view>& fields, std::string_view surface, int c);
+
 // The detail flags of a morpheme from its feature fields.
 int morpheme_details(const std::vector<std::string_view>& fields);
 
