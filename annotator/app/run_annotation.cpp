@@ -100,13 +100,9 @@ std::string ruby(std::string_view base, std::string_view reading) { return ruby_
 bool numeral_read_as_its_digit(const YomiData& r) {
     static constexpr std::array<std::string_view, 10> kKanji = {"〇", "一", "二", "三", "四",
                                                                 "五", "六", "七", "八", "九"};
-    for (std::size_t d = 0; d < kKanji.size(); ++d) {
-        if (r.surface == kKanji[d]) {
-            const char digit[3] = {static_cast<char>(0x82), static_cast<char>(0x4F + d), '\0'};
-            return r.reading == digit;
-        }
-    }
-    return false;
+    // The reading a full-width digit, ０ (0x824F) to ９ (0x8258).
+    if (!is_fullwidth_digit(r.reading) || r.reading.size() != 2) return false;
+    return r.surface == kKanji[static_cast<unsigned char>(r.reading[1]) - 0x4F];
 }
 
 // A kanji whose reading the long-vowel rule turned into ー (昨日 きの・ー) keeps its ruby too, so
@@ -435,13 +431,13 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
         // The silent kanji of a word read as a whole (明日 あした) share its ruby.
         std::string base = r.surface;
         while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
-        result += ruby(base, ruby_reading(r.reading, mode));
+        append_ruby(result, base, ruby_reading(r.reading, mode));
         return;
     }
     bool all_numerals = true;
     for (int k = i; k < i + group; ++k) all_numerals = all_numerals && is_kanji_numeral(out[k].surface);
     if (group > 4 || all_numerals) {
-        for (int k = i; k < i + group; ++k) result += ruby(out[k].surface, ruby_reading(out[k].reading, mode));
+        for (int k = i; k < i + group; ++k) append_ruby(result, out[k].surface, ruby_reading(out[k].reading, mode));
     } else {
         std::string base;
         std::string reading;
@@ -450,7 +446,7 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
             reading += ruby_reading(out[k].reading, mode);
         }
         while (i + group < n && silent_kanji(out[i + group])) base += out[i + group++].surface;
-        result += ruby(base, reading);
+        append_ruby(result, base, reading);
     }
     i += group - 1;
 }
