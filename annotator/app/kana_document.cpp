@@ -178,6 +178,36 @@ void mark_numeral_words(YomiArray& out, int n) {
     }
 }
 
+// A word of four kanji of the dictionary that holds two numerals apart (一汁三菜, 一日千秋, 千載一遇,
+// 四捨五入) is a set phrase whose numerals count nothing: where the matcher read it whole as the
+// dictionary reads it, its numerals stay in kana, whatever MeCab cut it into.
+void mark_four_kanji_phrases(YomiArray& out, int n) {
+    for (int a = 0; a + 4 <= n; ++a) {
+        if (a > 0 && is_numeral_record(out[a - 1])) continue;
+        if (a + 4 < n && is_numeral_record(out[a + 4])) continue;
+        std::string word;
+        std::string reading;
+        int numerals = 0;
+        bool kanji = true;
+        for (int k = a; k < a + 4 && kanji; ++k) {
+            kanji = sjis_char_class(out[k].surface) == kClassKanji && out[k].surface.size() == 2;
+            if (is_numeral_record(out[k])) ++numerals;
+            word += out[k].surface;
+            reading += out[k].reading;
+        }
+        if (!kanji || numerals != 2) continue;
+        const bool apart = !(is_numeral_record(out[a]) && is_numeral_record(out[a + 1])) &&
+                           !(is_numeral_record(out[a + 1]) && is_numeral_record(out[a + 2])) &&
+                           !(is_numeral_record(out[a + 2]) && is_numeral_record(out[a + 3]));
+        if (!apart) continue;
+        const auto value = dictionaries().dictionary_index.find(word);
+        if (!value || plain_reading(*value) != plain_reading(reading)) continue;
+        for (int k = a; k < a + 4; ++k) {
+            if (is_numeral_record(out[k])) out[k].kind = kNumeralInWord;
+        }
+    }
+}
+
 // A single numeral read natively is part of a word (一人 ひとり, 二重 ふたえ, 一晩 ひとばん, 四隅
 // よすみ, 七色 なないろ) unless it counts: before つ (1つ), and for some readings before anything but
 // a kanji read by its native reading: a counter (四人 4にん, 七時 7じ), kana or a mark (五・七・五
@@ -311,6 +341,7 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
     const bool mecab_covers = mecab_count > 0 && mecab_count == with_surface &&
                               static_cast<int>(mecab.size()) >= mecab_count;
     mark_numeral_words(out, n);
+    mark_four_kanji_phrases(out, n);
 
     for (int a = 0; a < n;) {
         if (!is_numeral_record(out[a])) {
