@@ -22,6 +22,7 @@ namespace {
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
+constexpr int kKindConjunction = 18;  // 接続詞
 
 struct Morpheme {
     int kind = 0;
@@ -810,9 +811,9 @@ bool unit_in_katakana(const Morpheme& m) {
     return last == kClassKatakana || last == kClassProlonged;
 }
 
-// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの), and so is one
-// of two characters and one or two morae before a noun of kanji or of two kana or more, the first
-// part of a compound (ゆで|たまご, なき|べそ).
+// A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
+// した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
+// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
@@ -822,6 +823,7 @@ bool nominal_verb(const Morpheme& m, const Morpheme* next) {
         morae(m.reading) <= 2) {
         return true;
     }
+    if (next->kind == kKindSuruVerb) return true;
     return next->kind == kKindParticle &&
            (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
             next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
@@ -1242,6 +1244,13 @@ std::optional<Break> suru_verb(const BreakSite& s) {
     const Morpheme& p = s.p;
     if (s.k.kind != kKindSuruVerb) return std::nullopt;
     if (native_noun(p, s.result)) return Break::BREAK;
+    // する after する: the first is the okurigana of a noun that MeCab read without it (長押|し|する,
+    // ながおしする); after a verb's 連用 form, a noun made of the verb (立ち読み|する).
+    if (p.kind == kKindSuruVerb ||
+        (p.kind == kKindVerb && (p.details & kContinuativeDetail) != 0 &&
+         (p.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) == 0)) {
+        return Break::JOIN;
+    }
     if (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(s.ms.list, s.previous_morpheme) ||
         mimetic_adverb(p)) {
         return Break::JOIN;
@@ -1263,6 +1272,15 @@ std::optional<Break> copula_de_before_nai(const BreakSite& s) {
     if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
         (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
         return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// では and でも after a noun, which MeCab may take for a conjunction, are で with a particle: they join
+// the noun (ハードルそーでわ).
+std::optional<Break> de_particles_after_noun(const BreakSite& s) {
+    if (s.k.kind == kKindConjunction && (s.k.text == "では" || s.k.text == "でも") && is_noun_kind(s.p.kind)) {
+        return Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1432,6 +1450,7 @@ constexpr BreakRule kBreakRules[] = {
     lengthened_kana_word,
     suru_verb,
     copula_de_before_nai,
+    de_particles_after_noun,
     nasai_after_verb_noun,
     dependent_verb,
     compound_verb,
