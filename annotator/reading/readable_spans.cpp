@@ -363,7 +363,7 @@ int ReadableSpans::numeral_reach(int s) const {
     return known;
 }
 
-bool ReadableSpans::may_read(int from, int to, bool ending_dictionary) const {
+bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
     const auto u = static_cast<std::size_t>(from);
     const Start& first = starts_[u];
