@@ -106,6 +106,9 @@ private:
     std::span<const int> lat_;
     const DictIndex* dictionaries_[6];
     bool digit_marks_ = false;          // some dictionary reads words through the mark ＮＵＭ
+    int max_key_chars_[6] = {};         // per dictionary, the characters of its longest key
+    std::vector<std::uint16_t> char_flags_;  // what each character is to the test
+    std::uint16_t char_flags(int k) const { return char_flags_[static_cast<std::size_t>(k)]; }
     std::vector<Start> starts_;
     std::vector<int> next_stop_;        // the first position >= k that no ending holds
     std::vector<int> katakana_end_;     // end of the katakana word that starts at k (k when none)
