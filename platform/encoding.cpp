@@ -116,15 +116,51 @@ std::string utf8ToCp932(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+// Two-byte characters that CP932 defines for certain: JIS X 0208's row 1 of marks, its digits,
+// letters and kana, and its two levels of kanji, of which ordinary text is made. Whether another
+// pair is defined is asked of iconv.
+bool surelyDefinedPair(unsigned char lead, unsigned char trail) {
+    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+    switch (lead) {
+    case 0x81: return trail <= 0x9E;
+    case 0x82:
+        return (trail >= 0x4F && trail <= 0x58) || (trail >= 0x60 && trail <= 0x79) ||
+               (trail >= 0x81 && trail <= 0x9A) || (trail >= 0x9F && trail <= 0xF1);
+    case 0x83: return trail <= 0x96;
+    case 0x88: return trail >= 0x9F;
+    case 0x98: return trail <= 0x72 || trail >= 0x9F;
+    case 0xEA: return trail <= 0xA4;
+    default: return (lead >= 0x89 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xE9);
+    }
+}
+
+}  // namespace
+
 std::size_t firstInvalidCp932(std::string_view cp932) {
+    // CP932 has no shift state: a text decodes when each of its characters does. Characters known to
+    // be defined are passed over here; every other one is decoded by iconv, alone.
     Converter& c = toUtf8();
-    c.reset();
     std::string out;
-    const char* in = cp932.data();
-    std::size_t left = cp932.size();
-    const bool ok = c.step(in, left, out);
-    c.reset();
-    return ok ? std::string_view::npos : cp932.size() - left;
+    for (std::size_t i = 0; i < cp932.size();) {
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = cp932CharLength(cp932, i);
+        if (length == 2 && surelyDefinedPair(b, static_cast<unsigned char>(cp932[i + 1]))) {
+            i += 2;
+            continue;
+        }
+        c.reset();
+        const char* in = cp932.data() + i;
+        std::size_t left = length;
+        if (!c.step(in, left, out)) return i;
+        i += length;
+    }
+    return std::string_view::npos;
 }
 
 std::size_t firstInvalidUtf8(std::string_view utf8) {

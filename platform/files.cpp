@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include "platform/atomic_file_writer.h"
+#include "platform/signal_cleanup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -96,34 +98,67 @@ void writeFileAtomic(const fs::path& path, std::string_view data, AtLink at_link
 
 namespace {
 
-// The log kept open for a run: its appends are gathered and written at each flush (and when the
-// gathered text grows large, and at exit), instead of an open and a close for every append.
+// The log kept open for a run: its appends are gathered in a buffer and written when it fills, at
+// the close and at exit, instead of an open, a write and a close for every append. The part of the
+// buffer that makes whole units of work (up to the last commitKeptLog) is written by the signal
+// handler when a signal stops the run, so the log then holds every unit the run finished and none
+// half; the buffer's bytes below that mark change only with the signals blocked.
 struct KeptLog {
+    static constexpr std::size_t kCapacity = 64 * 1024;
+
     fs::path path;
     int fd = -1;
-    std::string pending;
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
+    std::atomic<std::size_t> complete{0};
+    SignalFlush on_signal;
     std::string failure;  // the first write that failed since the log was opened
 
-    bool flush() {
-        if (fd < 0 || pending.empty()) return true;
-        bool ok = true;
+    void write_out(std::string_view data) {
         try {
-            writeAll(fd, pending, path);
+            writeAll(fd, data, path);
         } catch (const FileError& e) {
-            ok = false;  // the appends of a log that cannot be written are left out
+            // The appends of a log that cannot be written are left out.
             if (failure.empty()) failure = e.what();
         }
-        pending.clear();
-        return ok;
+    }
+    void append(std::string_view data) {
+        if (used + data.size() > kCapacity) {
+            // The whole units go out, and the unit being gathered moves to the front.
+            const SignalBlock block;
+            const std::size_t whole = complete.load();
+            write_out({buffer.get(), whole});
+            std::memmove(buffer.get(), buffer.get() + whole, used - whole);
+            used -= whole;
+            complete.store(0);
+            if (used + data.size() > kCapacity) {
+                // A unit larger than the buffer is written as it comes.
+                write_out({buffer.get(), used});
+                write_out(data);
+                used = 0;
+                return;
+            }
+        }
+        std::memcpy(buffer.get() + used, data.data(), data.size());
+        used += data.size();
+    }
+    void commit() { complete.store(used); }
+    void flush() {
+        if (fd < 0 || used == 0) return;
+        const SignalBlock block;
+        write_out({buffer.get(), used});
+        used = 0;
+        complete.store(0);
     }
     std::string close() {
         flush();
+        on_signal.release();
         if (fd >= 0 && ::close(fd) != 0 && failure.empty()) {
             failure = "cannot close \"" + path.string() + "\": " + std::strerror(errno);
         }
         fd = -1;
         path.clear();
-        pending = {};
+        buffer.reset();
         return std::exchange(failure, {});
     }
     ~KeptLog() { close(); }
@@ -133,8 +168,6 @@ KeptLog& keptLog() {
     static KeptLog log;
     return log;
 }
-
-constexpr std::size_t kKeptLogLimit = 1 << 20;
 
 int openForAppend(const fs::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -148,8 +181,7 @@ int openForAppend(const fs::path& path) {
 void appendFile(const fs::path& path, std::string_view data) {
     KeptLog& kept = keptLog();
     if (kept.fd >= 0 && path == kept.path) {
-        kept.pending.append(data);
-        if (kept.pending.size() >= kKeptLogLimit) kept.flush();
+        kept.append(data);
         return;
     }
     int fd = openForAppend(path);
@@ -171,12 +203,14 @@ bool keepLogOpen(const fs::path& path) {
         return false;
     }
     kept.path = path;
+    kept.buffer = std::make_unique<char[]>(KeptLog::kCapacity);
+    kept.on_signal = SignalFlush(kept.fd, kept.buffer.get(), &kept.complete);
     static const bool flush_at_exit = [] { return std::atexit([] { keptLog().flush(); }) == 0; }();
     (void)flush_at_exit;
     return true;
 }
 
-bool flushKeptLog() { return keptLog().flush(); }
+void commitKeptLog() { keptLog().commit(); }
 
 std::string closeKeptLog() { return keptLog().close(); }
 

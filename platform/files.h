@@ -41,14 +41,15 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view data, A
 void appendFile(const std::filesystem::path& path, std::string_view data);
 
 // Keeps the log at path open for the appends of a run: appendFile to that path then gathers the
-// text, which flushKeptLog writes (callers flush after each unit of work, so that a run that stops
-// halfway leaves the log of what it finished); it is also written when it grows large, at
-// closeKeptLog and at exit. Appends to a kept log never throw: a write that fails is left out, as
-// callers do with a failed append to a log. False when the log cannot be opened (appendFile then
-// opens it for every append as before).
+// text in a buffer, written when the buffer fills, at closeKeptLog and at exit. Callers commit after
+// each unit of work: when SIGINT, SIGTERM or SIGHUP stops the run (with installSignalCleanup), the
+// log holds every unit committed and nothing of the unit being gathered. Appends to a kept log never
+// throw: a write that fails is left out, as callers do with a failed append to a log, and told at
+// the close. False when the log cannot be opened (appendFile then opens it for every append as
+// before).
 bool keepLogOpen(const std::filesystem::path& path);
-// Writes what was gathered; false when the write failed.
-bool flushKeptLog();
+// What was appended to the kept log so far makes whole units of work.
+void commitKeptLog();
 // Writes what was gathered and closes the log. Returns what went wrong with the log's writes since
 // keepLogOpen (the first failure, naming the file), or empty when every write succeeded.
 std::string closeKeptLog();

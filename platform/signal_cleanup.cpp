@@ -1,8 +1,8 @@
 // Removal of registered work files and folders when SIGINT, SIGTERM or SIGHUP stops the process.
 // Registrations live in fixed tables of atomic slots; a path is stored as a ready C string whose
 // first byte tells a file ('f') from a folder ('d'), so that the handler needs no allocation, no lock
-// and no library call that is unsafe in a signal handler: only unlinkat, openat, getdents64, kill,
-// sigaction, sigprocmask and raise.
+// and no library call that is unsafe in a signal handler: only write, unlinkat, openat, getdents64,
+// kill, sigaction, sigprocmask and raise.
 #include "platform/signal_cleanup.h"
 
 #include <dirent.h>
@@ -20,11 +20,19 @@ namespace {
 
 constexpr int kPathSlots = 64;
 constexpr int kChildSlots = 16;
+constexpr int kFlushSlots = 4;
 // Folders are emptied to this depth; the work folders hold plain files.
 constexpr int kFolderDepth = 8;
 
 std::atomic<char*> pathSlots[kPathSlots];
 std::atomic<pid_t> childSlots[kChildSlots];
+
+struct FlushEntry {
+    int fd;
+    const char* buffer;
+    const std::atomic<std::size_t>* complete;
+};
+std::atomic<FlushEntry*> flushSlots[kFlushSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -58,7 +66,23 @@ void removeTree(int parent, const char* name, int depth) {
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+void writeComplete(const FlushEntry& entry) {
+    const char* p = entry.buffer;
+    std::size_t left = entry.complete->load();
+    while (left > 0) {
+        const ssize_t n = ::write(entry.fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
 extern "C" void onCleanupSignal(int signal_number) {
+    for (auto& slot : flushSlots) {
+        const FlushEntry* entry = slot.load();
+        if (entry != nullptr) writeComplete(*entry);
+    }
     for (auto& slot : childSlots) {
         const pid_t child = slot.load();
         if (child > 0) ::kill(child, signal_number);
@@ -152,5 +176,45 @@ SignalForwarding::SignalForwarding(pid_t child) {
 SignalForwarding::~SignalForwarding() {
     if (slot_ >= 0) childSlots[slot_].store(0);
 }
+
+SignalFlush::SignalFlush(int fd, const char* buffer, const std::atomic<std::size_t>* complete) {
+    auto* entry = new FlushEntry{fd, buffer, complete};
+    for (int i = 0; i < kFlushSlots; ++i) {
+        FlushEntry* expected = nullptr;
+        if (flushSlots[i].compare_exchange_strong(expected, entry)) {
+            slot_ = i;
+            return;
+        }
+    }
+    delete entry;
+}
+
+SignalFlush::~SignalFlush() { release(); }
+
+SignalFlush::SignalFlush(SignalFlush&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+
+SignalFlush& SignalFlush::operator=(SignalFlush&& other) noexcept {
+    if (this != &other) {
+        release();
+        slot_ = other.slot_;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+void SignalFlush::release() {
+    if (slot_ < 0) return;
+    delete flushSlots[slot_].exchange(nullptr);
+    slot_ = -1;
+}
+
+SignalBlock::SignalBlock() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : kSignals) sigaddset(&block, s);
+    ::sigprocmask(SIG_BLOCK, &block, &previous_);
+}
+
+SignalBlock::~SignalBlock() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace platform

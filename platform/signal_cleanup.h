@@ -1,12 +1,16 @@
 // Work files and folders that must not outlive the process when it is stopped by SIGINT, SIGTERM or
 // SIGHUP. A registration names a file or a folder (and a folder's contents); while it lives, the
-// signal handler removes that path, ends the registered child processes with the same signal and then
-// lets the signal end the process with its default action. The handler only reads storage prepared
-// at registration, so it does nothing that is unsafe inside a signal handler.
+// signal handler writes the registered buffers' complete parts to their files, removes that path,
+// ends the registered child processes with the same signal and then lets the signal end the process
+// with its default action. The handler only reads storage prepared at registration, so it does
+// nothing that is unsafe inside a signal handler.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 
 namespace platform {
@@ -46,6 +50,39 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// A buffer of text for the file open at fd whose first `complete` bytes the handler writes to it
+// before the process ends: a log gathered in memory still holds every unit of work that the run
+// finished. The owner changes those bytes only while a SignalBlock lives; bytes past `complete` it
+// may change at any time, and it raises `complete` when they make a whole unit. When every slot is
+// taken the buffer is not registered.
+class SignalFlush {
+public:
+    SignalFlush() = default;
+    SignalFlush(int fd, const char* buffer, const std::atomic<std::size_t>* complete);
+    ~SignalFlush();
+    SignalFlush(SignalFlush&& other) noexcept;
+    SignalFlush& operator=(SignalFlush&& other) noexcept;
+    SignalFlush(const SignalFlush&) = delete;
+    SignalFlush& operator=(const SignalFlush&) = delete;
+
+    void release();
+
+private:
+    int slot_ = -1;
+};
+
+// SIGINT, SIGTERM and SIGHUP wait while the object lives and are handled at its end.
+class SignalBlock {
+public:
+    SignalBlock();
+    ~SignalBlock();
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t previous_{};
 };
 
 }  // namespace platform

@@ -139,12 +139,27 @@ bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a,
     return any_of_texts(row.counts_before, [&](std::string_view t) { return std::string_view(rest).starts_with(t); });
 }
 
+// The rows of the numeral-word table by the first byte of their word, in the table's order.
+const std::array<std::vector<const NumeralWord*>, 256>& numeral_words_by_first_byte() {
+    static const auto rows = [] {
+        std::array<std::vector<const NumeralWord*>, 256> by_byte;
+        for (const NumeralWord& row : numeral_words()) {
+            if (!row.word.empty()) by_byte[static_cast<unsigned char>(row.word[0])].push_back(&row);
+        }
+        return by_byte;
+    }();
+    return rows;
+}
+
 // The numerals of every word of the numeral-word table that the records spell and read as the
-// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there.
+// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there. A row
+// that begins or ends inside a longer numeral (一時 of 十一時, 十分 of 二十分) is no such word.
 void mark_numeral_words(YomiArray& out, int n) {
     for (int a = 0; a < n; ++a) {
         if (out[a].surface.empty()) continue;
-        for (const NumeralWord& row : numeral_words()) {
+        if (a > 0 && is_numeral_record(out[a - 1]) && is_numeral_record(out[a])) continue;
+        for (const NumeralWord* word_row : numeral_words_by_first_byte()[static_cast<unsigned char>(out[a].surface[0])]) {
+            const NumeralWord& row = *word_row;
             if (!std::string_view(row.word).starts_with(out[a].surface)) continue;
             std::string surfaces;
             std::string reading;
@@ -154,6 +169,7 @@ void mark_numeral_words(YomiArray& out, int n) {
                 reading += out[k].reading;
             }
             if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
+            if (k < n && is_numeral_record(out[k]) && is_numeral_record(out[k - 1])) continue;
             if (counts_in_place(row, out, n, a, k)) continue;
             for (int m = a; m < k; ++m) {
                 if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
@@ -307,7 +323,11 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         bool in_word = out[a].kind == kNumeralInWord || kana_day_follows(out, n, b) || native_in_word(out, n, a, b);
         const bool digits = written_digit_by_digit(out, a, b);
         for (int k = a; k < b && !in_word && !digits; ++k) in_word = !plausible_numeral_reading(out[k]);
-        if (!in_word && !digits) {
+        // A numeral after 第 is an ordinal, also inside a word that MeCab keeps whole (第三者 だい3しゃ).
+        int before = a - 1;
+        while (before >= 0 && out[before].surface.empty()) --before;
+        const bool ordinal = before >= 0 && out[before].surface == "第";
+        if (!in_word && !digits && !ordinal) {
             in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)
                                    : !run_counts_by_word(out, n, a, b);
         }
@@ -320,6 +340,8 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
 
 NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result) {
     YomiData& r = out[i];
+    // Every rule below is one of a numeral or a digit.
+    if (!is_kanji_numeral(r.surface) && !is_fullwidth_digit(r.surface)) return NumeralStep::HANDED_ON;
 
     // A numeral before a day read otherwise than にち stays in kana (三日 みっか).
     if (i + 1 < n && is_kanji_numeral(r.surface) && kana_day_follows(out, n, i + 1)) {

@@ -76,7 +76,7 @@ public:
 
 private:
     struct Character {
-        std::string text;
+        std::string_view text;  // in the scanned text
         bool kanji = false;
         KeptKanjiCause cause = KeptKanjiCause::NOT_READ;
     };
@@ -109,7 +109,8 @@ private:
         std::size_t length = sjis_char_len(text_, p);
         Character c;
         std::size_t ref_length = 0;
-        if (const std::string referenced = referenced_character(text_, p, ref_length); !referenced.empty()) {
+        std::string referenced;
+        if (text_[p] == '&' && !(referenced = referenced_character(text_, p, ref_length)).empty()) {
             length = ref_length;
             c.kanji = is_kept_kanji(referenced);
         } else {

@@ -94,6 +94,7 @@ bool append_unlisted_word(std::string_view surface, int kind, YomiArray& records
         records.push_back(character_record(character, std::move(reading),
                                            i == 0 ? kind : kContinuationKind));
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+        records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? kUnlistedDetail : 0;
     }
     // MeCab leaves a verb in -ing form such as 〜しながら unlisted; its し marks a サ変 verb.
     constexpr std::string_view shinagara = "しながら";
@@ -346,44 +347,74 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
 struct BlockWork {
     YomiArray aligned;
     std::vector<std::string_view> fields;
-    std::string reading;
 };
+
+// What a morpheme line gives wherever it stands. With results, the alignment of its reading is the
+// one kept for the run; without, it is work.aligned, until the next line.
+MorphemeLine read_morpheme_line(std::string_view line, MecabResults* results, BlockWork& work) {
+    MorphemeLine facts;
+    const std::size_t tab = surface_end(line);
+    const std::string_view surface = line.substr(0, tab);
+    facts.surface_bytes = surface.size();
+    if (surface.size() >= kMaxMecabSurfaceBytes) {
+        facts.shape = MorphemeLine::Shape::FAILS;
+        return facts;
+    }
+    if (tab == std::string_view::npos || tab + 1 >= line.size()) return facts;
+    split_features(line.substr(tab + 1), work.fields);
+    if (work.fields.size() < kUnlistedFields) return facts;
+    for (int c = 0; c < kPreviousKindClasses; ++c) facts.kind_after[c] = morpheme_kind_after(work.fields, surface, c);
+    if (work.fields.size() == kUnlistedFields) {
+        facts.shape = MorphemeLine::Shape::UNLISTED;
+        return facts;
+    }
+    if (work.fields[7].size() > kMaxMecabReadingBytes) {
+        facts.shape = MorphemeLine::Shape::FAILS;
+        return facts;
+    }
+    facts.shape = MorphemeLine::Shape::KNOWN;
+    facts.details = morpheme_details(work.fields);
+    facts.reading.assign(work.fields[7]);
+    katakana_to_hiragana(facts.reading);
+    facts.aligned = results ? results->known_alignment(surface, facts.reading) : nullptr;
+    if (facts.aligned == nullptr) {
+        const int n = align_reading(facts.reading, surface, work.aligned, results != nullptr && results->word_shares());
+        work.aligned.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.aligned.size()))));
+        facts.aligned = results ? results->keep_alignment(surface, facts.reading, work.aligned) : &work.aligned;
+    }
+    return facts;
+}
 
 // The records of one morpheme line, appended; kind is the running kind of the block. False when
 // the line fails the whole block (a surface or a reading too long). With words, a morpheme whose
 // reading does not align, or an unlisted one of kanji, still gives one record per character.
 bool append_morpheme(std::string_view line, int& kind, YomiArray& records, MecabResults* results, bool words,
                      BlockWork& work) {
-    const std::size_t tab = surface_end(line);
-    const std::string_view surface = line.substr(0, tab);
-    if (surface.size() >= kMaxMecabSurfaceBytes) return false;
-    if (tab == std::string_view::npos || tab + 1 >= line.size()) return true;
-    split_features(line.substr(tab + 1), work.fields);
-    if (work.fields.size() < kUnlistedFields) return true;
-    kind = morpheme_kind(work.fields, surface, kind);
-    if (work.fields.size() == kUnlistedFields) {
+    const MorphemeLine* facts = results ? results->known_line(line) : nullptr;
+    MorphemeLine read;
+    if (facts == nullptr) {
+        read = read_morpheme_line(line, results, work);
+        facts = results ? &results->keep_line(line, std::move(read)) : &read;
+    }
+    if (facts->shape == MorphemeLine::Shape::FAILS) return false;
+    if (facts->shape == MorphemeLine::Shape::NOTHING) return true;
+    const int after = facts->kind_after[static_cast<std::size_t>(previous_kind_class(kind))];
+    if (after >= 0) kind = after;
+    const std::string_view surface = line.substr(0, facts->surface_bytes);
+    if (facts->shape == MorphemeLine::Shape::UNLISTED) {
         if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
         return true;
     }
-    if (work.fields[7].size() > kMaxMecabReadingBytes) return false;
-    work.reading.assign(work.fields[7]);
-    katakana_to_hiragana(work.reading);
-    const YomiArray* aligned = results ? results->known_alignment(surface, work.reading) : nullptr;
-    if (aligned == nullptr) {
-        const int n = align_reading(work.reading, surface, work.aligned, results != nullptr && results->word_shares());
-        work.aligned.resize(static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(work.aligned.size()))));
-        if (results != nullptr) results->keep_alignment(surface, work.reading, work.aligned);
-        aligned = &work.aligned;
-    }
-    if (words && aligned->size() * 2 != surface.size()) {
-        append_unaligned_word(surface, work.reading, kind, records);
+    const YomiArray& aligned = *facts->aligned;
+    if (words && aligned.size() * 2 != surface.size()) {
+        append_unaligned_word(surface, facts->reading, kind, records);
         return true;
     }
-    for (std::size_t i = 0; i < aligned->size(); ++i) {
-        records.push_back((*aligned)[i]);
+    for (std::size_t i = 0; i < aligned.size(); ++i) {
+        records.push_back(aligned[i]);
         records.back().kind = i == 0 ? kind : kContinuationKind;
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
-        records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? morpheme_details(work.fields) : 0;
+        records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? facts->details : 0;
     }
     return true;
 }
@@ -406,6 +437,8 @@ bool records_spell(const YomiArray& records, std::string_view text) {
 bool parse_block(const std::vector<std::string_view>& lines, std::string_view text, YomiArray& records,
                  int& count, MecabResults* results, bool words = false) {
     records.clear();
+    // A block that spells the text gives one record per two-byte character.
+    records.reserve(text.size() / 2);
     count = 0;
     int kind = 0;
     BlockWork work;

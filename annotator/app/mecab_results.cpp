@@ -52,6 +52,7 @@ void MecabResults::clear() {
     next_ = 0;
     open_ = false;
     alignments_.clear();
+    known_lines_.clear();
 }
 
 const std::string& MecabResults::alignment_key(std::string_view surface, std::string_view reading) {
@@ -66,8 +67,17 @@ const YomiArray* MecabResults::known_alignment(std::string_view surface, std::st
     return known == alignments_.end() ? nullptr : &known->second;
 }
 
-void MecabResults::keep_alignment(std::string_view surface, std::string_view reading, YomiArray records) {
-    alignments_.emplace(alignment_key(surface, reading), std::move(records));
+const YomiArray* MecabResults::keep_alignment(std::string_view surface, std::string_view reading, YomiArray records) {
+    return &alignments_.emplace(alignment_key(surface, reading), std::move(records)).first->second;
+}
+
+const MorphemeLine* MecabResults::known_line(std::string_view line) const {
+    const auto known = known_lines_.find(line);
+    return known == known_lines_.end() ? nullptr : &known->second;
+}
+
+const MorphemeLine& MecabResults::keep_line(std::string_view line, MorphemeLine facts) {
+    return known_lines_.emplace(line, std::move(facts)).first->second;
 }
 
 std::vector<std::string_view> MecabResults::take_next_block() {

@@ -2,6 +2,7 @@
 // analysed text run, and the alignments of MeCab's readings kept for the run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,24 @@
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
+
+// What one of MeCab's morpheme lines gives wherever it stands: worked out by the first block that
+// holds it (mecab_driver.cpp).
+struct MorphemeLine {
+    enum class Shape : std::uint8_t {
+        FAILS,     // a surface or a reading too long: the whole block fails
+        NOTHING,   // no features, or too few: no record
+        UNLISTED,  // seven fields, no reading
+        KNOWN,     // a reading, aligned with the surface
+    };
+    Shape shape = Shape::NOTHING;
+    std::size_t surface_bytes = 0;
+    // The kind by the class of the previous kind (previous_kind_class); -1 keeps the previous kind.
+    std::array<int, 4> kind_after{};
+    int details = 0;
+    std::string reading;                // KNOWN: in hiragana
+    const YomiArray* aligned = nullptr;  // KNOWN: the records of the reading's alignment
+};
 
 // MeCab's output for the phrases file: one block per phrase line, each the morpheme lines of that
 // line without their line ends and without the closing "EOS". Blocks are taken in order, one per
@@ -40,7 +59,11 @@ public:
     // The records that align_reading gave for a morpheme's surface and reading, kept for the run:
     // the same words come back paragraph after paragraph. Null when not kept yet.
     const YomiArray* known_alignment(std::string_view surface, std::string_view reading);
-    void keep_alignment(std::string_view surface, std::string_view reading, YomiArray records);
+    const YomiArray* keep_alignment(std::string_view surface, std::string_view reading, YomiArray records);
+    // What a morpheme line of a block gives, kept for the run by its text; null when not kept yet.
+    // line must be a line of a block taken from these results.
+    const MorphemeLine* known_line(std::string_view line) const;
+    const MorphemeLine& keep_line(std::string_view line, MorphemeLine facts);
     // Whether the alignments judge each character's share as a part of a word (align_kana_to_text's
     // word_shares): for the ruby document, whose rubies show the shares. The same for a whole run.
     bool word_shares() const { return word_shares_; }
@@ -65,6 +88,7 @@ private:
     std::size_t next_ = 0;
     bool open_ = false;
     std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
+    std::unordered_map<std::string_view, MorphemeLine> known_lines_;  // views into text_
     std::string key_;
     bool word_shares_ = false;
 };

@@ -89,10 +89,8 @@ bool previous_holds(Previous rule, int previous_kind) {
     return false;
 }
 
-}  // namespace
-
-int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
-                  int previous_kind) {
+// The kind of the first rule that holds, or -1.
+int first_rule_kind(const std::vector<std::string_view>& fields, std::string_view surface, int previous_kind) {
     const auto field = [&](std::size_t i) {
         return i < fields.size() ? fields[i] : std::string_view{};
     };
@@ -104,7 +102,30 @@ int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view 
         if (!previous_holds(rule.previous, previous_kind)) continue;
         return rule.kind;
     }
-    return previous_kind;
+    return -1;
+}
+
+// One previous kind of each class of previous_kind_class: previous_holds answers alike for all of
+// a class.
+constexpr int kPreviousOfClass[kPreviousKindClasses] = {0, 13, 15, 1};
+
+}  // namespace
+
+int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
+                  int previous_kind) {
+    const int kind = first_rule_kind(fields, surface, previous_kind);
+    return kind < 0 ? previous_kind : kind;
+}
+
+int previous_kind_class(int previous_kind) {
+    if (previous_kind == 0) return 0;
+    if (previous_kind == 13) return 1;
+    if (previous_kind == 15 || previous_kind == 24) return 2;
+    return 3;
+}
+
+int morpheme_kind_after(const std::vector<std::string_view>& fields, std::string_view surface, int c) {
+    return first_rule_kind(fields, surface, kPreviousOfClass[c]);
 }
 
 int morpheme_details(const std::vector<std::string_view>& fields) {
@@ -119,6 +140,7 @@ int morpheme_details(const std::vector<std::string_view>& fields) {
     }
     if (fields.size() > 5 && fields[5].starts_with("連用")) details |= kContinuativeDetail;
     if (fields.size() > 5 && fields[5] == "連用タ接続") details |= kJoiningFormDetail;
+    if (!fields.empty() && fields[0] == "助動詞") details |= kAuxiliaryVerbDetail;
     return details;
 }
 

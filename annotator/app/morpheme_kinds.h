@@ -27,6 +27,11 @@ inline constexpr int kClassicalDetail = 8;
 inline constexpr int kContinuativeDetail = 16;  // a 連用 form: よみ, よん (連用タ接続)
 // A 連用タ接続 form, which only た, て and their kin follow: ぼっ (ぼる)
 inline constexpr int kJoiningFormDetail = 32;
+// A word that MeCab's dictionary does not list (no reading: its kana stand for themselves).
+inline constexpr int kUnlistedDetail = 64;
+// An auxiliary (助動詞) that the kinds take for a verb after a particle or a noun: ない, ある
+// (おとも なく), a word of its own but no verb's stem that another verb joins.
+inline constexpr int kAuxiliaryVerbDetail = 64;
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 
@@ -51,6 +56,14 @@ inline bool is_inflecting_kind(int k) { return is_verb_kind(k) || k == kKindAdje
 // rule names keeps the previous kind.
 int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view surface,
                   int previous_kind);
+
+// The rules tell the previous kinds apart only by these classes: a morpheme's kind is the same after
+// every previous kind of one class, or is the previous kind itself when no rule holds.
+inline constexpr int kPreviousKindClasses = 4;
+int previous_kind_class(int previous_kind);
+// The kind that the rules give after a previous kind of class c, or -1 when no rule holds (the
+// morpheme keeps the previous kind).
+int morpheme_kind_after(const std::vector<std::string_view>& fields, std::string_view surface, int c);
 
 // The detail flags of a morpheme from its feature fields.
 int morpheme_details(const std::vector<std::string_view>& fields);

@@ -224,6 +224,28 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
     return 0;
 }
 
+// Records out[a..b) form a word of kanji and its kana ending that the dictionary holds whole with the
+// readings the matcher gave them, where MeCab took the kanji for a word of their own and the kana
+// for the next word (長押し ながおし under 長押 なげし|し): the dictionary's longer word stands.
+bool dictionary_word_past_morpheme(const YomiArray& out, int a, int b, const YomiArray& mecab, int mecab_count, int j) {
+    if (b - a < 2 || j >= mecab_count || !begins_mecab_morpheme(mecab[j])) return false;
+    int kanji = 1;
+    while (j + kanji < mecab_count && !begins_mecab_morpheme(mecab[j + kanji])) ++kanji;
+    if (kanji < 2 || kanji >= b - a) return false;
+    std::string word;
+    std::string reading;
+    for (int k = a; k < b; ++k) {
+        const int cls = sjis_char_class(out[k].surface);
+        if (k - a < kanji ? cls != kClassKanji || out[k].surface != mecab[j + (k - a)].surface : cls != kClassHiragana) {
+            return false;
+        }
+        word += out[k].surface;
+        reading += out[k].reading;
+    }
+    const auto value = dictionaries().dictionary_index.find(word);
+    return value && unsegmented(*value) == reading;
+}
+
 constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
 
 // MeCab's morpheme from record j is made of kanji only, each with a reading of its own, and reads
@@ -305,7 +327,9 @@ std::vector<bool> words_read_whole(YomiArray& out, int n, const YomiArray& mecab
             whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
         }
         const int count = b - a;
-        const int compound = dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
+        const int compound = dictionary_word_past_morpheme(out, a, b, mecab, mecab_count, first_mecab)
+                                 ? count
+                                 : dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
         for (int k = a; k < a + compound; ++k) read_as_whole[k] = true;
         if (whole) {
             bool same = first_mecab + count <= mecab_count;
@@ -394,17 +418,30 @@ bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& 
 }
 
 // The readings of a suffix of MeCab's that stand whatever the kind of the word.
-bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
+bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& mecab, int j, const MecabMorphemeState& s) {
     const YomiData& r = out[i];
+    const YomiData& m = mecab[j];
     int before = i - 1;
     while (before >= 0 && out[before].surface.empty()) --before;
     // A suffix that MeCab reads voiced after a word in kana (いちょう|切り ぎり, みじん|切り) is the
     // second part of a compound that no dictionary holds: its sound change stands. After a kanji
-    // the dictionary's compound decides (爪切り つめきり).
+    // the dictionary's compound decides (爪切り つめきり); where the matcher found none and set the
+    // suffix apart, MeCab's compound stands too (入学式|帰り がえり). The word before must be one
+    // that MeCab knows (a reading of its own: not the kana it could not read, ゅんちゅんとさえずる|声)
+    // and no count (二つ|袋: a number of bags, no compound).
     const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+    const bool set_apart = class_before == kClassKanji && i > 0 && out[i - 1].surface.empty();
     if (s.suffix && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
-        (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged)) {
-        return true;
+        (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged ||
+         set_apart)) {
+        int word = j - 1;
+        while (word > 0 && !begins_mecab_morpheme(mecab[word])) --word;
+        while (word > 0 && mecab[word].kind == kContinuationKind) --word;
+        const bool known = word >= 0 && !mecab[word].reading.empty() &&
+                           (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
+        const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
+                           mecab[word].kind == kKindNumeral;
+        return known && !count;
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;
@@ -419,12 +456,28 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiData& m, 
            dictionaries().onyomi_index.has_pair(r.surface, m.reading);
 }
 
+// Record i follows a kanji, katakana or alphanumeric word part, word breaks skipped: the matcher may
+// have read it as the last part of a compound (メートル|走 そう).
+bool follows_compound_part(const YomiArray& out, int i) {
+    int before = i - 1;
+    while (before >= 0 && out[before].surface.empty()) --before;
+    const int before_class = before >= 0 ? sjis_char_class(out[before].surface) : 0;
+    return before_class == kClassKanji || before_class == kClassKatakana || before_class == kClassProlonged ||
+           before_class == kClassFullwidthAlnum;
+}
+
 // MeCab reads a verb or an adjective from its context (行った いった, not おこなった; 降って ふって).
 // A suffix after a verb (読み|方 かた) takes MeCab's reading, unless the matcher read it as the
 // voiced second part of a dictionary's compound (うがい薬 ぐすり, which MeCab cuts う|が|い|薬).
 // MeCab's verb form gives the kanji a reading the dictionaries know for it, or none (割る われる, a
 // form of 割れる: 割 is never われ).
-bool inflected_word_reading(const YomiData& r, const YomiData& m, const MecabMorphemeState& s) {
+// A verb of one kanji without okurigana that the matcher read by its on-reading as the end of a
+// compound (ハードル走 そう, which MeCab takes for a form of 走る) is no verb.
+bool inflected_word_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
+    const YomiData& r = out[i];
+    if (s.single && follows_compound_part(out, i) && dictionaries().onyomi_index.has_pair(r.surface, r.reading)) {
+        return false;
+    }
     const auto alone = dictionaries().dictionary_index.find(r.surface);
     const bool voiced_part = s.suffix && alone && is_voiced_form(r.reading, *alone);
     bool inflecting = !voiced_part && (s.kind == kKindVerb || s.kind == kKindSuruVerb || s.kind == kKindDependentVerb ||
@@ -444,13 +497,11 @@ bool inflected_word_reading(const YomiData& r, const YomiData& m, const MecabMor
 // kanji (辺 へん, where MeCab says あたり), and takes MeCab's only where a longer match gave the kanji
 // another (彼の あの). A kanji that the matcher read as the last part of a compound (色相環 かん,
 // メートル走 そう, ing形 けい after the digits that stand for the word) is no lone noun, whatever
-// MeCab made of it.
+// MeCab made of it, also where the word breaks set it apart (ハードル|走 そう).
 bool lone_noun_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
     const YomiData& r = out[i];
-    const int before_class = i > 0 ? sjis_char_class(out[i - 1].surface) : 0;
-    const bool ends_compound = before_class == kClassKanji || before_class == kClassKatakana ||
-                               before_class == kClassProlonged || before_class == kClassFullwidthAlnum;
-    if (!s.single || (s.kind != 1 && s.kind != kKindAdverbialNoun) || m.kind == kContinuationKind || ends_compound) {
+    if (!s.single || (s.kind != 1 && s.kind != kKindAdverbialNoun) || m.kind == kContinuationKind ||
+        follows_compound_part(out, i)) {
         return false;
     }
     const auto own = dictionaries().dictionary_index.find(r.surface);
@@ -472,12 +523,12 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         const YomiData& m = mecab[mj];
         state.enter(out, n, i, mecab, mecab_count, mj);
         if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
-        if (suffix_takes_mecab_reading(out, i, m, state)) {
+        if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
             continue;
         }
         const bool person = state.person_name(mecab, mecab_count, mj);
-        if (inflected_word_reading(r, m, state) || lone_noun_reading(out, i, m, state) || state.agreed || person) {
+        if (inflected_word_reading(out, i, m, state) || lone_noun_reading(out, i, m, state) || state.agreed || person) {
             r.reading = m.reading;
         }
         state.agreed_taken = state.agreed_taken || state.agreed;

@@ -23,6 +23,7 @@
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
 #include "annotator/reading/numerals.h"
+#include "annotator/reading/word_matcher.h"
 namespace yomi {
 namespace {
 
@@ -99,13 +100,9 @@ std::string ruby(std::string_view base, std::string_view reading) { return ruby_
 bool numeral_read_as_its_digit(const YomiData& r) {
     static constexpr std::array<std::string_view, 10> kKanji = {"〇", "一", "二", "三", "四",
                                                                 "五", "六", "七", "八", "九"};
-    for (std::size_t d = 0; d < kKanji.size(); ++d) {
-        if (r.surface == kKanji[d]) {
-            const char digit[3] = {static_cast<char>(0x82), static_cast<char>(0x4F + d), '\0'};
-            return r.reading == digit;
-        }
-    }
-    return false;
+    // The reading a full-width digit, ０ (0x824F) to ９ (0x8258).
+    if (!is_fullwidth_digit(r.reading) || r.reading.size() != 2) return false;
+    return r.surface == kKanji[static_cast<unsigned char>(r.reading[1]) - 0x4F];
 }
 
 // A kanji whose reading the long-vowel rule turned into ー (昨日 きの・ー) keeps its ruby too, so
@@ -312,7 +309,10 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     adjust_readings(out, n, after, after_count, follows_word);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
-    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count);
+    // Nothing, punctuation or an opening bracket before the segment: no word that a particle joins.
+    const int before = previous.empty() ? 0 : punctuation_class(previous);
+    const bool opens_phrase = !follows_word && (previous.empty() || (before >= 1 && before <= 3));
+    if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count, opens_phrase);
     note_segment_edges(state, after, prefixed ? 2 : 0);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
@@ -431,13 +431,13 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
         // The silent kanji of a word read as a whole (明日 あした) share its ruby.
         std::string base = r.surface;
         while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
-        result += ruby(base, ruby_reading(r.reading, mode));
+        append_ruby(result, base, ruby_reading(r.reading, mode));
         return;
     }
     bool all_numerals = true;
     for (int k = i; k < i + group; ++k) all_numerals = all_numerals && is_kanji_numeral(out[k].surface);
     if (group > 4 || all_numerals) {
-        for (int k = i; k < i + group; ++k) result += ruby(out[k].surface, ruby_reading(out[k].reading, mode));
+        for (int k = i; k < i + group; ++k) append_ruby(result, out[k].surface, ruby_reading(out[k].reading, mode));
     } else {
         std::string base;
         std::string reading;
@@ -446,7 +446,7 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
             reading += ruby_reading(out[k].reading, mode);
         }
         while (i + group < n && silent_kanji(out[i + group])) base += out[i + group++].surface;
-        result += ruby(base, reading);
+        append_ruby(result, base, reading);
     }
     i += group - 1;
 }

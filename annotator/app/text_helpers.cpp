@@ -114,6 +114,7 @@ bool is_defined_sjis_char(std::string_view text, std::size_t position) {
 
 namespace {
 constexpr std::string_view kRubyEnd = "</ruby>";
+static_assert(kSilentSeparator[0] == '<' && kSilentSeparatorAscii[0] == '<' && kRubyEnd[0] == '<');
 }  // namespace
 
 int PrecedingContextScan::at(std::string_view line, std::size_t position) {
@@ -139,7 +140,8 @@ int PrecedingContextScan::at(std::string_view line, std::size_t position) {
         const char c = before[i];
         // A silent separator that an annotated run before left is a word space; the end of its
         // ruby ends a word as its kanji do (旧 of 旧URL, joined to the word).
-        const std::string_view rest = line.substr(i);
+        // (Each of them begins with "<".)
+        const std::string_view rest = c == '<' ? line.substr(i) : std::string_view();
         const std::size_t separator = rest.starts_with(kSilentSeparator)        ? kSilentSeparator.size()
                                       : rest.starts_with(kSilentSeparatorAscii) ? kSilentSeparatorAscii.size()
                                       : rest.starts_with(kRubyEnd)              ? kRubyEnd.size()

@@ -36,6 +36,7 @@ struct Morpheme {
     bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
+    std::string reading;    // MeCab's reading, in hiragana
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -721,7 +722,7 @@ bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) 
     if ((p.details & kPronounDetail) != 0) return false;
     // A noun or an adverb in kana before such a form (ひとり|ぼっ, どん|ぶら).
     if ((p.kind == 1 || p.kind == kKindAdverb) && stray_irrealis(k, next)) return true;
-    return p.kind == 1 && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
+    return (p.kind == 1 || p.kind == kKindSuruNoun) && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
 }
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
@@ -809,10 +810,19 @@ bool unit_in_katakana(const Morpheme& m) {
     return last == kClassKatakana || last == kClassProlonged;
 }
 
-// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
+// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの), and so is one
+// of two characters and one or two morae before a noun of kanji or of two kana or more, the first
+// part of a compound (ゆで|たまご, なき|べそ).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
-    return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
-           next != nullptr && next->kind == kKindParticle &&
+    if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
+        (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
+        return false;
+    }
+    if (m.chars >= 2 && next->kind == 1 && (next->details & kPronounDetail) == 0 && (next->kanji || next->chars >= 2) &&
+        morae(m.reading) <= 2) {
+        return true;
+    }
+    return next->kind == kKindParticle &&
            (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
             next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
 }
@@ -875,7 +885,7 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
-                               mecab[j].extra_values[kMorphemeDetailsValue], {}});
+                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {}});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -891,6 +901,7 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
             m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
         m.text += mecab[j].surface;
+        m.reading += mecab[j].reading;
         ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
     }
     return ms;
@@ -910,6 +921,36 @@ void take_kana_fragments_for_nouns(std::vector<Morpheme>& morphemes) {
                               cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
                               !morphemes[m + 1].text.starts_with("々");
         if (classical || cut_late) k.kind = 1;
+    }
+}
+
+// MeCab's verbs whose first kanji the matcher read in a Sino-Japanese reading, which no verb's stem
+// takes, for the breaks nouns: MeCab's verb came with a reading the matcher did not take (来庁
+// らいちょー, MeCab 来 き with the suffix 庁; 誤飲 ごいん, MeCab 誤 あやま), and the word is the
+// matcher's. A verb read with another native reading stays a verb (割る わる, MeCab われる).
+void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, const YomiArray& mecab, int mecab_count,
+                                  const std::vector<int>& pos) {
+    for (int j = 0; j < mecab_count;) {
+        Morpheme& verb = ms.list[static_cast<std::size_t>(ms.of_record[static_cast<std::size_t>(j)])];
+        const int chars = verb.chars;
+        if (is_verb_kind(verb.kind) && verb.kanji && sjis_char_class(mecab[j].surface) == kClassKanji) {
+            std::string ours;
+            std::string theirs;
+            bool paired = true;
+            for (int c = j; c < j + chars && c < mecab_count; ++c) {
+                if (sjis_char_class(mecab[c].surface) != kClassKanji) break;
+                paired = paired && pos[static_cast<std::size_t>(c)] >= 0;
+                if (!paired) break;
+                ours += out[pos[static_cast<std::size_t>(c)]].reading;
+                theirs += mecab[c].reading;
+            }
+            if (paired && !ours.empty() && !theirs.empty() && with_u_for_prolonged(ours) != with_u_for_prolonged(theirs) &&
+                dictionaries().onyomi_index.has_pair(mecab[j].surface,
+                                                     with_u_for_prolonged(out[pos[static_cast<std::size_t>(j)]].reading))) {
+                verb.kind = 1;
+            }
+        }
+        j += chars;
     }
 }
 
@@ -1000,6 +1041,7 @@ struct BreakSite {
     const Morpheme& k;
     const Morpheme* next;     // the morpheme after k, if any
     std::string_view previous_surface;
+    bool opens_phrase;        // no word stands before the segment
 
     // A word break ends the result.
     bool has_break_before() const {
@@ -1058,6 +1100,16 @@ std::optional<Break> okurigana_of_word_before(const BreakSite& s) {
 std::optional<Break> kana_of_matched_word(const BreakSite& s) {
     if (s.p.kana && s.k.own_kana && (s.p.chars == 1 || s.k.own_chars == 1) && in_matched_word(s.out, s.n, s.i)) {
         return Break::AS_MATCHED;
+    }
+    return std::nullopt;
+}
+
+// A kana particle of MeCab's that opens the segment, after punctuation or an opening bracket, has no
+// word before it to join: it begins the kana word that goes on after it (、ほどよく, 「をかし」).
+std::optional<Break> no_particle_at_segment_start(const BreakSite& s) {
+    if (s.previous_morpheme == 0 && s.opens_phrase && s.p.kind == kKindParticle && s.p.kana && s.k.own_kana &&
+        !s.k.katakana) {
+        return Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1121,6 +1173,12 @@ std::optional<Break> score_and_rate(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A numeral in kana joins the noun it counts with: ひとさじ, ふたくち.
+std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
+    if (s.p.kind == kKindNumeral && s.p.kana && !s.p.katakana && is_noun_kind(s.k.kind)) return Break::JOIN;
+    return std::nullopt;
+}
+
 // A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
 // a noun is often its counter: 3れんきゅー, 21せいき).
 std::optional<Break> noun_after_ordinal(const BreakSite& s) {
@@ -1133,10 +1191,15 @@ std::optional<Break> noun_after_ordinal(const BreakSite& s) {
     return std::nullopt;
 }
 
-// する after an amount is a word: 1つ する, 3かい する.
+// Counters that make one verb with する: 2ばいする, 1ぱくする, 1しゅーする.
+constexpr std::array<std::string_view, 3> kSuruCounters{"倍", "泊", "周"};
+
+// する after an amount is a word: 1つ する, 3かい する; but for the counters above, which it joins.
 std::optional<Break> suru_after_amount(const BreakSite& s) {
-    if (s.k.kind == kKindSuruVerb && counted_amount(s.p)) return Break::BREAK;
-    return std::nullopt;
+    if (s.k.kind != kKindSuruVerb || !counted_amount(s.p)) return std::nullopt;
+    const bool verb = std::any_of(kSuruCounters.begin(), kSuruCounters.end(),
+                                  [&](std::string_view counter) { return s.p.text.ends_with(counter); });
+    return verb ? Break::JOIN : Break::BREAK;
 }
 
 // A part of a compound noun begins: にっしん せんそー, にほん しんきろく.
@@ -1231,15 +1294,28 @@ std::optional<Break> dependent_verb(const BreakSite& s) {
     return Break::AS_MATCHED;
 }
 
-// A compound verb, or ない after する: よみおえる, しなければ.
+// A compound verb, or ない after する: よみおえる, しなければ. After お with a verb's stem, a noun-like
+// word, a verb stands apart (おもち いただければ, おまち いただく), and after ない or ある of their
+// own, no verb's stem (おとも なく ふって).
 std::optional<Break> compound_verb(const BreakSite& s) {
-    if (s.k.kind == kKindVerb && (s.p.kind == kKindVerb || s.p.kind == kKindSuruVerb)) return Break::JOIN;
+    if (s.k.kind != kKindVerb) return std::nullopt;
+    if (honorific_stem(s.ms.list, s.previous_morpheme)) return Break::BREAK;
+    if ((s.p.kind == kKindVerb && (s.p.details & kAuxiliaryVerbDetail) == 0) || s.p.kind == kKindSuruVerb) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
 // ござる stands apart, as the verb it is: ありがとー ございます, こちらで ございます.
 std::optional<Break> gozaru(const BreakSite& s) {
     if ((s.k.kind == kKindAuxiliary || s.k.kind == kKindVerb) && s.k.text.starts_with("ござ")) return Break::BREAK;
+    return std::nullopt;
+}
+
+// An auxiliary joins the inflected word before it, however the matcher cut them: こみあって, よみます,
+// たかいです (ござる, a verb of its own, stands apart above).
+std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
+    if (s.k.kind == kKindAuxiliary && is_inflecting_kind(s.p.kind)) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1261,10 +1337,10 @@ std::optional<Break> short_part_with_verb_noun(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A verb or an adjective after a noun: よる おそく, さんせい できない.
+// A verb, an adjective or an adverb after a noun: よる おそく, さんせい できない, げんき よく.
 std::optional<Break> inflected_word_after_noun(const BreakSite& s) {
     const Morpheme& p = s.p;
-    if ((s.k.kind == kKindVerb || s.k.kind == kKindAdjective) &&
+    if ((s.k.kind == kKindVerb || s.k.kind == kKindAdjective || s.k.kind == kKindAdverb) &&
         (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
         return Break::BREAK;
     }
@@ -1283,24 +1359,27 @@ std::optional<Break> given_name(const BreakSite& s) {
     return std::nullopt;
 }
 
-// The parts of a compound noun: こくさい かいぎ.
+// The parts of a compound noun: こくさい かいぎ. Words in katakana make one word, also with a suffix
+// of kanji after them (マルチコピーき).
 std::optional<Break> compound_noun_parts(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
     if ((is_noun_kind(k.kind) || k.kind == kKindNaiStemNoun || k.kind == kKindAdverbialNoun) &&
         (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun) && compound_part(p) &&
-        compound_part(k, true) && (p.kanji || k.kanji)) {
+        compound_part(k, true) && (p.kanji || !k.own_kana)) {
         return Break::BREAK;
     }
     return std::nullopt;
 }
 
-// A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ, ぶたひきにく.
+// A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ, ぶたひきにく; but
+// not before an amount counted with ひと or ふた, which stands apart (しお ひとつまみ).
 std::optional<Break> kanji_noun_before_kana_noun(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
     if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(s.r.surface) && k.chars >= 2) {
-        return Break::JOIN;
+        const bool amount = k.chars >= 4 && (k.text.starts_with("ひと") || k.text.starts_with("ふた"));
+        return amount ? Break::AS_MATCHED : Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1336,6 +1415,7 @@ std::optional<Break> one_kanji_part(const BreakSite& s) {
 constexpr BreakRule kBreakRules[] = {
     okurigana_of_word_before,
     kana_of_matched_word,
+    no_particle_at_segment_start,
     no_particle_after_wa,
     inside_kana_word,
     mimetic_word_after_particle,
@@ -1343,6 +1423,7 @@ constexpr BreakRule kBreakRules[] = {
     prefix_after_noun,
     word_after_prefix,
     score_and_rate,
+    noun_counted_in_kana,
     noun_after_ordinal,
     suru_after_amount,
     compound_part_begins,
@@ -1355,6 +1436,7 @@ constexpr BreakRule kBreakRules[] = {
     dependent_verb,
     compound_verb,
     gozaru,
+    auxiliary_after_inflected_word,
     noun_you,
     short_part_with_verb_noun,
     inflected_word_after_noun,
@@ -1378,9 +1460,9 @@ Break decide_break(const BreakSite& site) {
 class WordBreakWalk {
 public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break)
+                  const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break) {
+          compound_break_(compound_break), opens_phrase_(opens_phrase) {
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
@@ -1477,7 +1559,7 @@ private:
         const YomiData& r = out_[i];
         const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, result_, i, j_ - 1, r, m,
                              previous_morpheme_, ms_.list[static_cast<std::size_t>(previous_morpheme_)],
-                             ms_.list[static_cast<std::size_t>(m)], ms_.after(m), previous_surface_};
+                             ms_.list[static_cast<std::size_t>(m)], ms_.after(m), previous_surface_, opens_phrase_};
         Break want = decide_break(site);
         // A kanji with no reading of its own belongs to the reading of the kanji before it (源頼朝
         // read みなもとのよりとも on 源): no break can stand before it.
@@ -1508,6 +1590,7 @@ private:
     const SegmentMorphemes& ms_;
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
+    const bool opens_phrase_;
     YomiArray result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
@@ -1517,17 +1600,18 @@ private:
 
 }  // namespace
 
-int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool opens_phrase) {
     if (mecab_count <= 0) return n;
     SegmentMorphemes morphemes = collect_morphemes(mecab, mecab_count);
     take_kana_fragments_for_nouns(morphemes.list);
     const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
+    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
     // The records where a part of a compound noun or of a name begins.
     std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
     CompoundDivision division(out, mecab, pos, compound_break);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break).run();
+    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, opens_phrase).run();
     return static_cast<int>(out.size());
 }
 

@@ -88,10 +88,10 @@ int kana_kanji_dp_matching(std::string_view text, std::string_view reference, Yo
 
 int kana_kanji_dp_matching(std::string_view text, std::string_view reference, YomiArray& mecab,
                            YomiArray& out, std::string_view log_path, const ReadingDictionaries& dicts) {
-    // What this run wrote to the kept-open log is written out when it ends, however it ends.
-    struct FlushLog {
-        ~FlushLog() { platform::flushKeptLog(); }
-    } flush_log;
+    // What this run wrote to the kept-open log is a whole unit when it ends, however it ends.
+    struct CommitLog {
+        ~CommitLog() { platform::commitKeptLog(); }
+    } commit_log;
     // The word pass widens half-width katakana in its own copy; the alignment sees the same text.
     std::string run(text);
     int count = 0;

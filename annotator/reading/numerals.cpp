@@ -453,11 +453,11 @@ bool date_reading(std::string_view word, std::string& reading) {
 namespace {
 
 // Suffixes of a counted amount with their reading after the counter (十本目 め, 三日間 かん, 一人様
-// さま); 日夜 and 分野 are words of their own.
+// さま, 三年ごと); 日夜 and 分野 are words of their own.
 bool is_counter_suffix(std::string_view suffix, std::string_view reading) {
     static constexpr std::string_view kSuffixes[][2] = {
         {"目", "め"}, {"間", "かん"}, {"半", "はん"}, {"後", "ご"}, {"前", "まえ"}, {"余", "よ"},
-        {"強", "きょう"}, {"弱", "じゃく"}, {"毎", "ごと"}, {"来", "らい"}, {"様", "さま"},
+        {"強", "きょう"}, {"弱", "じゃく"}, {"毎", "ごと"}, {"ごと", "ごと"}, {"来", "らい"}, {"様", "さま"},
     };
     for (const auto& row : kSuffixes) {
         if (suffix == row[0] && reading == row[1]) return true;

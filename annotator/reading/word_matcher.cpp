@@ -64,6 +64,14 @@ std::size_t char_count(std::string_view text) {
 
 bool is_kanji(std::string_view ch) { return sjis_char_class(ch) == kClassKanji; }
 
+// The particles that follow a noun and are no okurigana of a verb stem after a compound part.
+bool is_noun_particle(std::string_view kana) {
+    for (std::string_view p : {"の", "が", "を", "に", "で", "は", "も", "へ", "と", "や"}) {
+        if (kana == p) return true;
+    }
+    return false;
+}
+
 bool continues_compound(int preceding_class) {
     return preceding_class == kClassKanji || preceding_class == kClassKatakana ||
            preceding_class == kClassFullwidthAlnum;
@@ -297,10 +305,16 @@ WordReading Matcher::search_rules(std::string_view word, int mode, bool particle
             }
         }
 
-        // A kanji with one okurigana kana that the ending dictionary confirms.
+        // A kanji with one okurigana kana that the ending dictionary confirms. A suffix kanji that
+        // continues a compound before a particle is the suffix (メートル走の そう_の), not a verb stem.
         if (preceding_class_ != kClassFullwidthAlnum && mode == kSearchWord && length == 4 &&
             is_kanji(word.substr(0, 2)) && sjis_char_class(word.substr(2)) == kClassHiragana) {
             std::string ending;
+            if (continues_compound(preceding_class_) && is_noun_particle(word.substr(2))) {
+                if (const auto readings = suffix_readings(word.substr(0, 2)); !readings.empty()) {
+                    if (auto r = hit(readings.front() + "_" + std::string(word.substr(2)))) return *r;
+                }
+            }
             if (inflection_ending(word.substr(2), ending)) {
                 const std::string v = value(dictionary_, word.substr(0, 2));
                 if (!v.empty() && !reading_holds_okurigana(dictionary_, word.substr(0, 2), v, word.substr(2))) {
@@ -516,7 +530,10 @@ Matcher::Result Matcher::mode1_rules(std::string_view word, const WordChars& cha
             continue;
         }
         const WordReading& r = inner_ref(word.substr(0, i), kSearchPlain, storage);
-        if (!r.found() || reading_holds_okurigana(dictionary_, word.substr(0, i), r.reading, word.substr(i))) continue;
+        if (!r.found() || reading_holds_okurigana(dictionary_, word.substr(0, i), r.reading, word.substr(i)) ||
+            ends_in_word_of_other_reading(dictionary_, word.substr(0, i), r.reading, word.substr(i))) {
+            continue;
+        }
         const bool sep = r.reading.size() >= 2 && is_kanji(chars.char_before(i));
         if (auto h = hit(r.reading + (sep ? "_" : "") + *tail_reading,
                          static_cast<int>(char_count(*tail_reading)))) {
@@ -833,6 +850,23 @@ bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem,
     if (!plain.ends_with(kana)) return false;
     const auto whole = dictionary.find(std::string(stem) + std::string(kana));
     return whole && without_separators(*whole) == plain;
+}
+
+bool ends_in_word_of_other_reading(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
+                                   std::string_view tail) {
+    if (stem.size() < 6 || tail.size() < 2 || sjis_char_class(tail) != kClassHiragana) return false;
+    const std::string plain = without_separators(stem_reading);
+    for (std::size_t k = 4; k <= 8 && k < stem.size(); k += 2) {
+        const std::string_view end = stem.substr(stem.size() - k);
+        if (!is_all_kanji(end) || sjis_char_len(stem, stem.size() - k) != 2) break;
+        const auto whole = dictionary.find(std::string(end) + std::string(tail.substr(0, 2)));
+        if (!whole) continue;
+        std::string word_reading = without_separators(*whole);
+        if (!word_reading.ends_with(tail.substr(0, 2))) continue;
+        word_reading.resize(word_reading.size() - 2);
+        if (!plain.ends_with(word_reading)) return true;
+    }
+    return false;
 }
 
 int mecab_word_reading(int first, int end, std::string& reading, YomiArray& records, int count) {

@@ -198,6 +198,12 @@ bool is_katakana_word_suffix(std::string_view ch);
 bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
                              std::string_view tail);
 
+// The stem ends in a word of kanji that the dictionary knows with the kana that begins tail as a word
+// of its own, read otherwise than the stem reads its end (以上長押 い_じょう_なげし, and 長押し
+// なが_お_し): the kana is that word's okurigana, so the stem is cut in the wrong place.
+bool ends_in_word_of_other_reading(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,
+                                   std::string_view tail);
+
 // Class of the first character: 1 comma-like, 2 sentence end, 3 opening bracket, 4 closing bracket,
 // 5 digit (half or full width), 0 anything else.
 int punctuation_class(std::string_view text);

@@ -1,6 +1,7 @@
 #include "platform/encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 using namespace platform;
 
@@ -88,4 +89,34 @@ TEST(Encoding, FirstInvalidByte) {
         EXPECT_EQ(firstInvalidCp932(c.text), c.cp932) << c.text;
         EXPECT_EQ(firstInvalidUtf8(c.text), c.utf8) << c.text;
     }
+}
+
+// The check of a CP932 text agrees with iconv decoding the whole text, for every character of one
+// and two bytes, alone and before each kind of byte that may follow it.
+TEST(Encoding, FirstInvalidCp932AgreesWithIconvOnEveryCharacter) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    const auto iconv_first_invalid = [cd](const std::string& text) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(text.data());
+        std::size_t left = text.size();
+        char buffer[64];
+        char* out = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &left, &out, &room);
+        return r == static_cast<std::size_t>(-1) ? static_cast<std::size_t>(in - text.data()) : std::string_view::npos;
+    };
+    for (int b1 = 0; b1 < 256; ++b1) {
+        for (const char* after : {"", "A", "\x81", "\x82\xA0"}) {
+            const std::string text = std::string(1, static_cast<char>(b1)) + after;
+            ASSERT_EQ(firstInvalidCp932(text), iconv_first_invalid(text)) << b1 << " " << after;
+        }
+        for (int b2 = 0; b2 < 256; ++b2) {
+            for (const char* after : {"", "\x81"}) {
+                const std::string text = std::string{static_cast<char>(b1), static_cast<char>(b2)} + after;
+                ASSERT_EQ(firstInvalidCp932(text), iconv_first_invalid(text)) << b1 << " " << b2 << " " << after;
+            }
+        }
+    }
+    iconv_close(cd);
 }

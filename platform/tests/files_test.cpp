@@ -1,10 +1,15 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include "platform/signal_cleanup.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -59,7 +64,7 @@ TEST(Files, FailuresAreReportedAndKeepTheOldFile) {
     fs::remove_all(d);
 }
 
-TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
+TEST(Files, KeptLogIsGatheredUntilItFillsOrCloses) {
     fs::path d = freshDir("kept");
     fs::path log = d / "run_log.txt";
     fs::path other = d / "other.txt";
@@ -68,14 +73,37 @@ TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
     appendFile(log, "run 1\n");
     appendFile(other, "x");  // another file is appended at once, as always
     EXPECT_EQ(readFile(other), "x");
-    EXPECT_TRUE(flushKeptLog());
-    EXPECT_EQ(readFile(log), "before\nrun 1\n");  // complete after the flush
+    commitKeptLog();
     appendFile(log, "run 2\n");
-    EXPECT_EQ(readFile(log), "before\nrun 1\n");  // gathered until the next flush
+    EXPECT_EQ(readFile(log), "before\n");  // gathered
     EXPECT_EQ(closeKeptLog(), "");
     EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\n");
     appendFile(log, "after\n");  // no longer kept: written at once
     EXPECT_EQ(readFile(log), "before\nrun 1\nrun 2\nafter\n");
+
+    // Many units: while the run goes on the file holds whole units only; at the close, all of them.
+    // The units are of every size up to past the buffer's, so that some fill it exactly, some
+    // straddle its end and one does not fit in it at all.
+    fs::remove(log);
+    ASSERT_TRUE(keepLogOpen(log));
+    std::string expected;
+    std::vector<std::size_t> unit_ends;
+    for (std::size_t i = 0; i < 60; ++i) {
+        const std::size_t size = i == 40 ? 100000 : 1 + i * 97 % 4093;
+        const std::string unit = std::string(size - 1, static_cast<char>('a' + i % 26)) + "\n";
+        appendFile(log, unit.substr(0, size / 2));
+        appendFile(log, unit.substr(size / 2));
+        commitKeptLog();
+        expected += unit;
+        unit_ends.push_back(expected.size());
+        const std::string now = readFile(log);
+        EXPECT_EQ(now, expected.substr(0, now.size())) << i;
+        EXPECT_TRUE(now.empty() || std::count(unit_ends.begin(), unit_ends.end(), now.size()) == 1) << i;
+    }
+    EXPECT_FALSE(readFile(log).empty());  // written as the buffer filled
+    EXPECT_EQ(closeKeptLog(), "");
+    EXPECT_EQ(readFile(log), expected);
+
     // A link is refused as by appendFile, and appends go on without keeping it.
     fs::create_symlink(log, d / "link.txt");
     EXPECT_FALSE(keepLogOpen(d / "link.txt"));
@@ -83,11 +111,45 @@ TEST(Files, KeptLogIsWrittenAtEachFlushAndAtClose) {
     fs::remove_all(d);
 }
 
+// A run stopped by a signal leaves in its log every unit it committed and nothing of the unit it was
+// gathering, also when the buffer was written out before.
+TEST(Files, ASignalLeavesTheKeptLogsWholeUnits) {
+    fs::path d = freshDir("kept_signal");
+    fs::path log = d / "run_log.txt";
+    const std::string big_unit = std::string(3000, 'u') + "\n";
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int units : {1, 100}) {
+            fs::remove(log);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                installSignalCleanup();
+                if (!keepLogOpen(log)) ::_exit(2);
+                for (int i = 0; i < units; ++i) {
+                    appendFile(log, big_unit);
+                    commitKeptLog();
+                }
+                appendFile(log, "half a unit");
+                ::raise(signal_number);
+                ::_exit(3);  // not reached
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << signal_number << " " << units;
+            EXPECT_EQ(WTERMSIG(status), signal_number);
+            std::string expected;
+            for (int i = 0; i < units; ++i) expected += big_unit;
+            EXPECT_EQ(readFile(log), expected) << signal_number << " " << units;
+        }
+    }
+    fs::remove_all(d);
+}
+
 TEST(Files, AKeptLogThatCannotBeWrittenSaysSoAtClose) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(keepLogOpen("/dev/full"));
     appendFile("/dev/full", "lost\n");  // never throws: the failure is kept for the close
-    EXPECT_FALSE(flushKeptLog());
+    commitKeptLog();
+    appendFile("/dev/full", std::string(200000, 'x'));  // written at once, and fails
     appendFile("/dev/full", "lost too\n");
     const std::string failure = closeKeptLog();
     EXPECT_NE(failure.find("/dev/full"), std::string::npos) << failure;

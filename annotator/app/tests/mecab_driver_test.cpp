@@ -229,7 +229,7 @@ TEST(MecabBlocks, BlocksThatDoNotCoverTheTextGiveNoRecords) {
 }
 
 // Beside the kind, a morpheme's first record says whether it is a pronoun, a 未然 or 連用 form, a
-// filler or a classical auxiliary (but not べし, which modern text keeps).
+// filler, an auxiliary or a classical one (but not べし, which modern text keeps).
 TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
     YomiArray records;
     int count = 0;
@@ -240,8 +240,9 @@ TEST(MecabBlocks, PronounsAndIrrealisFormsAreMarked) {
                             "これそろばんあしぼっべき", records, count));
     std::vector<int> details;
     for (const auto& r : records) details.push_back(r.extra_values[kMorphemeDetailsValue]);
-    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail, kClassicalDetail,
-                                         kContinuativeDetail | kJoiningFormDetail, 0, 0, 0}));
+    EXPECT_EQ(details, (std::vector<int>{kPronounDetail, 0, kIrrealisDetail, 0, 0, 0, kFillerDetail,
+                                         kClassicalDetail | kAuxiliaryVerbDetail, kContinuativeDetail | kJoiningFormDetail,
+                                         0, kAuxiliaryVerbDetail, 0}));
 }
 
 // The steps after the matcher still get MeCab's words where the readings do not line up with the
@@ -346,6 +347,48 @@ TEST(MecabBlocks, TheKindTableByItself) {
     EXPECT_EQ(kind({"フィラー"}, "えーと", 3), 20);
     EXPECT_EQ(kind({"接頭詞", "名詞接続"}, "お", 3), 21);
     EXPECT_EQ(kind({"その他"}, "よ", 17), 17);
+}
+
+// The kind of a line depends on the previous kind only through its class: every previous kind of a
+// class gives what the class gives, and no rule keeps the previous kind.
+TEST(MecabBlocks, KindsByTheClassOfThePreviousKind) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> lines = {
+        {{"名詞", "接尾", "人名"}, "さん"},
+        {{"名詞", "接尾", "一般"}, "未満"},
+        {{"動詞", "非自立", "*", "*", "一段"}, "かけ"},
+        {{"動詞", "非自立", "*", "*", "一段"}, "いる"},
+        {{"助動詞", "*", "*", "*", "特殊・ナイ"}, "ない"},
+        {{"助動詞", "*", "*", "*", "特殊・タ"}, "た"},
+        {{"形容詞", "非自立", "*", "*", "形容詞・アウオ段"}, "やすい"},
+        {{"助詞", "格助詞", "連語"}, "について"},
+        {{"その他", "間投"}, "よ"},
+    };
+    for (const auto& [fields, surface] : lines) {
+        for (int previous = 0; previous <= 26; ++previous) {
+            const int after = morpheme_kind_after(fields, surface, previous_kind_class(previous));
+            EXPECT_EQ(morpheme_kind(fields, surface, previous), after < 0 ? previous : after)
+                << surface << " after " << previous;
+        }
+    }
+}
+
+// A line read once for the run gives its own kind again in a later block, after another previous kind.
+TEST(MecabBlocks, ALineSeenBeforeTakesTheKindOfItsOwnBlock) {
+    const std::string kake = "かけ\t動詞,非自立,*,*,一段,連用形,かける,カケ,カケ\n";
+    MecabResults results;
+    results.load_text("言い\t動詞,自立,*,*,五段・ワ行促音便,連用形,言う,イイ,イイ\n" + kake + "EOS\n" +
+                      "を\t助詞,格助詞,一般,*,*,*,を,ヲ,ヲ\n" + kake + "EOS\n" + kake + "EOS\n");
+    const auto kinds_of_next = [&](std::string_view text) {
+        YomiArray records;
+        int count = 0;
+        EXPECT_TRUE(parse_mecab_results(results, text, records, count)) << text;
+        std::vector<int> kinds;
+        for (const YomiData& r : records) kinds.push_back(r.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kinds_of_next("言いかけ"), (std::vector<int>{13, 25, 22, 25}));
+    EXPECT_EQ(kinds_of_next("をかけ"), (std::vector<int>{23, 15, 25}));
+    EXPECT_EQ(kinds_of_next("かけ"), (std::vector<int>{15, 25}));
 }
 
 // --- The real MeCab with the Shift_JIS dictionary ------------------------------------------------

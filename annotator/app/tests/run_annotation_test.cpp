@@ -115,7 +115,7 @@ std::string breaks_of(const std::vector<std::pair<std::string, int>>& morphemes,
             ++chars;
         }
     }
-    const int n = mark_word_breaks(out, static_cast<int>(out.size()), mecab, static_cast<int>(mecab.size()));
+    const int n = mark_word_breaks(out, static_cast<int>(out.size()), mecab, static_cast<int>(mecab.size()), false);
     std::string text;
     for (int i = 0; i < n; ++i) text += out[i].surface.empty() ? "|" : out[i].surface;
     return text;
@@ -163,7 +163,7 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     // A break the matcher made stays single; without MeCab nothing changes.
     EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
     YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};
-    EXPECT_EQ(mark_word_breaks(alone, 2, {}, 0), 2);
+    EXPECT_EQ(mark_word_breaks(alone, 2, {}, 0, false), 2);
 }
 
 TEST(AdjustReadings, LongVowels) {
@@ -328,7 +328,7 @@ TEST_F(AnnotateWithDictionaries, AWordReadAsAWholeKeepsItsReadingWhereMecabCutsI
     take_mecab_readings(out, 4, mecab, 4);
     EXPECT_EQ(out[0].reading, "しごといちず");
     EXPECT_EQ(out[1].reading, "");
-    EXPECT_EQ(mark_word_breaks(out, 4, mecab, 4), 4);
+    EXPECT_EQ(mark_word_breaks(out, 4, mecab, 4, false), 4);
     // Where MeCab's morpheme is the word, its reading is taken as before.
     YomiArray whole = {rec("仕", "しごと"), rec("事", "")};
     take_mecab_readings(whole, 2, {rec("仕", "し", 5), rec("事", "ごと", 25)}, 2);
