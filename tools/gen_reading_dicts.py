@@ -13,6 +13,7 @@
                             preferred readings of data/reading/preferred_readings.tsv, plus edict
                             headwords that ipadic lacks, less the words of data/reading/
                             left_out_words.tsv, rare verb forms that are also a noun and a particle,
+                            words of a particle kana and kanji that edict does not know (と腹),
                             and edict phrases that ipadic reads word by word; the readings are
                             segmented by segment_readings (the engine's own alignment), which also
                             builds the index files of all six.
@@ -190,10 +191,14 @@ def read_nanori(path):
     return names
 
 
+# edict's marks of a reading out of use: outdated or irregular kana, archaic, obsolete.
+OUT_OF_USE_MARKS = ("(ok)", "(ik)", "(arch)", "(obs)")
+
+
 def read_edict(path):
     """(headword -> reading, headword -> common readings, headword -> all its readings), readings in
     hiragana, for headwords with a kanji and a reading. A common (P) entry gives the reading of its
-    headword."""
+    headword; of the others, one that edict does not mark as out of use (小魚 いさな (ok), こざかな)."""
     best = {}
     common = {}
     known = {}
@@ -211,9 +216,10 @@ def read_edict(path):
         is_common = "(P)" in rest
         if is_common:
             common.setdefault(head, []).append(reading)
-        if head not in best or (is_common and not best[head][1]):
-            best[head] = (reading, is_common)
-    return {h: r for h, (r, _) in best.items()}, common, known
+        in_use = not any(mark in rest for mark in OUT_OF_USE_MARKS)
+        if head not in best or (is_common, in_use) > best[head][1:]:
+            best[head] = (reading, is_common, in_use)
+    return {h: r for h, (r, _, _) in best.items()}, common, known
 
 
 def gobi_entries(ipadic):
@@ -359,6 +365,14 @@ def without_noun_particle_forms(ipadic, common, particles):
 
     return [e for e in ipadic
             if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
+
+
+def particle_before_kanji(word, particles, known):
+    """A word of one particle kana and kanji that edict does not know: ipadic's spelling of a word
+    with a kana in place of a kanji (と腹 屠腹, も本 模本, が床 臥床) or a name (や江子). Matched whole it
+    would take the particle before a noun (きらきらと|腹を, 彼も|本を), which is far the more usual."""
+    return (len(word) >= 2 and word[0] in particles[0] and all(is_kanji(c) for c in word[1:])
+            and word not in known)
 
 
 def phrase_reads_as_its_words_or_otherwise(word, reading, lowest, particles):
@@ -699,7 +713,7 @@ def generate(args, out, start):
             if not own:
                 continue
             reading = own[0]
-        if dictionary_word(surface):
+        if dictionary_word(surface) and not particle_before_kanji(surface, particles, known):
             words[surface] = reading
     # The preferred readings of words of two characters or more, which compounds of them follow.
     preferred = {word: reading.replace("_", "") for table, word, reading, _n in hand

@@ -428,12 +428,17 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
     // the dictionary's compound decides (爪切り つめきり); where the matcher found none and set the
     // suffix apart, MeCab's compound stands too (入学式|帰り がえり). The word before must be one
     // that MeCab knows (a reading of its own: not the kana it could not read, ゅんちゅんとさえずる|声)
-    // and no count (二つ|袋: a number of bags, no compound).
+    // and no count (二つ|袋: a number of bags, no compound), but a span of time counted makes one
+    // (三日|付 みっかづけ, 三年|越し ごし).
     const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
     const bool set_apart = class_before == kClassKanji && i > 0 && out[i - 1].surface.empty();
+    int numeral = before - 1;
+    while (numeral >= 0 && out[numeral].surface.empty()) --numeral;
+    const bool time_counted = numeral >= 0 && is_kanji_numeral(out[numeral].surface) &&
+                              (out[before].surface == "日" || out[before].surface == "月" || out[before].surface == "年");
     if (s.suffix && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
         (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged ||
-         set_apart)) {
+         set_apart || time_counted)) {
         int word = j - 1;
         while (word > 0 && !begins_mecab_morpheme(mecab[word])) --word;
         while (word > 0 && mecab[word].kind == kContinuationKind) --word;
@@ -441,7 +446,7 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
                            (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
         const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
                            (word >= 0 && mecab[word].kind == kKindNumeral);
-        return known && !count;
+        return known && (!count || time_counted);
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;

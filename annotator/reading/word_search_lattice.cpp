@@ -460,6 +460,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
+        if (matching == max_matching_ && len == arg_max_j_ + 1 && tears_date_apart(I, found.reading)) matching = 0;
         if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (rereads_okurigana(I, previous, previous_reading)) matching = 0;
         if (!decide(len, matching)) return true;
@@ -572,6 +573,24 @@ private:
         if (matching == max_matching_ && one_longer &&
             splits_off_particle(previous, key, v_.dicts().dictionary, v_.dicts().kunyomi))
             matching = 0;
+    }
+
+    // The candidate begins with the 年, 月 or 日 of a date and reads it otherwise than the date does
+    // (日付 ひ_づけ over 三日 みっ_か): it would tear the date apart, so it does not win a tie against
+    // the word after the counter. A word that keeps the counter's reading (年度 ねん_ど after 三十年)
+    // reads on from the date.
+    bool tears_date_apart(int I, std::string_view reading) const {
+        if (I < 1 || !v_.has(I - 1, WordSearchRun::kKanjiNumeral) || v_.char_class(I) != kClassKanji ||
+            v_.has(I, WordSearchRun::kKanjiNumeral))
+            return false;
+        int a = I - 1;
+        while (a > 0 && v_.has(a - 1, WordSearchRun::kKanjiNumeral)) --a;
+        const std::string_view count = v_.range(a, I + 1);
+        std::string count_reading;
+        if (!date_reading(count, count_reading)) return false;
+        const std::size_t cut = count_reading.find_last_of("_ ");
+        const std::string_view counter = std::string_view(count_reading).substr(cut == std::string::npos ? 0 : cut + 1);
+        return !counter.empty() && first_segment(reading) != counter;
     }
 
     bool decide(int len, int matching) const {
