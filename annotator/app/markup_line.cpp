@@ -677,6 +677,8 @@ public:
         if (mode_ == AnnotationMode::HIRAGANA) plain_existing_rubies(segment_);
         if (mode_ != AnnotationMode::RUBY) extract_existing_rubies(segment_, rubies);
         annotate_runs();
+        // The phrases pass takes the runs only: what becomes of the segment is not written.
+        if (phrases_ != nullptr) return;
         restore_digit_runs();
         if (mode_ != AnnotationMode::RUBY && !rubies.empty()) restore_existing_rubies(segment_, rubies, level0_, mode_);
         annotate_english_words(segment_);
