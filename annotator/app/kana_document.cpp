@@ -89,13 +89,13 @@ bool plausible_numeral_reading(const YomiData& r) {
 }
 
 // Counters after which a numeral that MeCab joined into one word with them still counts (一つ,
-// 一月, 一人), or after which a numeral opening a word counts. 分 counts only as minutes.
+// 一月, 一人, 一周, 一等), or after which a numeral opening a word counts. 分 counts only as minutes.
 bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static constexpr std::array<std::string_view, 40> kCounters = {
+    static constexpr std::array<std::string_view, 42> kCounters = {
         "つ", "人", "月", "日", "年", "時", "回", "度", "歳", "才", "個", "本",
         "枚", "冊", "匹", "頭", "台", "階", "秒", "週", "杯", "件", "位", "円",
         "点", "号", "か", "ヶ", "カ", "ケ", "キロ", "メートル", "センチ", "ページ", "次", "分",
-        "文字", "字", "拍子", "戦"};
+        "文字", "字", "拍子", "戦", "周", "等"};
     for (std::string_view c : kCounters) {
         if (rest.substr(0, c.size()) != c) continue;
         if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
@@ -174,6 +174,36 @@ void mark_numeral_words(YomiArray& out, int n) {
             for (int m = a; m < k; ++m) {
                 if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
             }
+        }
+    }
+}
+
+// A word of four kanji of the dictionary that holds two numerals apart (一汁三菜, 一日千秋, 千載一遇,
+// 四捨五入) is a set phrase whose numerals count nothing: where the matcher read it whole as the
+// dictionary reads it, its numerals stay in kana, whatever MeCab cut it into.
+void mark_four_kanji_phrases(YomiArray& out, int n) {
+    for (int a = 0; a + 4 <= n; ++a) {
+        if (a > 0 && is_numeral_record(out[a - 1])) continue;
+        if (a + 4 < n && is_numeral_record(out[a + 4])) continue;
+        std::string word;
+        std::string reading;
+        int numerals = 0;
+        bool kanji = true;
+        for (int k = a; k < a + 4 && kanji; ++k) {
+            kanji = sjis_char_class(out[k].surface) == kClassKanji && out[k].surface.size() == 2;
+            if (is_numeral_record(out[k])) ++numerals;
+            word += out[k].surface;
+            reading += out[k].reading;
+        }
+        if (!kanji || numerals != 2) continue;
+        const bool apart = !(is_numeral_record(out[a]) && is_numeral_record(out[a + 1])) &&
+                           !(is_numeral_record(out[a + 1]) && is_numeral_record(out[a + 2])) &&
+                           !(is_numeral_record(out[a + 2]) && is_numeral_record(out[a + 3]));
+        if (!apart) continue;
+        const auto value = dictionaries().dictionary_index.find(word);
+        if (!value || plain_reading(*value) != plain_reading(reading)) continue;
+        for (int k = a; k < a + 4; ++k) {
+            if (is_numeral_record(out[k])) out[k].kind = kNumeralInWord;
         }
     }
 }
@@ -311,6 +341,7 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
     const bool mecab_covers = mecab_count > 0 && mecab_count == with_surface &&
                               static_cast<int>(mecab.size()) >= mecab_count;
     mark_numeral_words(out, n);
+    mark_four_kanji_phrases(out, n);
 
     for (int a = 0; a < n;) {
         if (!is_numeral_record(out[a])) {

@@ -36,6 +36,7 @@ struct Morpheme {
     bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
+    std::string reading;    // MeCab's reading, in hiragana
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -721,7 +722,7 @@ bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) 
     if ((p.details & kPronounDetail) != 0) return false;
     // A noun or an adverb in kana before such a form (ひとり|ぼっ, どん|ぶら).
     if ((p.kind == 1 || p.kind == kKindAdverb) && stray_irrealis(k, next)) return true;
-    return p.kind == 1 && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
+    return (p.kind == 1 || p.kind == kKindSuruNoun) && p.chars <= 2 && (is_noun_kind(k.kind) || k.kind == 11);
 }
 
 // A morpheme that a compound noun's run of kanji goes on over: a noun of kanji, or a prefix or
@@ -809,10 +810,19 @@ bool unit_in_katakana(const Morpheme& m) {
     return last == kClassKatakana || last == kClassProlonged;
 }
 
-// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの).
+// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの), and so is one
+// of two characters and one or two morae before a noun of kanji or of two kana or more, the first
+// part of a compound (ゆで|たまご, なき|べそ).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
-    return m.kind == kKindVerb && (m.details & kContinuativeDetail) != 0 && (m.details & kJoiningFormDetail) == 0 &&
-           next != nullptr && next->kind == kKindParticle &&
+    if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
+        (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
+        return false;
+    }
+    if (m.chars >= 2 && next->kind == 1 && (next->details & kPronounDetail) == 0 && (next->kanji || next->chars >= 2) &&
+        morae(m.reading) <= 2) {
+        return true;
+    }
+    return next->kind == kKindParticle &&
            (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
             next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
 }
@@ -878,7 +888,7 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
-                               mecab[j].extra_values[kMorphemeDetailsValue], {}});
+                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {}});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -894,6 +904,7 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
             m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
         m.text += mecab[j].surface;
+        m.reading += mecab[j].reading;
         ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
     }
     return ms;
@@ -1329,10 +1340,10 @@ std::optional<Break> short_part_with_verb_noun(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A verb or an adjective after a noun: よる おそく, さんせい できない.
+// A verb, an adjective or an adverb after a noun: よる おそく, さんせい できない, げんき よく.
 std::optional<Break> inflected_word_after_noun(const BreakSite& s) {
     const Morpheme& p = s.p;
-    if ((s.k.kind == kKindVerb || s.k.kind == kKindAdjective) &&
+    if ((s.k.kind == kKindVerb || s.k.kind == kKindAdjective || s.k.kind == kKindAdverb) &&
         (is_noun_kind(p.kind) || p.kind == kKindNumeral || p.kind == kKindAdverbialNoun)) {
         return Break::BREAK;
     }

@@ -392,19 +392,19 @@ namespace {
 
 // The reading segment at e: up to the next "_" or space or the end, by whole characters; e moves
 // past it and past one "_" that follows.
-std::string take_segment(std::string_view reading, std::size_t& e) {
+std::string_view take_segment(std::string_view reading, std::size_t& e) {
     const std::size_t start = e;
     while (e < reading.size() && reading[e] != '_' && reading[e] != ' ') e += sjis_char_len(reading, e);
-    std::string seg(reading.substr(start, e - start));
+    const std::string_view seg = reading.substr(start, e - start);
     if (e < reading.size() && reading[e] == '_') ++e;
     return seg;
 }
 
 // The one reading character at e (empty at the end); e moves past it.
-std::string take_char(std::string_view reading, std::size_t& e) {
+std::string_view take_char(std::string_view reading, std::size_t& e) {
     if (e >= reading.size()) return {};
     const std::size_t len = sjis_char_len(reading, e);
-    std::string c(reading.substr(e, len));
+    const std::string_view c = reading.substr(e, len);
     e += len;
     return c;
 }
@@ -475,20 +475,28 @@ bool segmented_digit_run(std::string_view word, std::size_t w, std::string_view 
 
 int split_word_reading(std::string_view word, std::string_view reading, YomiArray& records,
                        int replaceable, int tail_count) {
-    records.clear();
     const int src = replaceable == 1 ? 0 : 1;
-    auto add = [&](std::string surface, std::string rd) {
-        YomiData d;
-        d.surface = std::move(surface);
-        d.reading = std::move(rd);
+    // The records are written over those the array holds from an earlier word, which keeps the
+    // room of their texts; each is made as a new record would be.
+    std::size_t count = 0;
+    auto add = [&](std::string_view surface, std::string_view rd) {
+        if (count == records.size()) records.emplace_back();
+        YomiData& d = records[count++];
+        d.surface.assign(surface);
+        d.reading.assign(rd);
+        d.aux_text.clear();
         d.reading_source = src;
         d.is_tail = 0;
-        records.push_back(std::move(d));
+        d.kind = 0;
+        d.extra_values = {};
+        d.origin = ReadingOrigin::DICTIONARIES;
     };
+    const auto last = [&]() -> YomiData& { return records[count - 1]; };
 
     if (word.empty()) {
         if (reading == " ") add("", " ");
-        return static_cast<int>(records.size());
+        records.resize(count);
+        return static_cast<int>(count);
     }
 
     std::vector<bool> own_segment;  // records of digits that keep their segment
@@ -511,14 +519,14 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
             add(" ", e < reading.size() && reading[e] == ' ' ? " " : "");
         } else if (g == kClassKanji || (g == kClassOther && h == kClassHiragana)) {
             const std::size_t start = e;
-            add(std::string(ch), take_segment(reading, e));
-            kanji_closed = g == kClassKanji && e > start + records.back().reading.size();
+            add(ch, take_segment(reading, e));
+            kanji_closed = g == kClassKanji && e > start + last().reading.size();
         } else if (is_fullwidth_digit(ch) && (in_segmented_run || segmented_digit_run(word, w, reading, e))) {
             in_segmented_run = true;
             // A digit that the numeral rules read (３人 さん_にん, １０本 じゅっ__ぽん) has its
             // own segment, and keeps it.
-            add(std::string(ch), take_segment(reading, e));
-            own_segment.resize(records.size());
+            add(ch, take_segment(reading, e));
+            own_segment.resize(count);
             own_segment.back() = true;
         } else if (is_fullwidth_digit(ch) && h == kClassHiragana) {
             // One kana for ２ に, ４ し, ５ ご, ９ く; else the next two kana (4 bytes), by whole
@@ -526,11 +534,11 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
             const std::size_t want = is_one_kana_digit_reading(ch, reading.substr(e)) ? 2 : 4;
             const std::size_t start = e;
             while (e < reading.size() && e - start < want) e += sjis_char_len(reading, e);
-            add(std::string(ch), std::string(reading.substr(start, e - start)));
+            add(ch, reading.substr(start, e - start));
             close_segment();
         } else {
             if (g > kClassOther && e < reading.size() && reading[e] == '_') ++e;
-            add(std::string(ch), take_char(reading, e));
+            add(ch, take_char(reading, e));
             if (g > kClassOther) close_segment();
         }
         const std::size_t last_byte = w + len - 1;
@@ -546,7 +554,8 @@ int split_word_reading(std::string_view word, std::string_view reading, YomiArra
         }
     }
 
-    if (!records.empty() && e < reading.size()) records.back().reading.append(reading.substr(e));
+    if (count > 0 && e < reading.size()) last().reading.append(reading.substr(e));
+    records.resize(count);
 
     const int c = static_cast<int>(records.size());
     for (int k = 0; k < c; ++k) {

@@ -113,7 +113,8 @@ void read_fixed_numeral_words(YomiArray& records) {
     };
     if (std::none_of(records.begin(), records.end(), may_begin)) return;
     YomiArray result;
-    result.reserve(records.size() + 4);
+    // The records before the first fixed word stay where they are; the run is built anew from there.
+    bool rebuilding = false;
     for (std::size_t a = 0; a < records.size();) {
         bool matched = false;
         for (const NumeralWord& row : may_begin(records[a]) ? numeral_words() : std::span<const NumeralWord>()) {
@@ -132,6 +133,11 @@ void read_fixed_numeral_words(YomiArray& records) {
             bool corrected = false;
             for (std::size_t c : chars) corrected = corrected || is_correction(records[c]);
             if (corrected) continue;
+            if (!rebuilding) {
+                result.reserve(records.size() + 4);
+                for (std::size_t b = 0; b < a; ++b) result.push_back(std::move(records[b]));
+                rebuilding = true;
+            }
             // One reading segment per character; a blank before a segment starts a new word.
             std::size_t p = 0;
             for (std::size_t c = 0; c < chars.size(); ++c) {
@@ -152,9 +158,11 @@ void read_fixed_numeral_words(YomiArray& records) {
             matched = true;
             break;
         }
-        if (!matched) result.push_back(std::move(records[a++]));
+        if (matched) continue;
+        if (rebuilding) result.push_back(std::move(records[a]));
+        ++a;
     }
-    records = std::move(result);
+    if (rebuilding) records = std::move(result);
 }
 
 // The kanji X before 々 at i and the kanji Y after it (a word space between allowed) read as in the
@@ -265,6 +273,15 @@ const std::vector<ContextReading>& context_readings() {
 // The word of a context row that starts at record i reads as the row says where the text beside it
 // decides (角を曲がる かど, 雨が降り ふり, 腹が空いた すいた, 少し間がある ま).
 void read_in_context(RecordWalk& R, std::size_t i) {
+    // The first characters of the rows' words: most kanji begin none of them.
+    static const CharSet firsts = [] {
+        std::string list;
+        for (const ContextReading& row : context_readings()) {
+            if (row.word.size() >= 2) list += row.word.substr(0, 2);
+        }
+        return CharSet(list);
+    }();
+    if (R[i].surface.size() == 2 && !firsts.has_first(R[i].surface)) return;
     for (const ContextReading& row : context_readings()) {
         if (!std::string_view(row.word).starts_with(R[i].surface)) continue;
         std::vector<std::size_t> chars;

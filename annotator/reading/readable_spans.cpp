@@ -100,6 +100,7 @@ struct ReadableSpans::Spare {
     std::vector<Start> starts;
     std::vector<int> ints[std::size(kIntTables)];
     std::vector<std::uint16_t> key_end_count;
+    std::vector<std::uint16_t> char_flags;
     std::vector<KeyEnd> key_ends;
     std::vector<ImageGroup> image_groups;
 };
@@ -116,6 +117,7 @@ void ReadableSpans::take_spare_tables() {
     starts_ = std::move(s.starts);
     for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) this->*Spare::kIntTables[k] = std::move(s.ints[k]);
     key_end_count_ = std::move(s.key_end_count);
+    char_flags_ = std::move(s.char_flags);
     key_ends_ = std::move(s.key_ends);
     key_ends_.clear();
     image_groups_ = std::move(s.image_groups);
@@ -128,6 +130,7 @@ ReadableSpans::~ReadableSpans() {
     s.starts = std::move(starts_);
     for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) s.ints[k] = std::move(this->*Spare::kIntTables[k]);
     s.key_end_count = std::move(key_end_count_);
+    s.char_flags = std::move(char_flags_);
     s.key_ends = std::move(key_ends_);
     s.image_groups = std::move(image_groups_);
     s.filled = true;
@@ -139,6 +142,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
     take_spare_tables();
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
+    for (int d = 0; d < 6; ++d) max_key_chars_[d] = dictionaries_[d]->max_key_chars();
     // The dictionaries loaded together share one image: one walk answers for every one of them.
     image_groups_.reserve(6);
     for (int d = 0; d < 6; ++d) {
@@ -178,8 +182,10 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     key_ends_from_.assign(size, -1);
     key_end_count_.assign(size, 0);
     replaced_ending_start_.assign(size, -1);
+    char_flags_.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) char_flags_[static_cast<std::size_t>(k)] = flags_of(char_at(k));
     for (int k = 0; k < count; ++k) {
-        if (!(flags_of(char_at(k)) & kReplaced)) continue;
+        if (!(char_flags(k) & kReplaced)) continue;
         const std::string_view rest = rest_from(k);
         for (const std::string_view ending : kReplacedEndings) {
             const int end = k + static_cast<int>(ending.size() / 2);
@@ -196,7 +202,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     for (int k = count - 1; k >= 0; --k) {
         const auto u = static_cast<std::size_t>(k);
         const std::string_view ch = char_at(k);
-        const std::uint16_t flags = flags_of(ch);
+        const std::uint16_t flags = char_flags(k);
         const bool fullwidth_digit = is_fullwidth_digit(ch);
         Start& start = starts_[u];
         start.prefix_kanji = flags & kPrefixKanji;
@@ -208,7 +214,7 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         start.date_char = flags & kDate;
 
         const bool ending = (flags & kEnding) || gobi.key_has_char(ch);
-        const bool opens_suffix_before = k > 0 && (flags_of(char_at(k - 1)) & kOpensSuffix);
+        const bool opens_suffix_before = k > 0 && (char_flags(k - 1) & kOpensSuffix);
         next_stop_[u] = (!ending && !opens_suffix_before) ? k : next_stop_[u + 1];
         next_digit_[u] = fullwidth_digit ? k : next_digit_[u + 1];
         numeral_end_[u] = start.numeral ? numeral_end_[u + 1] : k;
@@ -292,9 +298,11 @@ bool ReadableSpans::rests_on_key(int from, int to, bool ending_dictionary) const
 int ReadableSpans::reach(int s) const {
     int& known = reach_[static_cast<std::size_t>(s)];
     if (known >= 0) return known;
+    walk_keys(s);
     int longest = 0;
     for (int d = 0; d < 6; ++d) {
-        if (dictionaries_[d]->max_key_chars() > longest) longest = std::max(longest, key_prefix_chars(d, s));
+        if (max_key_chars_[d] > longest)
+            longest = std::max(longest, key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)]);
     }
     known = s + longest;
     return known;
@@ -302,9 +310,9 @@ int ReadableSpans::reach(int s) const {
 
 bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
     // A suffix kanji of two characters (向け among them) opens at the character before the last.
-    if (to - 2 >= from && (flags_of(char_at(to - 2)) & kOpensSuffix)) return true;
+    if (to - 2 >= from && (char_flags(to - 2) & kOpensSuffix)) return true;
     const std::string_view last = char_at(to - 1);
-    const std::uint16_t flags = flags_of(last);
+    const std::uint16_t flags = char_flags(to - 1);
     if (!(flags & kPlainEnd)) return false;
     // A suffix kanji, the kanji after a katakana word, 数 and 次 end a word alone.
     if ((flags & kOpensSuffix) || is_katakana_word_suffix(last) || last == "数" || last == "次") return true;
@@ -363,7 +371,7 @@ int ReadableSpans::numeral_reach(int s) const {
     return known;
 }
 
-bool ReadableSpans::may_read(int from, int to, bool ending_dictionary) const {
+bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
     const auto u = static_cast<std::size_t>(from);
     const Start& first = starts_[u];
@@ -381,7 +389,7 @@ bool ReadableSpans::may_read(int from, int to, bool ending_dictionary) const {
         // matcher replaces or a suffix read alone reads it.
         if (katakana_end_[u] > from || rule_end_[u] > from || digit_mark) return true;
         if (replaced_ending_start_[static_cast<std::size_t>(to)] >= from) return true;
-        if (to == from + 1 && (flags_of(char_at(from)) & kReadsAlone)) return true;
+        if (to == from + 1 && (char_flags(from) & kReadsAlone)) return true;
         return rests_on_key(from, to, ending_dictionary);
     }
     int s = from;

@@ -36,7 +36,16 @@ public:
     // False only when jword_search gives no reading for characters from..to-1 of the run, with any
     // preceding class and particle flag: in any mode, or with ending_dictionary false in the plain
     // and the word mode, which do not read a whole word from the ending dictionary.
-    bool may_read(int from, int to, bool ending_dictionary = true) const;
+    bool may_read(int from, int to, bool ending_dictionary = true) const {
+        // Most spans go past the one limit of a start without prefix kanji or numeral, once that
+        // limit is known: that answer needs no call.
+        if (from >= 0 && from < to && static_cast<std::size_t>(to) < lat_.size()) {
+            const int limit = simple_limit_[static_cast<std::size_t>(from)];
+            if (limit >= 0 && to > limit && !(digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to))
+                return false;
+        }
+        return may_read_past_limit(from, to, ending_dictionary);
+    }
 
     // False only when jword_search in its plain mode gives no reading for characters from..to-1,
     // with any preceding class. That search reads whole keys, counter words and dates, a word
@@ -58,6 +67,8 @@ private:
     struct Spare;
     static Spare& spare();
     void take_spare_tables();
+    // may_read where the limit of the start does not answer by itself.
+    bool may_read_past_limit(int from, int to, bool ending_dictionary) const;
 
     // What a word that starts at a character may be read by, besides its key prefixes.
     struct Start {
@@ -95,6 +106,9 @@ private:
     std::span<const int> lat_;
     const DictIndex* dictionaries_[6];
     bool digit_marks_ = false;          // some dictionary reads words through the mark ＮＵＭ
+    int max_key_chars_[6] = {};         // per dictionary, the characters of its longest key
+    std::vector<std::uint16_t> char_flags_;  // what each character is to the test
+    std::uint16_t char_flags(int k) const { return char_flags_[static_cast<std::size_t>(k)]; }
     std::vector<Start> starts_;
     std::vector<int> next_stop_;        // the first position >= k that no ending holds
     std::vector<int> katakana_end_;     // end of the katakana word that starts at k (k when none)

@@ -72,6 +72,12 @@ bool is_noun_particle(std::string_view kana) {
     return false;
 }
 
+// The reading begins with a voiced kana (が … ぽ), as the second part of a compound may.
+bool starts_voiced(std::string_view reading) {
+    static const CharSet voiced("がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ");
+    return reading.size() >= 2 && voiced.has_first(reading.substr(0, 2));
+}
+
 bool continues_compound(int preceding_class) {
     return preceding_class == kClassKanji || preceding_class == kClassKatakana ||
            preceding_class == kClassFullwidthAlnum;
@@ -894,6 +900,14 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
     for (int k = first; k + 1 < end; ++k) {
         if (at(k).kind == kKindNumeral && is_kanji_numeral(at(k).surface) && is_kanji(at(k + 1).surface) &&
             !is_kanji_numeral(at(k + 1).surface)) {
+            return 0;
+        }
+    }
+    // A count before a noun makes no compound with it: a suffix that MeCab reads voiced after a
+    // numeral's つ (二つ|袋 ぶくろ) is the noun of its own.
+    for (int k = first + 2; k < end; ++k) {
+        if (at(k).kind == kKindContinuation && at(k).extra_values[0] == 1 && at(k - 1).surface == "つ" &&
+            is_kanji_numeral(at(k - 2).surface) && is_kanji(at(k).surface) && starts_voiced(at(k).reading)) {
             return 0;
         }
     }

@@ -177,10 +177,9 @@ void BackwardPass::read_word(int m) {
         push_boundary();
     }
     for (int k = r - 1; k >= 0; --k) {
-        YomiData d;
+        YomiData& d = rev_.emplace_back();
         copy_reading_fields(work_[k], d);
         if (k >= r - tail_count_) d.is_tail = 1;
-        rev_.push_back(std::move(d));
     }
     i_ -= m;
     // A space before the word, unless it opens the run, follows a blank, is punctuation that

@@ -48,7 +48,10 @@ int char_count(std::string_view text) {
 // The run's characters and MeCab records, with every position test bounded.
 class RunView {
 public:
-    explicit RunView(const WordSearchRun& run) : run_(run), n_(run.char_count()) {}
+    explicit RunView(const WordSearchRun& run)
+        : run_(run),
+          n_(run.char_count()),
+          lined_up_(n_ > 0 && run.mecab_count == n_ && run.mecab.size() >= static_cast<std::size_t>(n_)) {}
 
     int n() const { return n_; }
     const LatticeDictionaries& dicts() const { return run_.dicts; }
@@ -74,6 +77,8 @@ public:
         return k >= 0 && k < n_ && (run_.traits[static_cast<std::size_t>(k)].marks & marks) != 0;
     }
     bool is_double_byte(int k) const { return has(k, WordSearchRun::kDoubleByte); }
+    // The marks of character k, 0 <= k < n.
+    std::uint16_t marks(int k) const { return run_.traits[static_cast<std::size_t>(k)].marks; }
 
     int kind(int k) const {
         return (k >= 0 && static_cast<std::size_t>(k) < run_.kinds.size())
@@ -82,9 +87,7 @@ public:
     }
 
     // MeCab's records take part only when there is exactly one per character.
-    bool records_line_up() const {
-        return n_ > 0 && run_.mecab_count == n_ && run_.mecab.size() >= static_cast<std::size_t>(n_);
-    }
+    bool records_line_up() const { return lined_up_; }
     int record_count() const { return records_line_up() ? n_ : 0; }
     const YomiData* record(int k) const {
         if (!records_line_up() || k < 0 || k >= n_) return nullptr;
@@ -104,6 +107,10 @@ public:
     // from .. from + kLongestLookBehindSpan + 1.
     int mecab_reading(int from, int to, std::string& reading) const {
         reading.clear();
+        // The first tests of mecab_word_reading without its call: most spans start inside a
+        // morpheme or end inside one.
+        const int first_kind = record_kind(from);
+        if (first_kind < 1 || first_kind > kKindPrefix || (to < n_ && record_kind(to) == kKindContinuation)) return 0;
         const int before[2] = {record_kind(from), record_kind(from + 1)};
         const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
         if (record_kind(from) != before[0] || record_kind(from + 1) != before[1]) {
@@ -134,9 +141,13 @@ public:
         return jword_search(key, d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon,
                             d.correction, preceding, mode, particle, &run_.memo);
     }
+    // The matcher may have a reading for characters from..to-1 in this mode.
+    bool may_search(int from, int to, int mode) const {
+        return run_.readable.may_read(from, to, mode == kSearchEnding);
+    }
     // The search for characters from..to-1, skipped where the matcher has no reading for them.
     WordReading search_span(int from, int to, int mode, bool particle) const {
-        if (!run_.readable.may_read(from, to, mode == kSearchEnding)) return {};
+        if (!may_search(from, to, mode)) return {};
         return search(range(from, to), preceding_class(from), mode, particle);
     }
 
@@ -146,6 +157,9 @@ public:
     int digit_ending(int from, int to, std::string& reading) const {
         // The remainder starts with the first character, so that one must qualify.
         if (to - from - 2 > kLongestEnding || !has(from, WordSearchRun::kAlnum)) return 0;
+        return digit_ending_of_alnum(from, to, reading);
+    }
+    int digit_ending_of_alnum(int from, int to, std::string& reading) const {
         const std::string_view key = range(from, to);
         std::string stem;
         // The remainder is one character, or one and a blank: only the last two k can serve.
@@ -223,6 +237,7 @@ public:
 private:
     const WordSearchRun& run_;
     int n_;
+    bool lined_up_;  // the records do not change their number during a search
 };
 
 int find_look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
@@ -238,20 +253,28 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
     int result = 0;
     std::string span_reading;
     std::string ending_reading;
+    constexpr std::uint16_t kStartMarks = WordSearchRun::kLineBreak | WordSearchRun::kBlank |
+                                          WordSearchRun::kSmallKana | WordSearchRun::kJoinsSokuon;
     for (int a = I - 1; a >= 0 && v.span(a, I) < KEY_LENGTH; --a) {
-        if (v.has(a, WordSearchRun::kLineBreak)) break;
-        if (v.has(a, WordSearchRun::kBlank) && (a == 0 || v.is_double_byte(a - 1))) break;
-        if (a > 0 && (v.has(a, WordSearchRun::kSmallKana) ||
-                      (v.has(a - 1, WordSearchRun::kSokuon) && v.has(a, WordSearchRun::kJoinsSokuon)))) {
-            --a;
-            if (v.span(a, I) >= KEY_LENGTH) break;
+        // Most characters carry none of the marks that end the walk or move the start.
+        if (const std::uint16_t marks = v.marks(a); marks & kStartMarks) {
+            if (marks & WordSearchRun::kLineBreak) break;
+            if ((marks & WordSearchRun::kBlank) && (a == 0 || v.is_double_byte(a - 1))) break;
+            if (a > 0 && ((marks & WordSearchRun::kSmallKana) ||
+                          (v.has(a - 1, WordSearchRun::kSokuon) && (marks & WordSearchRun::kJoinsSokuon)))) {
+                --a;
+                if (v.span(a, I) >= KEY_LENGTH) break;
+            }
         }
         const std::string_view key = v.range(a, I);
-        if (const WordReading r = v.search_span(a, I, kSearchWord, false); r.found()) {
-            word = key;
-            reading = r.reading;
-            result = I - a;
-            continue;
+        // Most spans are no word: they are turned away before a reading is made for them.
+        if (v.may_search(a, I, kSearchWord)) {
+            if (WordReading r = v.search(key, v.preceding_class(a), kSearchWord, false); r.found()) {
+                word = key;
+                reading = std::move(r.reading);
+                result = I - a;
+                continue;
+            }
         }
         if (result == 0 && I - a <= kLongestLookBehindSpan && v.records_line_up() &&
             v.mecab_reading(a, I, span_reading) > 0) {
@@ -331,7 +354,7 @@ private:
 
         WordReading found;
         try {
-            found = v_.search_span(I, i_, kSearchWord, true);
+            if (v_.may_search(I, i_, kSearchWord)) found = v_.search(key, v_.preceding_class(I), kSearchWord, true);
         } catch (const MatchingError&) {
             throw;
         } catch (const std::exception&) {
@@ -340,7 +363,7 @@ private:
         }
         if (found.found() && trusted(I, found.tail_count)) {
             take_suffix_reading_in_context(found);
-            return dictionary_candidate(I, len, found);
+            return dictionary_candidate(I, len, std::move(found));
         }
         if (I == 0) {
             const WordReading ending = v_.search_span(I, i_, kSearchEnding, true);

@@ -2,7 +2,9 @@
 // with the real dictionaries of the installation folder. The sentences are built from the words of
 // the MeCab ipadic sources (nouns, verbs in their dictionary and continuative forms, adjectives,
 // adverbs) in a few everyday sentence patterns, with numbers, brackets and punctuation mixed in.
-// Reported as bytes of CP932 text per second and characters per second.
+// Each text is read once without MeCab's records and once with records from MeCab's own analysis
+// (when the mecab program is installed). Reported as bytes of CP932 text per second and characters
+// per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -94,7 +96,7 @@ std::size_t char_count(const std::string& text) {
     return n;
 }
 
-void BM_ReadingEngine(benchmark::State& state) {
+void reading_engine(benchmark::State& state, bool with_mecab) {
     if (!load_real_dictionaries()) {
         state.SkipWithError("the generated dictionaries are missing from the PlugIn folder");
         return;
@@ -105,26 +107,48 @@ void BM_ReadingEngine(benchmark::State& state) {
         return;
     }
     const auto paragraphs = make_paragraphs(words, static_cast<int>(state.range(0)));
+    std::vector<yomi::YomiArray> mecab;
+    if (with_mecab) {
+        mecab = benchtext::mecab_records(paragraphs, "reading_bench");
+        if (mecab.empty()) {
+            state.SkipWithError("mecab cannot be run");
+            return;
+        }
+    } else {
+        mecab.resize(paragraphs.size());
+    }
     std::size_t bytes = 0;
     std::size_t chars = 0;
     for (const auto& p : paragraphs) {
         bytes += p.size();
         chars += char_count(p);
     }
-    yomi::YomiArray mecab;
     yomi::YomiArray out;
     for (auto _ : state) {
-        std::size_t records = 0;
-        for (const auto& p : paragraphs) records += yomi::kana_kanji_dp_matching(p, "", mecab, out, "");
-        benchmark::DoNotOptimize(records);
+        // The engine may merge a prefix into the records: each pass reads its own copy.
+        state.PauseTiming();
+        std::vector<yomi::YomiArray> records = mecab;
+        state.ResumeTiming();
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < paragraphs.size(); ++k)
+            count += yomi::kana_kanji_dp_matching(paragraphs[k], "", records[k], out, "");
+        benchmark::DoNotOptimize(count);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["chars_per_second"] =
         benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["text_bytes"] = static_cast<double>(bytes);
+    std::size_t lined_up = 0;
+    for (const auto& r : mecab) lined_up += !r.empty();
+    if (with_mecab) state.counters["runs_with_mecab"] = static_cast<double>(lined_up);
     state.SetComplexityN(static_cast<int64_t>(bytes));
 }
+
+void BM_ReadingEngine(benchmark::State& state) { reading_engine(state, false); }
+// With MeCab's records, as Yomikit reads a document.
+void BM_ReadingEngineWithMecab(benchmark::State& state) { reading_engine(state, true); }
 BENCHMARK(BM_ReadingEngine)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadingEngineWithMecab)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The alignment of a reference reading at its longest: 1999 bytes on both sides. Its tables hold one
 // cell per pair of characters (about a million here), allocated for the call.

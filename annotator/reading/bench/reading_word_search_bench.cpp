@@ -6,10 +6,7 @@
 // Each text is read once without MeCab's records and once with records from MeCab's own analysis
 // (when the mecab program is installed). Reported as characters per second.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,8 +30,8 @@ const fs::path kEvalSentences = fs::path(NDM_SOURCE_DIR) / "data/reading_eval/se
 
 using benchtext::convert;
 using benchtext::kIpadicDir;
+using benchtext::mecab_records;
 using benchtext::read_words;
-using benchtext::split;
 using benchtext::Words;
 
 // ---- Dictionaries ----
@@ -161,91 +158,6 @@ std::vector<std::string> make_paragraphs(int sentences) {
     return paragraphs;
 }
 
-// ---- MeCab's records ----
-
-// The morpheme kind of a MeCab feature line, after the annotator's table in its main rows.
-int morpheme_kind(const std::vector<std::string>& f) {
-    const std::string& pos = f[0];
-    const std::string sub = f.size() > 1 ? f[1] : "";
-    if (pos == "名詞") {
-        if (sub == "固有名詞") return 4;
-        if (sub == "サ変接続") return 5;
-        if (sub == "数") return 7;
-        if (sub == "接尾") return 8;
-        if (sub == "副詞可能") return 10;
-        if (sub == "非自立") return 11;
-        return 1;
-    }
-    if (pos == "動詞") {
-        if (f.size() > 4 && f[4].starts_with("サ変")) return 14;
-        if (sub == "接尾") return 24;
-        if (sub == "非自立") return 15;
-        return 13;
-    }
-    if (pos == "助動詞") return 22;
-    if (pos == "助詞") return sub == "連語" ? 26 : 23;
-    if (pos == "形容詞") return 16;
-    if (pos == "副詞") return 17;
-    if (pos == "接続詞") return 18;
-    if (pos == "連体詞") return 19;
-    if (pos == "感動詞") return 20;
-    if (pos == "接頭詞") return 21;
-    return 1;
-}
-
-// Runs mecab over the paragraphs (one a line) and turns its output into one record per character,
-// as the annotator does: the first character of a morpheme with its kind, the others continuations,
-// each with its part of the morpheme's reading. A paragraph whose records do not line up with its
-// characters gets none. Empty when mecab cannot be run.
-std::vector<yomi::YomiArray> mecab_records(const std::vector<std::string>& paragraphs) {
-    const fs::path dir = fs::temp_directory_path() / ("reading_word_search_bench_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path input = dir / "in.txt";
-    const fs::path output = dir / "out.txt";
-    {
-        std::ofstream in(input, std::ios::binary);
-        for (const auto& p : paragraphs) in << convert(p, "EUC-JP", "CP932") << "\n";
-    }
-    std::vector<yomi::YomiArray> out;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("mecab", "mecab", "-o", output.c_str(), input.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        std::ifstream result(output, std::ios::binary);
-        std::string line;
-        yomi::YomiArray records;
-        yomi::YomiArray work;
-        while (std::getline(result, line)) {
-            if (line == "EOS") {
-                const std::size_t index = out.size();
-                if (index < paragraphs.size() && records.size() * 2 != paragraphs[index].size()) records.clear();
-                out.push_back(std::move(records));
-                records.clear();
-                continue;
-            }
-            const std::string cp932 = convert(line, "CP932", "EUC-JP");
-            const std::size_t tab = cp932.find('\t');
-            if (tab == std::string::npos) continue;
-            const std::string surface = cp932.substr(0, tab);
-            const auto f = split(cp932.substr(tab + 1), ',');
-            std::string reading = f.size() > 7 ? f[7] : surface;
-            yomi::katakana_to_hiragana(reading);
-            const int kind = morpheme_kind(f);
-            const int n = yomi::align_reading(reading, surface, work);
-            for (int k = 0; k < n; ++k) {
-                records.push_back(work[static_cast<std::size_t>(k)]);
-                records.back().kind = k == 0 ? kind : 25;
-            }
-        }
-    }
-    fs::remove_all(dir);
-    if (out.size() != paragraphs.size()) out.clear();
-    return out;
-}
-
 // ---- The search ----
 
 // Cuts one run from its end as the word pass does; returns the number of words.
@@ -279,7 +191,7 @@ void word_search(benchmark::State& state, bool with_mecab) {
     const auto paragraphs = make_paragraphs(static_cast<int>(state.range(0)));
     std::vector<yomi::YomiArray> mecab;
     if (with_mecab) {
-        mecab = mecab_records(paragraphs);
+        mecab = mecab_records(paragraphs, "reading_word_search_bench");
         if (mecab.empty()) {
             state.SkipWithError("mecab cannot be run");
             return;
