@@ -440,7 +440,7 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
         const bool known = word >= 0 && !mecab[word].reading.empty() &&
                            (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
         const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
-                           mecab[word].kind == kKindNumeral;
+                           (word >= 0 && mecab[word].kind == kKindNumeral);
         return known && !count;
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {

@@ -22,6 +22,7 @@ namespace {
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
+constexpr int kKindConjunction = 18;  // 接続詞
 
 struct Morpheme {
     int kind = 0;
@@ -810,9 +811,9 @@ bool unit_in_katakana(const Morpheme& m) {
     return last == kClassKatakana || last == kClassProlonged;
 }
 
-// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの), and so is one
-// of two characters and one or two morae before a noun of kanji or of two kana or more, the first
-// part of a compound (ゆで|たまご, なき|べそ).
+// A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
+// した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
+// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
@@ -822,6 +823,7 @@ bool nominal_verb(const Morpheme& m, const Morpheme* next) {
         morae(m.reading) <= 2) {
         return true;
     }
+    if (next->kind == kKindSuruVerb) return true;
     return next->kind == kKindParticle &&
            (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
             next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
@@ -955,6 +957,69 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
         }
         j += chars;
     }
+}
+
+// Word breaks that a mimetic word with its と decides, whatever MeCab made of the kana around it
+// (風鈴|がち|りん|と, 床|にごろ|ん|と, が|ぱたぱたとはためいている, a word it could not read): after
+// a particle that follows a word of kanji or katakana, a word said twice (ぱたぱた, ちゅんちゅん,
+// きゅっきゅっ) or one of one or two morae with ん or っ (ちりん, ごろん, ぎいっ), and then と, is a
+// word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
+// suru rules'). Per out record: 1 a break before it, -1 none, 0 the rules decide.
+std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
+    std::vector<int> decided(static_cast<std::size_t>(n), 0);
+    std::vector<int> at;  // the records with a surface
+    for (int i = 0; i < n; ++i) {
+        if (!out[i].surface.empty()) at.push_back(i);
+    }
+    const int m = static_cast<int>(at.size());
+    const auto text = [&](int c) -> std::string_view { return c < m ? std::string_view(out[at[c]].surface) : ""; };
+    const auto kana = [&](int c) { return is_hiragana_char(text(c)) || text(c) == "ー"; };
+    // The length of the mora at c: a kana that can begin a word, with a small kana after it.
+    const auto mora = [&](int c) {
+        if (!is_hiragana_char(text(c)) || cannot_begin_word(text(c)) || text(c) == "ん") return 0;
+        return is_small_kana(text(c + 1)) && text(c + 1) != "っ" ? 2 : 1;
+    };
+    const auto same = [&](int a, int b, int length) {
+        for (int d = 0; d < length; ++d) {
+            if (text(a + d) != text(b + d)) return false;
+        }
+        return true;
+    };
+    // The kana after と begin a form of する: し, する, すれ, させ, され, せず.
+    const auto suru_form = [&](int c) {
+        const std::string_view next = text(c + 1);
+        return text(c) == "し" || (text(c) == "す" && (next == "る" || next == "れ")) ||
+               (text(c) == "さ" && (next == "せ" || next == "れ")) || (text(c) == "せ" && next == "ず");
+    };
+    for (int t = 1; t + 3 < m; ++t) {
+        // A particle after a word of kanji or katakana.
+        const int before = sjis_char_class(text(t - 1));
+        if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
+        const int start = t + 1;
+        int to = -1;  // the と that ends the word
+        if (const int a = mora(start); a > 0 && kana(start + a)) {
+            const int half = a + 1;
+            if (same(start, start + half, half) && text(start + 2 * half) == "と") to = start + 2 * half;
+        }
+        if (to < 0) {
+            for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
+                c += mora(c);
+                ++morae_seen;
+                // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
+                if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") {
+                    to = c + 1;
+                    break;
+                }
+            }
+        }
+        if (to < 0) continue;
+        decided[static_cast<std::size_t>(at[t])] = -1;
+        decided[static_cast<std::size_t>(at[start])] = 1;
+        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
+        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+        t = to;
+    }
+    return decided;
 }
 
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
@@ -1107,11 +1172,12 @@ std::optional<Break> kana_of_matched_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A kana particle of MeCab's that opens the segment, after punctuation or an opening bracket, has no
-// word before it to join: it begins the kana word that goes on after it (、ほどよく, 「をかし」).
+// A kana particle of MeCab's of one or two characters that opens the segment, after punctuation or
+// an opening bracket, has no word before it to join: it begins the kana word that goes on after it
+// (、ほどよく, 「をかし」). なんて and its kin are words of their own (、なんて きれいな).
 std::optional<Break> no_particle_at_segment_start(const BreakSite& s) {
-    if (s.previous_morpheme == 0 && s.opens_phrase && s.p.kind == kKindParticle && s.p.kana && s.k.own_kana &&
-        !s.k.katakana) {
+    if (s.previous_morpheme == 0 && s.opens_phrase && s.p.kind == kKindParticle && s.p.kana && s.p.chars <= 2 &&
+        s.k.own_kana && !s.k.katakana) {
         return Break::JOIN;
     }
     return std::nullopt;
@@ -1245,6 +1311,13 @@ std::optional<Break> suru_verb(const BreakSite& s) {
     const Morpheme& p = s.p;
     if (s.k.kind != kKindSuruVerb) return std::nullopt;
     if (native_noun(p, s.result)) return Break::BREAK;
+    // する after する: the first is the okurigana of a noun that MeCab read without it (長押|し|する,
+    // ながおしする); after a verb's 連用 form, a noun made of the verb (立ち読み|する).
+    if (p.kind == kKindSuruVerb ||
+        (p.kind == kKindVerb && (p.details & kContinuativeDetail) != 0 &&
+         (p.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) == 0)) {
+        return Break::JOIN;
+    }
     if (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(s.ms.list, s.previous_morpheme) ||
         mimetic_adverb(p)) {
         return Break::JOIN;
@@ -1266,6 +1339,15 @@ std::optional<Break> copula_de_before_nai(const BreakSite& s) {
     if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
         (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
         return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// では and でも after a noun, which MeCab may take for a conjunction, are で with a particle: they join
+// the noun (ハードルそーでわ).
+std::optional<Break> de_particles_after_noun(const BreakSite& s) {
+    if (s.k.kind == kKindConjunction && (s.k.text == "では" || s.k.text == "でも") && is_noun_kind(s.p.kind)) {
+        return Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1435,6 +1517,7 @@ constexpr BreakRule kBreakRules[] = {
     lengthened_kana_word,
     suru_verb,
     copula_de_before_nai,
+    de_particles_after_noun,
     nasai_after_verb_noun,
     dependent_verb,
     compound_verb,
@@ -1465,7 +1548,7 @@ public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
                   const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase) {
+          compound_break_(compound_break), opens_phrase_(opens_phrase), mimetic_(mimetic_word_breaks(out, n)) {
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
@@ -1521,10 +1604,21 @@ private:
             return;
         }
         if (opens && previous_morpheme_ >= 0 && !in_correction) break_between_morphemes(i, morpheme);
+        if (!in_correction) mimetic_break(i);
         result_.push_back(r);
         own_break_ = false;
         if (morpheme >= 0) previous_morpheme_ = morpheme;
         previous_surface_ = r.surface;
+    }
+
+    // The break before record i that a mimetic word decides, if any.
+    void mimetic_break(int i) {
+        const int decided = mimetic_[static_cast<std::size_t>(i)];
+        if (decided > 0 && !result_.empty() && !has_break()) {
+            result_.push_back(boundary_record());
+        } else if (decided < 0) {
+            drop_breaks();
+        }
     }
 
     // Record i continues morpheme m, MeCab's record j_.
@@ -1594,6 +1688,7 @@ private:
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
     const bool opens_phrase_;
+    const std::vector<int> mimetic_;  // the breaks that mimetic words decide (mimetic_word_breaks)
     YomiArray result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
