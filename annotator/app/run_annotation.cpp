@@ -314,9 +314,12 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool opens_phrase = !follows_word && (previous.empty() || (before >= 1 && before <= 3));
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count, opens_phrase);
     note_segment_edges(state, after, prefixed ? 2 : 0);
+    // Only a ruby whose base begins with a kanji numeral joins the next: one of the records'.
+    bool numerals = false;
+    for (int i = prefixed ? 2 : 0; i < n && !numerals; ++i) numerals = is_kanji_numeral(out[i].surface);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
-    merge_numeral_rubies(result);
+    if (numerals) merge_numeral_rubies(result);
     segment = std::move(result);
     return true;
 }

@@ -859,6 +859,8 @@ namespace {
 // holds the okurigana that next_surface writes after it.
 bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int chars, std::string_view next_surface) {
     if (j < 0 || chars <= 0) return false;
+    // Only a word that ends in a kanji before kana can be short of its okurigana.
+    if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
     std::string ours;
     std::string theirs;
     int k = static_cast<int>(result.size());
@@ -887,6 +889,7 @@ struct SegmentMorphemes {
 // characters are.
 SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     SegmentMorphemes ms;
+    ms.list.reserve(static_cast<std::size_t>(mecab_count));
     ms.of_record.resize(static_cast<std::size_t>(mecab_count));
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
