@@ -1032,9 +1032,9 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
-// いっしょう|けんめい, おたま|じゃ|くし), which braille writes whole.
-constexpr std::array<std::string_view, 6> kUndividedKanaWords{"ただいま", "さかさま", "ようす", "だあれ",
-                                                              "いっしょうけんめい", "おたまじゃくし"};
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
+constexpr std::array<std::string_view, 8> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
 // morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
@@ -1283,9 +1283,16 @@ std::optional<Break> score_and_rate(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A numeral in kana joins the noun it counts with: ひとさじ, ふたくち.
+// A numeral in kana, or one of kanji read ひと or ふた, joins the noun it counts with: ひとさじ, ふたくち,
+// ひとやすみ (一|休み|する).
 std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
-    if (s.p.kind == kKindNumeral && s.p.kana && !s.p.katakana && is_noun_kind(s.k.kind)) return Break::JOIN;
+    if (s.p.kind != kKindNumeral || !(is_noun_kind(s.k.kind) || nominal_verb(s.k, s.next))) return std::nullopt;
+    if (s.p.kana && !s.p.katakana) return Break::JOIN;
+    const int last = s.mj - 1;
+    if (s.p.chars == 1 && last >= 0 && s.pos[static_cast<std::size_t>(last)] >= 0) {
+        const std::string_view reading = s.out[s.pos[static_cast<std::size_t>(last)]].reading;
+        if (reading == "ひと" || reading == "ふた") return Break::JOIN;
+    }
     return std::nullopt;
 }
 
