@@ -423,8 +423,12 @@ private:
             for (int c = a; c < b; ++c) text += mecab_[c].surface;
             return dictionaries().dictionary_index.find(text).has_value();
         };
-        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
-        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑), and so do two that begin
+        // with a numeral before a kanji that is none (一汁三菜, 七転八倒), but for a noun of an action.
+        const auto numeral = [&](int c) { return is_kanji_numeral(mecab_[c].surface); };
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface ||
+                          (numeral(from) && !numeral(from + 1) && numeral(from + 2) && !numeral(from + 3) &&
+                           mecab_[from].kind != kKindSuruNoun);
         if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
         if (word(from, from + 3) || word(from + 1, to)) return;
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
@@ -1022,6 +1026,38 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     return decided;
 }
 
+// Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
+// いっしょう|けんめい, おたま|じゃ|くし), which braille writes whole.
+constexpr std::array<std::string_view, 6> kUndividedKanaWords{"ただいま", "さかさま", "ようす", "だあれ",
+                                                              "いっしょうけんめい", "おたまじゃくし"};
+
+// No break inside one of the words above where the text holds it from the start of one of MeCab's
+// morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
+// records where a morpheme of MeCab's begins.
+void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
+    for (int i = 0; i < n; ++i) {
+        if (!opens[static_cast<std::size_t>(i)]) continue;
+        for (const std::string_view word : kUndividedKanaWords) {
+            std::size_t matched = 0;
+            int e = i;
+            for (; e < n && matched < word.size(); ++e) {
+                if (out[e].surface.empty()) continue;
+                if (word.substr(matched, out[e].surface.size()) != out[e].surface) break;
+                matched += out[e].surface.size();
+            }
+            if (matched != word.size() || (e < n && !opens[static_cast<std::size_t>(e)] && !out[e].surface.empty())) {
+                continue;
+            }
+            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = -1;
+            int before = i - 1;
+            while (before >= 0 && out[before].surface.empty()) --before;
+            if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
+                decided[static_cast<std::size_t>(i)] = 1;
+            }
+        }
+    }
+}
+
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
 std::vector<int> pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
@@ -1548,7 +1584,14 @@ public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
                   const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase), mimetic_(mimetic_word_breaks(out, n)) {
+          compound_break_(compound_break), opens_phrase_(opens_phrase), kana_words_(mimetic_word_breaks(out, n)) {
+        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+        for (int j = 0; j < mecab_count; ++j) {
+            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            }
+        }
+        undivided_kana_words(out, n, opens, kana_words_);
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
@@ -1604,16 +1647,16 @@ private:
             return;
         }
         if (opens && previous_morpheme_ >= 0 && !in_correction) break_between_morphemes(i, morpheme);
-        if (!in_correction) mimetic_break(i);
+        if (!in_correction) kana_word_break(i);
         result_.push_back(r);
         own_break_ = false;
         if (morpheme >= 0) previous_morpheme_ = morpheme;
         previous_surface_ = r.surface;
     }
 
-    // The break before record i that a mimetic word decides, if any.
-    void mimetic_break(int i) {
-        const int decided = mimetic_[static_cast<std::size_t>(i)];
+    // The break before record i that a kana word decides, if any.
+    void kana_word_break(int i) {
+        const int decided = kana_words_[static_cast<std::size_t>(i)];
         if (decided > 0 && !result_.empty() && !has_break()) {
             result_.push_back(boundary_record());
         } else if (decided < 0) {
@@ -1688,7 +1731,8 @@ private:
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
     const bool opens_phrase_;
-    const std::vector<int> mimetic_;  // the breaks that mimetic words decide (mimetic_word_breaks)
+    // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
+    std::vector<int> kana_words_;
     YomiArray result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
