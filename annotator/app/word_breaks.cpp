@@ -968,7 +968,8 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
 // a particle that follows a word of kanji or katakana, a word said twice (ぱたぱた, ちゅんちゅん,
 // きゅっきゅっ) or one of one or two morae with ん or っ (ちりん, ごろん, ぎいっ), and then と, is a
 // word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
-// suru rules'). Per out record: 1 a break before it, -1 none, 0 the rules decide.
+// suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
+// record: 1 a break before it, -1 none, 0 the rules decide.
 std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     std::vector<int> decided(static_cast<std::size_t>(n), 0);
     std::vector<int> at;  // the records with a surface
@@ -995,41 +996,45 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
         return text(c) == "し" || (text(c) == "す" && (next == "る" || next == "れ")) ||
                (text(c) == "さ" && (next == "せ" || next == "れ")) || (text(c) == "せ" && next == "ず");
     };
+    // The と that ends a mimetic word from start, or -1. Opening the segment, it is only a word said
+    // twice: なんとも, なんとか and もっとも are words of their own.
+    const auto mimetic_end = [&](int start, bool opens) {
+        if (const int a = mora(start); a > 0 && kana(start + a)) {
+            const int half = a + 1;
+            if (same(start, start + half, half) && text(start + 2 * half) == "と") return start + 2 * half;
+        }
+        if (opens) return -1;
+        for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
+            c += mora(c);
+            ++morae_seen;
+            // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
+            if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") return c + 1;
+        }
+        return -1;
+    };
+    const auto word = [&](int start, int to) {
+        decided[static_cast<std::size_t>(at[start])] = 1;
+        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
+        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+    };
+    if (const int to = mimetic_end(0, true); to > 0) word(0, to);
     for (int t = 1; t + 3 < m; ++t) {
         // A particle after a word of kanji or katakana.
         const int before = sjis_char_class(text(t - 1));
         if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
-        const int start = t + 1;
-        int to = -1;  // the と that ends the word
-        if (const int a = mora(start); a > 0 && kana(start + a)) {
-            const int half = a + 1;
-            if (same(start, start + half, half) && text(start + 2 * half) == "と") to = start + 2 * half;
-        }
-        if (to < 0) {
-            for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
-                c += mora(c);
-                ++morae_seen;
-                // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
-                if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") {
-                    to = c + 1;
-                    break;
-                }
-            }
-        }
+        const int to = mimetic_end(t + 1, false);
         if (to < 0) continue;
         decided[static_cast<std::size_t>(at[t])] = -1;
-        decided[static_cast<std::size_t>(at[start])] = 1;
-        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
-        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+        word(t + 1, to);
         t = to;
     }
     return decided;
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
-// いっしょう|けんめい, おたま|じゃ|くし), which braille writes whole.
-constexpr std::array<std::string_view, 6> kUndividedKanaWords{"ただいま", "さかさま", "ようす", "だあれ",
-                                                              "いっしょうけんめい", "おたまじゃくし"};
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
+constexpr std::array<std::string_view, 8> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
 // morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
@@ -1278,9 +1283,16 @@ std::optional<Break> score_and_rate(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A numeral in kana joins the noun it counts with: ひとさじ, ふたくち.
+// A numeral in kana, or one of kanji read ひと or ふた, joins the noun it counts with: ひとさじ, ふたくち,
+// ひとやすみ (一|休み|する).
 std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
-    if (s.p.kind == kKindNumeral && s.p.kana && !s.p.katakana && is_noun_kind(s.k.kind)) return Break::JOIN;
+    if (s.p.kind != kKindNumeral || !(is_noun_kind(s.k.kind) || nominal_verb(s.k, s.next))) return std::nullopt;
+    if (s.p.kana && !s.p.katakana) return Break::JOIN;
+    const int last = s.mj - 1;
+    if (s.p.chars == 1 && last >= 0 && s.pos[static_cast<std::size_t>(last)] >= 0) {
+        const std::string_view reading = s.out[s.pos[static_cast<std::size_t>(last)]].reading;
+        if (reading == "ひと" || reading == "ふた") return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1434,9 +1446,15 @@ std::optional<Break> gozaru(const BreakSite& s) {
 }
 
 // An auxiliary joins the inflected word before it, however the matcher cut them: こみあって, よみます,
-// たかいです (ござる, a verb of its own, stands apart above).
+// たかいです (ござる, a verb of its own, stands apart above); so does ない after a verb, which MeCab may
+// take for the adjective (いえ|ない).
 std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     if (s.k.kind == kKindAuxiliary && is_inflecting_kind(s.p.kind)) return Break::JOIN;
+    const std::string_view k = s.k.text;
+    if (s.k.kind == kKindAdjective && (s.p.kind == kKindVerb || s.p.kind == kKindDependentVerb) &&
+        (k == "ない" || k == "なく" || k == "なかっ" || k == "なけれ")) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
