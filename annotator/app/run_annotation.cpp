@@ -233,7 +233,15 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::size_t start = pos;
         std::size_t e = segment_end(run, pos);
-        if (start != 0) t = preceding.at(run, start);
+        // Right after a two-byte character the scan of the preceding context begins anew, and finds
+        // no digits, letters or marks: "other" (4), unless a formula ends there. Only after single
+        // bytes must it read back.
+        if (start != 0) {
+            const std::string_view before = std::string_view(run).substr(0, start);
+            t = prev.size() == 2 && !before.ends_with("</mblock>") && !before.ends_with("</mblock> ")
+                    ? 4
+                    : preceding.at(run, start);
+        }
         const std::string seg_next = e == run.size() ? std::string(next) : run.substr(e, sjis_char_len(run, e));
         std::string segment = run.substr(start, e - start);
         const bool ends_in_digit = is_fullwidth_digit(std::string_view(run).substr(e - 2, 2));
