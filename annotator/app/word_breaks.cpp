@@ -1458,6 +1458,16 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
+// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
+// (but ものにわ ほどが ある, after a particle).
+std::optional<Break> particle_hodo(const BreakSite& s) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
+        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
 // The noun よう stands apart: かける よーに, ゆめの よーな, この よーに.
 std::optional<Break> noun_you(const BreakSite& s) {
     if (s.k.kind == kKindParticle && s.k.text == "よう") return Break::BREAK;
@@ -1577,6 +1587,7 @@ constexpr BreakRule kBreakRules[] = {
     compound_verb,
     gozaru,
     auxiliary_after_inflected_word,
+    particle_hodo,
     noun_you,
     short_part_with_verb_noun,
     inflected_word_after_noun,
