@@ -1467,6 +1467,16 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
+// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
+// (but ものにわ ほどが ある, after a particle).
+std::optional<Break> particle_hodo(const BreakSite& s) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
+        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
 // The noun よう stands apart: かける よーに, ゆめの よーな, この よーに.
 std::optional<Break> noun_you(const BreakSite& s) {
     if (s.k.kind == kKindParticle && s.k.text == "よう") return Break::BREAK;
@@ -1586,6 +1596,7 @@ constexpr BreakRule kBreakRules[] = {
     compound_verb,
     gozaru,
     auxiliary_after_inflected_word,
+    particle_hodo,
     noun_you,
     short_part_with_verb_noun,
     inflected_word_after_noun,
@@ -1711,14 +1722,28 @@ private:
             drop_breaks();
         }
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
-        // reading the matcher gave the whole word on its first kanji).
-        if (!has_break() &&
+        // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
+        // stands apart inside kana that MeCab could not read (はためいて いる).
+        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) ||
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
-             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind))) {
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind)))) {
             result_.push_back(boundary_record());
         }
+    }
+
+    // Record i begins いる, いく, くる, おく or みる after て inside a word in kana that MeCab does not
+    // list (ぱたぱたとはためいている): the dependent verb stands apart, as it does after any て.
+    bool dependent_verb_in_unlisted_kana(int i, const Morpheme& word) const {
+        if ((word.details & kUnlistedDetail) == 0 || !word.kana || word.katakana || i < 2 || i + 1 >= n_ ||
+            (out_[i - 1].surface != "て" && out_[i - 1].surface != "で")) {
+            return false;
+        }
+        const std::string_view first = out_[i].surface;
+        const std::string_view next = out_[i + 1].surface;
+        return (first == "い" && is_char_of(next, "るたまなてけく")) || (first == "く" && is_char_of(next, "るれ")) ||
+               (first == "お" && is_char_of(next, "くきいけこ")) || (first == "み" && is_char_of(next, "るたまよ"));
     }
 
     // Record i opens morpheme m after another morpheme: the rules decide.
