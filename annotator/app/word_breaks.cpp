@@ -142,14 +142,19 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
-MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+// Its first record and the record after its last only.
+MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
     MecabWord word{j, j, {}};
     while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
-        word.text += mecab[word.end].surface;
     }
+    return word;
+}
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word = mecab_word_span(mecab, mecab_count, j);
+    for (int k = word.first; k < word.end; ++k) word.text += mecab[k].surface;
     return word;
 }
 
@@ -162,6 +167,9 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
 // MeCab record j opens the second word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const int first = mecab_word_span(mecab, mecab_count, j).first;
+    const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
+    if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
     for (const auto& [phrase, chars] : kDividedWords) {
         if (word.text == phrase) return j - word.first == chars;
@@ -595,7 +603,7 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
 
 // The length in characters of MeCab's word (one line of its output) that record j belongs to.
 int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
-    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    const MecabWord word = mecab_word_span(mecab, mecab_count, j);
     return word.end - word.first;
 }
 
@@ -1046,6 +1054,7 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
         for (const std::string_view word : kUndividedKanaWords) {
+            if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
             int e = i;
             for (; e < n && matched < word.size(); ++e) {
