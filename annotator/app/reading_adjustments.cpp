@@ -636,7 +636,11 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
-        const bool particle_place = word_before && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
+        // Whether a particle can stand at i, asked only of a は or へ.
+        const bool word_before_i = word_before;
+        const auto particle_place = [&] {
+            return word_before_i && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
+        };
         if (!r.surface.empty()) word_before = true;
         morpheme.begins = false;
         morpheme.ends_verb = false;
@@ -651,9 +655,9 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme.kind == kConjunctionKind || morpheme.kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            const bool glued = r.surface == m.surface && glued_particle(mecab, mecab_count, j - 1, out, i);
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle || glued) && particle_place &&
-                r.origin != ReadingOrigin::CORRECTION) {
+            if ((r.reading == "は" || r.reading == "へ") && r.surface == m.surface &&
+                (m.kind == kParticleKind || ends_word_with_particle || glued_particle(mecab, mecab_count, j - 1, out, i)) &&
+                particle_place() && r.origin != ReadingOrigin::CORRECTION) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }

@@ -38,6 +38,7 @@ struct Morpheme {
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
     std::string reading;    // MeCab's reading, in hiragana
+    bool after_object = false;  // the particle を stands before it
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -141,14 +142,19 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
-MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+// Its first record and the record after its last only.
+MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
     MecabWord word{j, j, {}};
     while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
-        word.text += mecab[word.end].surface;
     }
+    return word;
+}
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word = mecab_word_span(mecab, mecab_count, j);
+    for (int k = word.first; k < word.end; ++k) word.text += mecab[k].surface;
     return word;
 }
 
@@ -161,6 +167,9 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
 // MeCab record j opens the second word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const int first = mecab_word_span(mecab, mecab_count, j).first;
+    const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
+    if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
     for (const auto& [phrase, chars] : kDividedWords) {
         if (word.text == phrase) return j - word.first == chars;
@@ -423,8 +432,12 @@ private:
             for (int c = a; c < b; ++c) text += mecab_[c].surface;
             return dictionaries().dictionary_index.find(text).has_value();
         };
-        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
-        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑), and so do two that begin
+        // with a numeral before a kanji that is none (一汁三菜, 七転八倒), but for a noun of an action.
+        const auto numeral = [&](int c) { return is_kanji_numeral(mecab_[c].surface); };
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface ||
+                          (numeral(from) && !numeral(from + 1) && numeral(from + 2) && !numeral(from + 3) &&
+                           mecab_[from].kind != kKindSuruNoun);
         if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
         if (word(from, from + 3) || word(from + 1, to)) return;
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
@@ -590,7 +603,7 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
 
 // The length in characters of MeCab's word (one line of its output) that record j belongs to.
 int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
-    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    const MecabWord word = mecab_word_span(mecab, mecab_count, j);
     return word.end - word.first;
 }
 
@@ -813,14 +826,15 @@ bool unit_in_katakana(const Morpheme& m) {
 
 // A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
 // した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
-// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ).
+// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ), unless it takes an object
+// (ほんを よみ かんそーぶんを).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && next->kind == 1 && (next->details & kPronounDetail) == 0 && (next->kanji || next->chars >= 2) &&
-        morae(m.reading) <= 2) {
+    if (m.chars >= 2 && !m.after_object && next->kind == 1 && (next->details & kPronounDetail) == 0 &&
+        (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
     }
     if (next->kind == kKindSuruVerb) return true;
@@ -855,6 +869,8 @@ namespace {
 // holds the okurigana that next_surface writes after it.
 bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int chars, std::string_view next_surface) {
     if (j < 0 || chars <= 0) return false;
+    // Only a word that ends in a kanji before kana can be short of its okurigana.
+    if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
     std::string ours;
     std::string theirs;
     int k = static_cast<int>(result.size());
@@ -883,11 +899,13 @@ struct SegmentMorphemes {
 // characters are.
 SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     SegmentMorphemes ms;
+    ms.list.reserve(static_cast<std::size_t>(mecab_count));
     ms.of_record.resize(static_cast<std::size_t>(mecab_count));
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
-                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {}});
+                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
+                               !ms.list.empty() && ms.list.back().text == "を"});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -961,7 +979,8 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
 // a particle that follows a word of kanji or katakana, a word said twice (ぱたぱた, ちゅんちゅん,
 // きゅっきゅっ) or one of one or two morae with ん or っ (ちりん, ごろん, ぎいっ), and then と, is a
 // word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
-// suru rules'). Per out record: 1 a break before it, -1 none, 0 the rules decide.
+// suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
+// record: 1 a break before it, -1 none, 0 the rules decide.
 std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     std::vector<int> decided(static_cast<std::size_t>(n), 0);
     std::vector<int> at;  // the records with a surface
@@ -988,35 +1007,72 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
         return text(c) == "し" || (text(c) == "す" && (next == "る" || next == "れ")) ||
                (text(c) == "さ" && (next == "せ" || next == "れ")) || (text(c) == "せ" && next == "ず");
     };
+    // The と that ends a mimetic word from start, or -1. Opening the segment, it is only a word said
+    // twice: なんとも, なんとか and もっとも are words of their own.
+    const auto mimetic_end = [&](int start, bool opens) {
+        if (const int a = mora(start); a > 0 && kana(start + a)) {
+            const int half = a + 1;
+            if (same(start, start + half, half) && text(start + 2 * half) == "と") return start + 2 * half;
+        }
+        if (opens) return -1;
+        for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
+            c += mora(c);
+            ++morae_seen;
+            // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
+            if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") return c + 1;
+        }
+        return -1;
+    };
+    const auto word = [&](int start, int to) {
+        decided[static_cast<std::size_t>(at[start])] = 1;
+        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
+        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+    };
+    if (const int to = mimetic_end(0, true); to > 0) word(0, to);
     for (int t = 1; t + 3 < m; ++t) {
         // A particle after a word of kanji or katakana.
         const int before = sjis_char_class(text(t - 1));
         if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
-        const int start = t + 1;
-        int to = -1;  // the と that ends the word
-        if (const int a = mora(start); a > 0 && kana(start + a)) {
-            const int half = a + 1;
-            if (same(start, start + half, half) && text(start + 2 * half) == "と") to = start + 2 * half;
-        }
-        if (to < 0) {
-            for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
-                c += mora(c);
-                ++morae_seen;
-                // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
-                if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") {
-                    to = c + 1;
-                    break;
-                }
-            }
-        }
+        const int to = mimetic_end(t + 1, false);
         if (to < 0) continue;
         decided[static_cast<std::size_t>(at[t])] = -1;
-        decided[static_cast<std::size_t>(at[start])] = 1;
-        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
-        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+        word(t + 1, to);
         t = to;
     }
     return decided;
+}
+
+// Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
+constexpr std::array<std::string_view, 8> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+
+// No break inside one of the words above where the text holds it from the start of one of MeCab's
+// morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
+// records where a morpheme of MeCab's begins.
+void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
+    for (int i = 0; i < n; ++i) {
+        if (!opens[static_cast<std::size_t>(i)]) continue;
+        for (const std::string_view word : kUndividedKanaWords) {
+            if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
+            std::size_t matched = 0;
+            int e = i;
+            for (; e < n && matched < word.size(); ++e) {
+                if (out[e].surface.empty()) continue;
+                if (word.substr(matched, out[e].surface.size()) != out[e].surface) break;
+                matched += out[e].surface.size();
+            }
+            if (matched != word.size() || (e < n && !opens[static_cast<std::size_t>(e)] && !out[e].surface.empty())) {
+                continue;
+            }
+            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = -1;
+            int before = i - 1;
+            while (before >= 0 && out[before].surface.empty()) --before;
+            if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
+                decided[static_cast<std::size_t>(i)] = 1;
+            }
+        }
+    }
 }
 
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
@@ -1239,9 +1295,16 @@ std::optional<Break> score_and_rate(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A numeral in kana joins the noun it counts with: ひとさじ, ふたくち.
+// A numeral in kana, or one of kanji read ひと or ふた, joins the noun it counts with: ひとさじ, ふたくち,
+// ひとやすみ (一|休み|する).
 std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
-    if (s.p.kind == kKindNumeral && s.p.kana && !s.p.katakana && is_noun_kind(s.k.kind)) return Break::JOIN;
+    if (s.p.kind != kKindNumeral || !(is_noun_kind(s.k.kind) || nominal_verb(s.k, s.next))) return std::nullopt;
+    if (s.p.kana && !s.p.katakana) return Break::JOIN;
+    const int last = s.mj - 1;
+    if (s.p.chars == 1 && last >= 0 && s.pos[static_cast<std::size_t>(last)] >= 0) {
+        const std::string_view reading = s.out[s.pos[static_cast<std::size_t>(last)]].reading;
+        if (reading == "ひと" || reading == "ふた") return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1395,9 +1458,25 @@ std::optional<Break> gozaru(const BreakSite& s) {
 }
 
 // An auxiliary joins the inflected word before it, however the matcher cut them: こみあって, よみます,
-// たかいです (ござる, a verb of its own, stands apart above).
+// たかいです (ござる, a verb of its own, stands apart above); so does ない after a verb, which MeCab may
+// take for the adjective (いえ|ない).
 std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     if (s.k.kind == kKindAuxiliary && is_inflecting_kind(s.p.kind)) return Break::JOIN;
+    const std::string_view k = s.k.text;
+    if (s.k.kind == kKindAdjective && (s.p.kind == kKindVerb || s.p.kind == kKindDependentVerb) &&
+        (k == "ない" || k == "なく" || k == "なかっ" || k == "なけれ")) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
+// (but ものにわ ほどが ある, after a particle).
+std::optional<Break> particle_hodo(const BreakSite& s) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
+        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1520,6 +1599,7 @@ constexpr BreakRule kBreakRules[] = {
     compound_verb,
     gozaru,
     auxiliary_after_inflected_word,
+    particle_hodo,
     noun_you,
     short_part_with_verb_noun,
     inflected_word_after_noun,
@@ -1545,7 +1625,14 @@ public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
                   const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase), mimetic_(mimetic_word_breaks(out, n)) {
+          compound_break_(compound_break), opens_phrase_(opens_phrase), kana_words_(mimetic_word_breaks(out, n)) {
+        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+        for (int j = 0; j < mecab_count; ++j) {
+            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            }
+        }
+        undivided_kana_words(out, n, opens, kana_words_);
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
@@ -1601,16 +1688,16 @@ private:
             return;
         }
         if (opens && previous_morpheme_ >= 0 && !in_correction) break_between_morphemes(i, morpheme);
-        if (!in_correction) mimetic_break(i);
+        if (!in_correction) kana_word_break(i);
         result_.push_back(r);
         own_break_ = false;
         if (morpheme >= 0) previous_morpheme_ = morpheme;
         previous_surface_ = r.surface;
     }
 
-    // The break before record i that a mimetic word decides, if any.
-    void mimetic_break(int i) {
-        const int decided = mimetic_[static_cast<std::size_t>(i)];
+    // The break before record i that a kana word decides, if any.
+    void kana_word_break(int i) {
+        const int decided = kana_words_[static_cast<std::size_t>(i)];
         if (decided > 0 && !result_.empty() && !has_break()) {
             result_.push_back(boundary_record());
         } else if (decided < 0) {
@@ -1638,14 +1725,28 @@ private:
             drop_breaks();
         }
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
-        // reading the matcher gave the whole word on its first kanji).
-        if (!has_break() &&
+        // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
+        // stands apart inside kana that MeCab could not read (はためいて いる).
+        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) ||
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
-             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind))) {
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind)))) {
             result_.push_back(boundary_record());
         }
+    }
+
+    // Record i begins いる, いく, くる, おく or みる after て inside a word in kana that MeCab does not
+    // list (ぱたぱたとはためいている): the dependent verb stands apart, as it does after any て.
+    bool dependent_verb_in_unlisted_kana(int i, const Morpheme& word) const {
+        if ((word.details & kUnlistedDetail) == 0 || !word.kana || word.katakana || i < 2 || i + 1 >= n_ ||
+            (out_[i - 1].surface != "て" && out_[i - 1].surface != "で")) {
+            return false;
+        }
+        const std::string_view first = out_[i].surface;
+        const std::string_view next = out_[i + 1].surface;
+        return (first == "い" && is_char_of(next, "るたまなてけく")) || (first == "く" && is_char_of(next, "るれ")) ||
+               (first == "お" && is_char_of(next, "くきいけこ")) || (first == "み" && is_char_of(next, "るたまよ"));
     }
 
     // Record i opens morpheme m after another morpheme: the rules decide.
@@ -1685,7 +1786,8 @@ private:
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
     const bool opens_phrase_;
-    const std::vector<int> mimetic_;  // the breaks that mimetic words decide (mimetic_word_breaks)
+    // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
+    std::vector<int> kana_words_;
     YomiArray result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
