@@ -31,8 +31,9 @@ public:
     }
     // The word ends in suffix, and suffix starts at a character boundary.
     bool ends_with(std::string_view suffix) const {
-        return suffix.size() <= word_.size() && word_.ends_with(suffix) &&
-               boundary(word_.size() - suffix.size());
+        // The rules ask for many endings of every word: the last byte turns most of them away.
+        if (suffix.size() > word_.size() || (!suffix.empty() && suffix.back() != word_.back())) return false;
+        return word_.ends_with(suffix) && boundary(word_.size() - suffix.size());
     }
     // The character that ends at the boundary pos (> 0).
     std::string_view char_before(std::size_t pos) const {
@@ -883,6 +884,21 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
     const int span = end - first;
     if (at(first).kind < 1 || at(first).kind > kKindPrefix) return 0;
     if (end < held && at(end).kind == kKindContinuation) return 0;
+    // Most spans hold a second content morpheme, which the walk below turns away. Where the first
+    // record is no prefix nothing is merged, so that walk may go first, before the tests of texts.
+    if (at(first).kind != kKindPrefix) {
+        const int first_kind = at(first).kind;
+        for (int j = first + 1; j < end; ++j) {
+            const int kind = at(j).kind;
+            if (kind >= kKindAuxiliary && kind != kKindCompoundParticle) continue;
+            // A noun suffix after a noun and a サ変 verb after a noun or adverb may join: the whole
+            // test decides.
+            if ((kind == kKindNounSuffix && first_kind <= kKindNounLast) ||
+                (kind == kKindSuruVerb && (first_kind == 5 || first_kind == 17)))
+                break;
+            return 0;
+        }
+    }
     // と言う / となる at the end of a span belong to the next word.
     if (span >= 3 && at(end - 3).surface == "と" &&
         ((at(end - 2).surface == "い" && at(end - 1).surface == "う") ||
