@@ -78,6 +78,16 @@ void writeComplete(const FlushEntry& entry) {
     }
 }
 
+// Stores value in the first empty slot of the table: its index, or -1 when every slot is taken.
+template <typename T, std::size_t N>
+int claimSlot(std::atomic<T> (&slots)[N], T value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        T expected{};
+        if (slots[i].compare_exchange_strong(expected, value)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 extern "C" void onCleanupSignal(int signal_number) {
     for (auto& slot : flushSlots) {
         const FlushEntry* entry = slot.load();
@@ -133,14 +143,8 @@ SignalCleanup::SignalCleanup(const std::filesystem::path& path, Kind kind) {
     char* entry = new char[text.size() + 2];
     entry[0] = kind == Kind::Folder ? 'd' : 'f';
     std::memcpy(entry + 1, text.c_str(), text.size() + 1);
-    for (int i = 0; i < kPathSlots; ++i) {
-        char* expected = nullptr;
-        if (pathSlots[i].compare_exchange_strong(expected, entry)) {
-            slot_ = i;
-            return;
-        }
-    }
-    delete[] entry;
+    slot_ = claimSlot(pathSlots, entry);
+    if (slot_ < 0) delete[] entry;
 }
 
 SignalCleanup::~SignalCleanup() { release(); }
@@ -163,14 +167,7 @@ void SignalCleanup::release() {
 }
 
 SignalForwarding::SignalForwarding(pid_t child) {
-    if (child <= 0) return;
-    for (int i = 0; i < kChildSlots; ++i) {
-        pid_t expected = 0;
-        if (childSlots[i].compare_exchange_strong(expected, child)) {
-            slot_ = i;
-            return;
-        }
-    }
+    if (child > 0) slot_ = claimSlot(childSlots, child);
 }
 
 SignalForwarding::~SignalForwarding() {
@@ -179,14 +176,8 @@ SignalForwarding::~SignalForwarding() {
 
 SignalFlush::SignalFlush(int fd, const char* buffer, const std::atomic<std::size_t>* complete) {
     auto* entry = new FlushEntry{fd, buffer, complete};
-    for (int i = 0; i < kFlushSlots; ++i) {
-        FlushEntry* expected = nullptr;
-        if (flushSlots[i].compare_exchange_strong(expected, entry)) {
-            slot_ = i;
-            return;
-        }
-    }
-    delete entry;
+    slot_ = claimSlot(flushSlots, entry);
+    if (slot_ < 0) delete entry;
 }
 
 SignalFlush::~SignalFlush() { release(); }

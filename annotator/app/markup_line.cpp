@@ -554,6 +554,7 @@ std::size_t next_unit(std::string_view text, std::size_t pos, std::string& unit,
 
 void extract_existing_rubies(std::string& segment, std::vector<ExistingRuby>& table) {
     table.clear();
+    if (segment.find("<ruby") == std::string::npos) return;  // nothing to take
     const std::string original = segment;
     auto fail = [&] {
         segment = original;
@@ -662,6 +663,18 @@ void restore_existing_rubies(std::string& segment, const std::vector<ExistingRub
 namespace {
 
 // One call of the markup line processor over a segment, step by step.
+// Whether a word of the user's corrections may begin with a Latin letter: only then can an English
+// word of the text be annotated (every word looked up begins with one).
+bool corrections_may_hold_latin_words() {
+    if (correction_entry_count() <= 0) return false;
+    const DictIndex& corrections = dictionaries().temp_dictionary_index;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const char lower = static_cast<char>(c - 'A' + 'a');
+        if (corrections.key_has_char({&c, 1}) || corrections.key_has_char({&lower, 1})) return true;
+    }
+    return false;
+}
+
 class MarkupLine {
 public:
     MarkupLine(std::string& segment, bool word_flag, AnnotationMode mode, bool level0, AnnotationRun& run,
@@ -677,9 +690,11 @@ public:
         if (mode_ == AnnotationMode::HIRAGANA) plain_existing_rubies(segment_);
         if (mode_ != AnnotationMode::RUBY) extract_existing_rubies(segment_, rubies);
         annotate_runs();
+        // The phrases pass takes the runs only: what becomes of the segment is not written.
+        if (phrases_ != nullptr) return;
         restore_digit_runs();
         if (mode_ != AnnotationMode::RUBY && !rubies.empty()) restore_existing_rubies(segment_, rubies, level0_, mode_);
-        annotate_english_words(segment_);
+        if (corrections_may_hold_latin_words()) annotate_english_words(segment_);
         if (mode_ == AnnotationMode::HIRAGANA) make_hiragana_line(segment_);
     }
 

@@ -1,6 +1,9 @@
 // MeCab's result blocks of one document: the output file cut at its "EOS" lines.
 #include "annotator/app/mecab_results.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace yomi {
@@ -25,11 +28,16 @@ void MecabResults::load_text(std::string text) {
     // One pass over the bytes: each line ends at LF, CR LF or a lone CR.
     const char* const data = text_.data();
     const std::size_t size = text_.size();
+    const auto find = [&](char c, std::size_t from) {
+        const void* hit = std::memchr(data + from, c, size - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
+    };
     std::size_t block_first = 0;  // the first line of the block being read
     std::size_t pos = 0;
+    std::size_t next_cr = find('\r', 0);  // MeCab writes none: searched again only once passed
     while (pos < size) {
-        std::size_t eol = pos;
-        while (eol < size && data[eol] != '\n' && data[eol] != '\r') ++eol;
+        if (next_cr < pos) next_cr = find('\r', pos);
+        const std::size_t eol = std::min(find('\n', pos), next_cr);
         std::size_t next = eol;
         if (next < size && data[next] == '\r') ++next;
         if (next < size && data[next] == '\n') ++next;

@@ -31,7 +31,12 @@ inline constexpr int kJoiningFormDetail = 32;
 inline constexpr int kUnlistedDetail = 64;
 // An auxiliary (助動詞) that the kinds take for a verb after a particle or a noun: ない, ある
 // (おとも なく), a word of its own but no verb's stem that another verb joins.
-inline constexpr int kAuxiliaryVerbDetail = 64;
+inline constexpr int kAuxiliaryVerbDetail = 128;
+// Each detail is a bit of its own.
+static_assert((kPronounDetail | kIrrealisDetail | kFillerDetail | kClassicalDetail | kContinuativeDetail |
+               kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail) ==
+              kPronounDetail + kIrrealisDetail + kFillerDetail + kClassicalDetail + kContinuativeDetail +
+                  kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail);
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

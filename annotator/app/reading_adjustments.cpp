@@ -440,7 +440,7 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
         const bool known = word >= 0 && !mecab[word].reading.empty() &&
                            (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
         const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
-                           mecab[word].kind == kKindNumeral;
+                           (word >= 0 && mecab[word].kind == kKindNumeral);
         return known && !count;
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
@@ -631,7 +631,11 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     bool word_before = follows_word;  // a word ends before record i
     for (int i = 0; i < n; ++i) {
         YomiData& r = out[i];
-        const bool particle_place = word_before && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
+        // Whether a particle can stand at i, asked only of a は or へ.
+        const bool word_before_i = word_before;
+        const auto particle_place = [&] {
+            return word_before_i && !particle_cannot_stand(out, n, i) && !after_particle_wa(out, i);
+        };
         if (!r.surface.empty()) word_before = true;
         morpheme.begins = false;
         morpheme.ends_verb = false;
@@ -646,9 +650,9 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
             const bool ends_word_with_particle =
                 m.kind == kContinuationKind && (morpheme.kind == kConjunctionKind || morpheme.kind == kInterjectionKind) &&
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
-            const bool glued = r.surface == m.surface && glued_particle(mecab, mecab_count, j - 1, out, i);
-            if (r.surface == m.surface && (m.kind == kParticleKind || ends_word_with_particle || glued) && particle_place &&
-                r.origin != ReadingOrigin::CORRECTION) {
+            if ((r.reading == "は" || r.reading == "へ") && r.surface == m.surface &&
+                (m.kind == kParticleKind || ends_word_with_particle || glued_particle(mecab, mecab_count, j - 1, out, i)) &&
+                particle_place() && r.origin != ReadingOrigin::CORRECTION) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }

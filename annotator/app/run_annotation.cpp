@@ -233,7 +233,15 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::size_t start = pos;
         std::size_t e = segment_end(run, pos);
-        if (start != 0) t = preceding.at(run, start);
+        // Right after a two-byte character the scan of the preceding context begins anew, and finds
+        // no digits, letters or marks: "other" (4), unless a formula ends there. Only after single
+        // bytes must it read back.
+        if (start != 0) {
+            const std::string_view before = std::string_view(run).substr(0, start);
+            t = prev.size() == 2 && !before.ends_with("</mblock>") && !before.ends_with("</mblock> ")
+                    ? 4
+                    : preceding.at(run, start);
+        }
         const std::string seg_next = e == run.size() ? std::string(next) : run.substr(e, sjis_char_len(run, e));
         std::string segment = run.substr(start, e - start);
         const bool ends_in_digit = is_fullwidth_digit(std::string_view(run).substr(e - 2, 2));
@@ -314,9 +322,12 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool opens_phrase = !follows_word && (previous.empty() || (before >= 1 && before <= 3));
     if (mode != AnnotationMode::RUBY) n = mark_word_breaks(out, n, after, after_count, opens_phrase);
     note_segment_edges(state, after, prefixed ? 2 : 0);
+    // Only a ruby whose base begins with a kanji numeral joins the next: one of the records'.
+    bool numerals = false;
+    for (int i = prefixed ? 2 : 0; i < n && !numerals; ++i) numerals = is_kanji_numeral(out[i].surface);
     std::string result = write_records(out, n, prefixed ? 2 : 0, word_flag, mode);
     if (result.empty()) return false;
-    merge_numeral_rubies(result);
+    if (numerals) merge_numeral_rubies(result);
     segment = std::move(result);
     return true;
 }

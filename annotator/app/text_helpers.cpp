@@ -291,8 +291,8 @@ int count_lines(const std::filesystem::path& path, std::ostream& out) {
         // A line is the text up to LF, CR LF or a lone CR; empty lines do not count.
         std::size_t i = 0;
         while (i < text.size()) {
-            std::size_t end = text.find_first_of("\r\n", i);
-            if (end == std::string::npos) end = text.size();
+            std::size_t end = i;
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
             if (end > i) {
                 ++count;
                 if (count % 1000 == 0 || (count < 1000 && count % 100 == 0)) out << "\n" << count;

@@ -22,6 +22,7 @@ namespace {
 constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
 constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
+constexpr int kKindConjunction = 18;  // 接続詞
 
 struct Morpheme {
     int kind = 0;
@@ -140,14 +141,19 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
-MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+// Its first record and the record after its last only.
+MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
     MecabWord word{j, j, {}};
     while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
-        word.text += mecab[word.end].surface;
     }
+    return word;
+}
+MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
+    MecabWord word = mecab_word_span(mecab, mecab_count, j);
+    for (int k = word.first; k < word.end; ++k) word.text += mecab[k].surface;
     return word;
 }
 
@@ -160,6 +166,9 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
 // MeCab record j opens the second word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    const int first = mecab_word_span(mecab, mecab_count, j).first;
+    const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
+    if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
     for (const auto& [phrase, chars] : kDividedWords) {
         if (word.text == phrase) return j - word.first == chars;
@@ -422,8 +431,12 @@ private:
             for (int c = a; c < b; ++c) text += mecab_[c].surface;
             return dictionaries().dictionary_index.find(text).has_value();
         };
-        // Two halves that begin alike pair as two words (一長一短, 半信半疑).
-        const bool pair = mecab_[from].surface == mecab_[from + 2].surface;
+        // Two halves that begin alike pair as two words (一長一短, 半信半疑), and so do two that begin
+        // with a numeral before a kanji that is none (一汁三菜, 七転八倒), but for a noun of an action.
+        const auto numeral = [&](int c) { return is_kanji_numeral(mecab_[c].surface); };
+        const bool pair = mecab_[from].surface == mecab_[from + 2].surface ||
+                          (numeral(from) && !numeral(from + 1) && numeral(from + 2) && !numeral(from + 3) &&
+                           mecab_[from].kind != kKindSuruNoun);
         if (!pair && (word(from, from + 2) == word(from + 2, to) || mecab_[from].kind == kKindSuruNoun)) return;
         if (word(from, from + 3) || word(from + 1, to)) return;
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
@@ -589,7 +602,7 @@ bool agreed_suffix(const YomiArray& out, const std::vector<int>& pos, const Yomi
 
 // The length in characters of MeCab's word (one line of its output) that record j belongs to.
 int mecab_word_chars(const YomiArray& mecab, int mecab_count, int j) {
-    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    const MecabWord word = mecab_word_span(mecab, mecab_count, j);
     return word.end - word.first;
 }
 
@@ -810,9 +823,9 @@ bool unit_in_katakana(const Morpheme& m) {
     return last == kClassKatakana || last == kClassProlonged;
 }
 
-// A verb's 連用 form that a case particle follows is a noun (けし|わすれと, ずぶ|ぬれの), and so is one
-// of two characters and one or two morae before a noun of kanji or of two kana or more, the first
-// part of a compound (ゆで|たまご, なき|べそ).
+// A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
+// した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
+// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
@@ -822,6 +835,7 @@ bool nominal_verb(const Morpheme& m, const Morpheme* next) {
         morae(m.reading) <= 2) {
         return true;
     }
+    if (next->kind == kKindSuruVerb) return true;
     return next->kind == kKindParticle &&
            (next->text == "が" || next->text == "を" || next->text == "に" || next->text == "の" || next->text == "と" ||
             next->text == "で" || next->text == "は" || next->text == "も" || next->text == "へ" || next->text == "や");
@@ -853,6 +867,8 @@ namespace {
 // holds the okurigana that next_surface writes after it.
 bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int chars, std::string_view next_surface) {
     if (j < 0 || chars <= 0) return false;
+    // Only a word that ends in a kanji before kana can be short of its okurigana.
+    if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
     std::string ours;
     std::string theirs;
     int k = static_cast<int>(result.size());
@@ -881,6 +897,7 @@ struct SegmentMorphemes {
 // characters are.
 SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     SegmentMorphemes ms;
+    ms.list.reserve(static_cast<std::size_t>(mecab_count));
     ms.of_record.resize(static_cast<std::size_t>(mecab_count));
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
@@ -951,6 +968,107 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
             }
         }
         j += chars;
+    }
+}
+
+// Word breaks that a mimetic word with its と decides, whatever MeCab made of the kana around it
+// (風鈴|がち|りん|と, 床|にごろ|ん|と, が|ぱたぱたとはためいている, a word it could not read): after
+// a particle that follows a word of kanji or katakana, a word said twice (ぱたぱた, ちゅんちゅん,
+// きゅっきゅっ) or one of one or two morae with ん or っ (ちりん, ごろん, ぎいっ), and then と, is a
+// word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
+// suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
+// record: 1 a break before it, -1 none, 0 the rules decide.
+std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
+    std::vector<int> decided(static_cast<std::size_t>(n), 0);
+    std::vector<int> at;  // the records with a surface
+    for (int i = 0; i < n; ++i) {
+        if (!out[i].surface.empty()) at.push_back(i);
+    }
+    const int m = static_cast<int>(at.size());
+    const auto text = [&](int c) -> std::string_view { return c < m ? std::string_view(out[at[c]].surface) : ""; };
+    const auto kana = [&](int c) { return is_hiragana_char(text(c)) || text(c) == "ー"; };
+    // The length of the mora at c: a kana that can begin a word, with a small kana after it.
+    const auto mora = [&](int c) {
+        if (!is_hiragana_char(text(c)) || cannot_begin_word(text(c)) || text(c) == "ん") return 0;
+        return is_small_kana(text(c + 1)) && text(c + 1) != "っ" ? 2 : 1;
+    };
+    const auto same = [&](int a, int b, int length) {
+        for (int d = 0; d < length; ++d) {
+            if (text(a + d) != text(b + d)) return false;
+        }
+        return true;
+    };
+    // The kana after と begin a form of する: し, する, すれ, させ, され, せず.
+    const auto suru_form = [&](int c) {
+        const std::string_view next = text(c + 1);
+        return text(c) == "し" || (text(c) == "す" && (next == "る" || next == "れ")) ||
+               (text(c) == "さ" && (next == "せ" || next == "れ")) || (text(c) == "せ" && next == "ず");
+    };
+    // The と that ends a mimetic word from start, or -1. Opening the segment, it is only a word said
+    // twice: なんとも, なんとか and もっとも are words of their own.
+    const auto mimetic_end = [&](int start, bool opens) {
+        if (const int a = mora(start); a > 0 && kana(start + a)) {
+            const int half = a + 1;
+            if (same(start, start + half, half) && text(start + 2 * half) == "と") return start + 2 * half;
+        }
+        if (opens) return -1;
+        for (int c = start, morae_seen = 0; morae_seen < 2 && mora(c) > 0;) {
+            c += mora(c);
+            ++morae_seen;
+            // Not っと or んと that goes on as a word of its own (しっとり, うっとり).
+            if ((text(c) == "ん" || text(c) == "っ") && text(c + 1) == "と" && text(c + 2) != "り") return c + 1;
+        }
+        return -1;
+    };
+    const auto word = [&](int start, int to) {
+        decided[static_cast<std::size_t>(at[start])] = 1;
+        for (int c = start + 1; c <= to; ++c) decided[static_cast<std::size_t>(at[c])] = -1;
+        if (to + 1 < m && !suru_form(to + 1)) decided[static_cast<std::size_t>(at[to + 1])] = 1;
+    };
+    if (const int to = mimetic_end(0, true); to > 0) word(0, to);
+    for (int t = 1; t + 3 < m; ++t) {
+        // A particle after a word of kanji or katakana.
+        const int before = sjis_char_class(text(t - 1));
+        if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
+        const int to = mimetic_end(t + 1, false);
+        if (to < 0) continue;
+        decided[static_cast<std::size_t>(at[t])] = -1;
+        word(t + 1, to);
+        t = to;
+    }
+    return decided;
+}
+
+// Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
+constexpr std::array<std::string_view, 8> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+
+// No break inside one of the words above where the text holds it from the start of one of MeCab's
+// morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
+// records where a morpheme of MeCab's begins.
+void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
+    for (int i = 0; i < n; ++i) {
+        if (!opens[static_cast<std::size_t>(i)]) continue;
+        for (const std::string_view word : kUndividedKanaWords) {
+            if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
+            std::size_t matched = 0;
+            int e = i;
+            for (; e < n && matched < word.size(); ++e) {
+                if (out[e].surface.empty()) continue;
+                if (word.substr(matched, out[e].surface.size()) != out[e].surface) break;
+                matched += out[e].surface.size();
+            }
+            if (matched != word.size() || (e < n && !opens[static_cast<std::size_t>(e)] && !out[e].surface.empty())) {
+                continue;
+            }
+            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = -1;
+            int before = i - 1;
+            while (before >= 0 && out[before].surface.empty()) --before;
+            if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
+                decided[static_cast<std::size_t>(i)] = 1;
+            }
+        }
     }
 }
 
@@ -1104,11 +1222,12 @@ std::optional<Break> kana_of_matched_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A kana particle of MeCab's that opens the segment, after punctuation or an opening bracket, has no
-// word before it to join: it begins the kana word that goes on after it (、ほどよく, 「をかし」).
+// A kana particle of MeCab's of one or two characters that opens the segment, after punctuation or
+// an opening bracket, has no word before it to join: it begins the kana word that goes on after it
+// (、ほどよく, 「をかし」). なんて and its kin are words of their own (、なんて きれいな).
 std::optional<Break> no_particle_at_segment_start(const BreakSite& s) {
-    if (s.previous_morpheme == 0 && s.opens_phrase && s.p.kind == kKindParticle && s.p.kana && s.k.own_kana &&
-        !s.k.katakana) {
+    if (s.previous_morpheme == 0 && s.opens_phrase && s.p.kind == kKindParticle && s.p.kana && s.p.chars <= 2 &&
+        s.k.own_kana && !s.k.katakana) {
         return Break::JOIN;
     }
     return std::nullopt;
@@ -1173,9 +1292,16 @@ std::optional<Break> score_and_rate(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A numeral in kana joins the noun it counts with: ひとさじ, ふたくち.
+// A numeral in kana, or one of kanji read ひと or ふた, joins the noun it counts with: ひとさじ, ふたくち,
+// ひとやすみ (一|休み|する).
 std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
-    if (s.p.kind == kKindNumeral && s.p.kana && !s.p.katakana && is_noun_kind(s.k.kind)) return Break::JOIN;
+    if (s.p.kind != kKindNumeral || !(is_noun_kind(s.k.kind) || nominal_verb(s.k, s.next))) return std::nullopt;
+    if (s.p.kana && !s.p.katakana) return Break::JOIN;
+    const int last = s.mj - 1;
+    if (s.p.chars == 1 && last >= 0 && s.pos[static_cast<std::size_t>(last)] >= 0) {
+        const std::string_view reading = s.out[s.pos[static_cast<std::size_t>(last)]].reading;
+        if (reading == "ひと" || reading == "ふた") return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1242,6 +1368,13 @@ std::optional<Break> suru_verb(const BreakSite& s) {
     const Morpheme& p = s.p;
     if (s.k.kind != kKindSuruVerb) return std::nullopt;
     if (native_noun(p, s.result)) return Break::BREAK;
+    // する after する: the first is the okurigana of a noun that MeCab read without it (長押|し|する,
+    // ながおしする); after a verb's 連用 form, a noun made of the verb (立ち読み|する).
+    if (p.kind == kKindSuruVerb ||
+        (p.kind == kKindVerb && (p.details & kContinuativeDetail) != 0 &&
+         (p.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) == 0)) {
+        return Break::JOIN;
+    }
     if (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(s.ms.list, s.previous_morpheme) ||
         mimetic_adverb(p)) {
         return Break::JOIN;
@@ -1263,6 +1396,15 @@ std::optional<Break> copula_de_before_nai(const BreakSite& s) {
     if (p.kind == kKindDependentVerb && p.text == "で" && k.text.starts_with("な") &&
         (k.kind == kKindAuxiliary || k.kind == kKindVerb)) {
         return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
+// では and でも after a noun, which MeCab may take for a conjunction, are で with a particle: they join
+// the noun (ハードルそーでわ).
+std::optional<Break> de_particles_after_noun(const BreakSite& s) {
+    if (s.k.kind == kKindConjunction && (s.k.text == "では" || s.k.text == "でも") && is_noun_kind(s.p.kind)) {
+        return Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1313,9 +1455,25 @@ std::optional<Break> gozaru(const BreakSite& s) {
 }
 
 // An auxiliary joins the inflected word before it, however the matcher cut them: こみあって, よみます,
-// たかいです (ござる, a verb of its own, stands apart above).
+// たかいです (ござる, a verb of its own, stands apart above); so does ない after a verb, which MeCab may
+// take for the adjective (いえ|ない).
 std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     if (s.k.kind == kKindAuxiliary && is_inflecting_kind(s.p.kind)) return Break::JOIN;
+    const std::string_view k = s.k.text;
+    if (s.k.kind == kKindAdjective && (s.p.kind == kKindVerb || s.p.kind == kKindDependentVerb) &&
+        (k == "ない" || k == "なく" || k == "なかっ" || k == "なけれ")) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
+// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
+// (but ものにわ ほどが ある, after a particle).
+std::optional<Break> particle_hodo(const BreakSite& s) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
+        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1432,11 +1590,13 @@ constexpr BreakRule kBreakRules[] = {
     lengthened_kana_word,
     suru_verb,
     copula_de_before_nai,
+    de_particles_after_noun,
     nasai_after_verb_noun,
     dependent_verb,
     compound_verb,
     gozaru,
     auxiliary_after_inflected_word,
+    particle_hodo,
     noun_you,
     short_part_with_verb_noun,
     inflected_word_after_noun,
@@ -1462,7 +1622,14 @@ public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
                   const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase) {
+          compound_break_(compound_break), opens_phrase_(opens_phrase), kana_words_(mimetic_word_breaks(out, n)) {
+        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+        for (int j = 0; j < mecab_count; ++j) {
+            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            }
+        }
+        undivided_kana_words(out, n, opens, kana_words_);
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
@@ -1518,10 +1685,21 @@ private:
             return;
         }
         if (opens && previous_morpheme_ >= 0 && !in_correction) break_between_morphemes(i, morpheme);
+        if (!in_correction) kana_word_break(i);
         result_.push_back(r);
         own_break_ = false;
         if (morpheme >= 0) previous_morpheme_ = morpheme;
         previous_surface_ = r.surface;
+    }
+
+    // The break before record i that a kana word decides, if any.
+    void kana_word_break(int i) {
+        const int decided = kana_words_[static_cast<std::size_t>(i)];
+        if (decided > 0 && !result_.empty() && !has_break()) {
+            result_.push_back(boundary_record());
+        } else if (decided < 0) {
+            drop_breaks();
+        }
     }
 
     // Record i continues morpheme m, MeCab's record j_.
@@ -1544,14 +1722,28 @@ private:
             drop_breaks();
         }
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
-        // reading the matcher gave the whole word on its first kanji).
-        if (!has_break() &&
+        // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
+        // stands apart inside kana that MeCab could not read (はためいて いる).
+        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) ||
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
-             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind))) {
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind)))) {
             result_.push_back(boundary_record());
         }
+    }
+
+    // Record i begins いる, いく, くる, おく or みる after て inside a word in kana that MeCab does not
+    // list (ぱたぱたとはためいている): the dependent verb stands apart, as it does after any て.
+    bool dependent_verb_in_unlisted_kana(int i, const Morpheme& word) const {
+        if ((word.details & kUnlistedDetail) == 0 || !word.kana || word.katakana || i < 2 || i + 1 >= n_ ||
+            (out_[i - 1].surface != "て" && out_[i - 1].surface != "で")) {
+            return false;
+        }
+        const std::string_view first = out_[i].surface;
+        const std::string_view next = out_[i + 1].surface;
+        return (first == "い" && is_char_of(next, "るたまなてけく")) || (first == "く" && is_char_of(next, "るれ")) ||
+               (first == "お" && is_char_of(next, "くきいけこ")) || (first == "み" && is_char_of(next, "るたまよ"));
     }
 
     // Record i opens morpheme m after another morpheme: the rules decide.
@@ -1591,6 +1783,8 @@ private:
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
     const bool opens_phrase_;
+    // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
+    std::vector<int> kana_words_;
     YomiArray result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface

@@ -252,6 +252,16 @@ TEST(MarkupLine, EnglishWordsOfTheCorrectionDictionary) {
     std::string s = "Windowsを";
     process_markup_line(s, false, AnnotationMode::HIRAGANA, false, run, nullptr);
     EXPECT_EQ(s, "うぃんどーずを");
+    // Corrections of Japanese words only leave every English word as it is; one of them in
+    // letters is still found with them.
+    for (const auto& [entries, out] : {std::pair<std::string, std::string>{"旭川\tあさひかわ\n", "Windowsを"},
+                                       {"旭川\tあさひかわ\nWindows\tうぃんどーず\n", ruby("Windows", "うぃんどーず") + "を"}}) {
+        d.reset();
+        d.correction_entries = d.temp_dictionary_index.load_text(entries);
+        s = "Windowsを";
+        process_markup_line(s, false, AnnotationMode::RUBY, false, run, nullptr);
+        EXPECT_EQ(s, out) << entries;
+    }
     d.reset();
 }
 
@@ -264,10 +274,12 @@ TEST(MarkupLine, ManyDigitRunsStayAscii) {
     std::string phrases;
     std::string s = segment;
     process_markup_line(s, false, AnnotationMode::RUBY, false, run, &phrases);
-    EXPECT_EQ(s, segment);
     EXPECT_EQ(phrases.find('1'), std::string::npos);
     EXPECT_NE(phrases.find("の１の"), std::string::npos);
     EXPECT_EQ(phrases.substr(phrases.size() - 4), "\nの\n");
+    s = segment;
+    process_markup_line(s, false, AnnotationMode::RUBY, false, run, nullptr);
+    EXPECT_EQ(s, segment);
 }
 
 }  // namespace

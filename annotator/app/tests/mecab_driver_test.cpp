@@ -109,8 +109,11 @@ TEST(MecabBlocks, OutputCutIntoLinesAndBlocks) {
         {"a\nEOS\n\n", {{"a"}, {""}}},
         {"EOSX\n EOS\nEOS\n", {{"EOSX", " EOS"}}},
         {"", {}},
+        {"a\r", {{"a"}}},
+        {"\r\n\r\nEOS\r\n", {{"", ""}}},
+        {std::string(100000, 'x') + "\r\nEOS\ny", {{std::string(100000, 'x')}, {"y"}}},  // a very long line
     };
-    for (const Case& c : cases) EXPECT_EQ(blocks_of(c.text), c.blocks) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(blocks_of(c.text), c.blocks) << c.text.substr(0, 40);
 }
 
 // --- The kind table, as MeCab blocks -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "annotator/app/annotation_run.h"
 #include "annotator/app/markup_line.h"
 #include "annotator/app/reading_adjustments.h"
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/word_breaks.h"
 #include "annotator/reading/dictionaries.h"
 
@@ -98,20 +99,22 @@ TEST(TakeMecabReadings, SettledReadingsStay) {
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].reading, expected[i].reading) << i;
 }
 
-// Records of a text whose MeCab morphemes are given as (text, kind); the result written with "|"
-// for every word break.
+// Records of a text whose MeCab morphemes are given as (text, kind), with the details of each
+// morpheme where given; the result written with "|" for every word break.
 std::string breaks_of(const std::vector<std::pair<std::string, int>>& morphemes,
-                      const std::vector<int>& matcher_breaks = {}) {
+                      const std::vector<int>& matcher_breaks = {}, const std::vector<int>& details = {}) {
     YomiArray out;
     YomiArray mecab;
     int chars = 0;
-    for (const auto& [text, kind] : morphemes) {
+    for (std::size_t m = 0; m < morphemes.size(); ++m) {
+        const auto& [text, kind] = morphemes[m];
         for (std::size_t p = 0; p < text.size(); p += 2) {
             if (std::find(matcher_breaks.begin(), matcher_breaks.end(), chars) != matcher_breaks.end()) {
                 out.push_back(boundary_record());
             }
             out.push_back(rec(text.substr(p, 2), text.substr(p, 2)));
             mecab.push_back(rec(text.substr(p, 2), text.substr(p, 2), p == 0 ? kind : 25));
+            if (p == 0 && m < details.size()) mecab.back().extra_values[kMorphemeDetailsValue] = details[m];
             ++chars;
         }
     }
@@ -160,6 +163,10 @@ TEST(MarkWordBreaks, AsATranscriberWrites) {
     EXPECT_EQ(breaks_of({{"往復", 5}, {"する", 14}}, {1}), "往復する");
     EXPECT_EQ(breaks_of({{"交通事故", 1}}, {2}), "交通|事故");
     EXPECT_EQ(breaks_of({{"夕方風", 10}}, {2}), "夕方|風");
+    // Kana that MeCab could not read: a mimetic word with と ends a word, and a dependent verb after
+    // て stands apart; in a word MeCab lists, the dependent verb is its own morpheme.
+    EXPECT_EQ(breaks_of({{"ぱたぱたとはためいている", 1}}, {}, {kUnlistedDetail}), "ぱたぱたと|はためいて|いる");
+    EXPECT_EQ(breaks_of({{"はためいている", 1}}), "はためいている");
     // A break the matcher made stays single; without MeCab nothing changes.
     EXPECT_EQ(breaks_of({{"写真", 1}, {"を", 23}, {"撮る", 13}}, {3}), "写真を|撮る");
     YomiArray alone = {rec("写", "しゃ"), rec("真", "しん")};

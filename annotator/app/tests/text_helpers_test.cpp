@@ -105,6 +105,24 @@ TEST(CharacterScan, PrecedingContextScanAnswersAsAWholeReading) {
     }
 }
 
+// The run annotation answers without the scan right after a two-byte character: the context there
+// is "other" (4), whatever came before, unless a formula ends there.
+TEST(CharacterScan, PrecedingContextAfterATwoByteCharacterIsOther) {
+    const std::string pieces[] = {"1", "a", "-", " ", "漢", "</mblock>", "Z9", "　", "ア",
+                                  std::string(kSilentSeparator), std::string(kSilentSeparatorAscii)};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string line;
+        for (int k = 0; k < 20; ++k) {
+            const std::string& piece = pieces[rng() % std::size(pieces)];
+            line += piece;
+            if (piece == "漢" || piece == "　" || piece == "ア") {
+                EXPECT_EQ(PrecedingContextScan().at(line, line.size()), 4) << line;
+            }
+        }
+    }
+}
+
 TEST(Search, FindOrEnd) {
     EXPECT_EQ(find_or_end("a<p>b<p>", 0, "<p>"), 1);
     EXPECT_EQ(find_or_end("a<p>b<p>", 2, "<p>"), 5);

@@ -1,6 +1,7 @@
 #include "annotator/reading/post_processing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -111,7 +112,7 @@ TEST(PostProcessing, FinalReadingsAreFixed) {
 }
 
 TEST(PostProcessing, AppendsTheRecordsToTheLog) {
-    const auto log = std::filesystem::path(::testing::TempDir()) / "post_processing_log.txt";
+    const auto log = std::filesystem::path(::testing::TempDir()) / ("post_processing_log_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(log);
     {
         std::ofstream(log) << "before";
@@ -125,6 +126,7 @@ TEST(PostProcessing, AppendsTheRecordsToTheLog) {
               "before\nAfter PostProccessing\nx=本を\n"
               "sumi=\"本\"\twaka=\"ほん\"\tflag=0\n"
               "sumi=\"を\"\twaka=\"を\"\tflag=0\n");
+    std::filesystem::remove(log);
 
     // An empty log path writes nothing, and a log that cannot be opened is skipped.
     YomiArray again = records_from("本/ほん");

@@ -1,6 +1,7 @@
 #include "annotator/reading/word_pass.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,7 @@ TEST(WordPass, AMissingDictionaryIsSaidOncePerRun) {
 }
 
 TEST(WordPass, EmptyTextGivesNoRecordsAndNoLog) {
-    const auto log = std::filesystem::path(::testing::TempDir()) / "word_pass_empty_log.txt";
+    const auto log = std::filesystem::path(::testing::TempDir()) / ("word_pass_empty_log_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(log);
     Fixture f;
     YomiArray out(3);
