@@ -38,6 +38,7 @@ struct Morpheme {
     int details = 0;        // kMorphemeDetailsValue of its first record
     std::string text;
     std::string reading;    // MeCab's reading, in hiragana
+    bool after_object = false;  // the particle を stands before it
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -825,14 +826,15 @@ bool unit_in_katakana(const Morpheme& m) {
 
 // A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
 // した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
-// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ).
+// two kana or more, the first part of a compound (ゆで|たまご, なき|べそ), unless it takes an object
+// (ほんを よみ かんそーぶんを).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && next->kind == 1 && (next->details & kPronounDetail) == 0 && (next->kanji || next->chars >= 2) &&
-        morae(m.reading) <= 2) {
+    if (m.chars >= 2 && !m.after_object && next->kind == 1 && (next->details & kPronounDetail) == 0 &&
+        (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
     }
     if (next->kind == kKindSuruVerb) return true;
@@ -902,7 +904,8 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
-                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {}});
+                               mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
+                               !ms.list.empty() && ms.list.back().text == "を"});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
