@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
-#include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/special_words.h"
 #include "annotator/reading/word_matcher.h"
@@ -161,7 +160,6 @@ public:
     }
     int digit_ending_of_alnum(int from, int to, std::string& reading) const {
         const std::string_view key = range(from, to);
-        std::string stem;
         // The remainder is one character, or one and a blank: only the last two k can serve.
         for (int k = std::max(1, to - from - 2); k <= kLongestEnding && k < to - from; ++k) {
             const int n = span(to - k, to);
@@ -169,7 +167,13 @@ public:
             // The cheap test of the remainder first: the ending check splits and recurses.
             const std::string_view rest = key.substr(0, key.size() - static_cast<std::size_t>(n));
             if (alnum_char_kind(rest) <= 0 || !run_.dicts.unit_table.find(rest)) continue;
-            if (strip_inflection_ending(key, stem, reading, n, run_.dicts.gobi)) return k;
+            // The ending is a tail of the run: its check is the one the matcher keeps for it.
+            static_assert(2 * kLongestEnding <= SearchMemo::kMaxTailBytes);
+            SearchMemo::Tails& tails = run_.memo.tails(range(to - k, to));
+            if (const std::string* ending = run_.memo.tail_accepted(tails, static_cast<std::size_t>(k - 1))) {
+                reading = *ending;
+                return k;
+            }
         }
         return 0;
     }
