@@ -469,8 +469,19 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
     among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
     がき of 箇条書き), a verb form read otherwise than a noun of the same spelling that edict knows
     (降り おり after the noun ふり), and a noun spelt like a verb form with its okurigana in a reading
-    that edict does not know (着い つい, not the noun ちゃくい)."""
+    that edict does not know (着い つい, not the noun ちゃくい). Of the forms of two adjectives spelt
+    alike (甘かっ あまかっ and うまかっ), the one whose dictionary form costs less: ipadic gives the
+    other forms of such adjectives nearly the same cost whatever the word's use."""
     bases = bases if bases is not None else base_readings(ipadic)
+    base_cost = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and e[8] == "基本形" and e[0] == e[4] and kana_reading(e[5]):
+            key = (e[4], e[7], to_hiragana(e[5]))
+            base_cost[key] = min(base_cost.get(key, e[1]), e[1])
+    form_readings = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and is_inflected(e) and kana_reading(e[5]):
+            form_readings.setdefault((e[0], e[4], e[7], e[8]), set()).add(e[5])
     known = known or {}
     edict_first = edict_first or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
@@ -497,8 +508,11 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
         form_against_noun = (inflected and surface in noun_readings
                              and to_hiragana(entry[5]) not in noun_readings[surface])
         synthetic = entry[6] == STEM_ENTRY
+        homograph = cost
+        if len(form_readings.get((surface, entry[4], entry[7], entry[8]), ())) > 1:
+            homograph = base_cost.get((entry[4], entry[7], base_reading_of(entry, bases)), cost)
         return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, form_against_noun,
-                noun_over_form, cost)
+                noun_over_form, homograph, cost)
 
     lowest = {}
     for entry in ipadic:
