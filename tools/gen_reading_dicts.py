@@ -13,6 +13,7 @@
                             preferred readings of data/reading/preferred_readings.tsv, plus edict
                             headwords that ipadic lacks, less the words of data/reading/
                             left_out_words.tsv, rare verb forms that are also a noun and a particle,
+                            words of a particle kana and kanji that edict does not know (と腹),
                             and edict phrases that ipadic reads word by word; the readings are
                             segmented by segment_readings (the engine's own alignment), which also
                             builds the index files of all six.
@@ -190,10 +191,14 @@ def read_nanori(path):
     return names
 
 
+# edict's marks of a reading out of use: outdated or irregular kana, archaic, obsolete.
+OUT_OF_USE_MARKS = ("(ok)", "(ik)", "(arch)", "(obs)")
+
+
 def read_edict(path):
     """(headword -> reading, headword -> common readings, headword -> all its readings), readings in
     hiragana, for headwords with a kanji and a reading. A common (P) entry gives the reading of its
-    headword."""
+    headword; of the others, one that edict does not mark as out of use (小魚 いさな (ok), こざかな)."""
     best = {}
     common = {}
     known = {}
@@ -211,9 +216,10 @@ def read_edict(path):
         is_common = "(P)" in rest
         if is_common:
             common.setdefault(head, []).append(reading)
-        if head not in best or (is_common and not best[head][1]):
-            best[head] = (reading, is_common)
-    return {h: r for h, (r, _) in best.items()}, common, known
+        in_use = not any(mark in rest for mark in OUT_OF_USE_MARKS)
+        if head not in best or (is_common, in_use) > best[head][1:]:
+            best[head] = (reading, is_common, in_use)
+    return {h: r for h, (r, _, _) in best.items()}, common, known
 
 
 def gobi_entries(ipadic):
@@ -361,6 +367,14 @@ def without_noun_particle_forms(ipadic, common, particles):
             if not (is_inflected(e) and e[4] not in common and noun_and_particle(e[0]))]
 
 
+def particle_before_kanji(word, particles, known):
+    """A word of one particle kana and kanji that edict does not know: ipadic's spelling of a word
+    with a kana in place of a kanji (と腹 屠腹, も本 模本, が床 臥床) or a name (や江子). Matched whole it
+    would take the particle before a noun (きらきらと|腹を, 彼も|本を), which is far the more usual."""
+    return (len(word) >= 2 and word[0] in particles[0] and all(is_kanji(c) for c in word[1:])
+            and word not in known)
+
+
 def phrase_reads_as_its_words_or_otherwise(word, reading, lowest, particles):
     """A phrase that the dictionaries read as well word by word: one that its words read otherwise
     (外に ほかに), or one with a word after its particle (山の頂 + 上 would take the place of 山の +
@@ -455,8 +469,19 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
     among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
     がき of 箇条書き), a verb form read otherwise than a noun of the same spelling that edict knows
     (降り おり after the noun ふり), and a noun spelt like a verb form with its okurigana in a reading
-    that edict does not know (着い つい, not the noun ちゃくい)."""
+    that edict does not know (着い つい, not the noun ちゃくい). Of the forms of two adjectives spelt
+    alike (甘かっ あまかっ and うまかっ), the one whose dictionary form costs less: ipadic gives the
+    other forms of such adjectives nearly the same cost whatever the word's use."""
     bases = bases if bases is not None else base_readings(ipadic)
+    base_cost = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and e[8] == "基本形" and e[0] == e[4] and kana_reading(e[5]):
+            key = (e[4], e[7], to_hiragana(e[5]))
+            base_cost[key] = min(base_cost.get(key, e[1]), e[1])
+    form_readings = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and is_inflected(e) and kana_reading(e[5]):
+            form_readings.setdefault((e[0], e[4], e[7], e[8]), set()).add(e[5])
     known = known or {}
     edict_first = edict_first or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
@@ -483,8 +508,11 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
         form_against_noun = (inflected and surface in noun_readings
                              and to_hiragana(entry[5]) not in noun_readings[surface])
         synthetic = entry[6] == STEM_ENTRY
+        homograph = cost
+        if len(form_readings.get((surface, entry[4], entry[7], entry[8]), ())) > 1:
+            homograph = base_cost.get((entry[4], entry[7], base_reading_of(entry, bases)), cost)
         return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, form_against_noun,
-                noun_over_form, cost)
+                noun_over_form, homograph, cost)
 
     lowest = {}
     for entry in ipadic:
@@ -699,7 +727,7 @@ def generate(args, out, start):
             if not own:
                 continue
             reading = own[0]
-        if dictionary_word(surface):
+        if dictionary_word(surface) and not particle_before_kanji(surface, particles, known):
             words[surface] = reading
     # The preferred readings of words of two characters or more, which compounds of them follow.
     preferred = {word: reading.replace("_", "") for table, word, reading, _n in hand

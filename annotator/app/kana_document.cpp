@@ -241,6 +241,13 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A numeral and 大 before a noun count the great ones of a kind (五大栄養素 5だい), also where
+    // MeCab takes them for a surname (五大).
+    if (kind == kPersonNameKind && b < n && out[b].surface == "大") {
+        int noun = b + 1;
+        while (noun < n && out[noun].surface.empty()) ++noun;
+        if (noun < n && sjis_char_class(out[noun].surface) == kClassKanji) return true;
+    }
     // A name that MeCab knows is read as a word (五十六 いそろく, 六本木 ろっぽんぎ, 八王子).
     if (kind >= kFirstProperNounKind && kind <= kLastProperNounKind) return false;
     // A positional numeral that opens a word is its number (五十音 50おん, 十二支 12し).

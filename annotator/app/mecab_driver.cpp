@@ -343,6 +343,31 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
     return true;
 }
 
+// The morpheme that ends the records is written in hiragana and names no place or person (すべて,
+// みんな): a place suffix that MeCab joins to it (すべて|山 さん, みんな|島 とう) is a noun of its own,
+// as place names are written in kanji or are proper nouns (さいたま|市).
+bool follows_common_kana_word(const YomiArray& records, int kind) {
+    if (records.empty() || (kind >= 2 && kind <= 4)) return false;
+    for (std::size_t k = records.size(); k-- > 0;) {
+        if (sjis_char_class(records[k].surface) != kClassHiragana) return false;
+        if (records[k].extra_values[kMorphemeStartValue] == 1) return true;
+    }
+    return false;
+}
+
+// A noun of MeCab's made of a particle's kana and kanji that the reading dictionaries do not hold
+// (と腹 とふく, も本: a kana written for the kanji of a rare word): in running text it is the
+// particle and the noun after it (きらきらと|腹を, 彼も|本を).
+bool is_particle_before_kanji(std::string_view surface, int kind) {
+    if (kind < 1 || kind > kKindNumeral || surface.size() < 4) return false;
+    static constexpr std::string_view kParticles[] = {"が", "で", "と", "に", "の", "は", "へ", "も", "や", "を"};
+    if (std::find(std::begin(kParticles), std::end(kParticles), surface.substr(0, 2)) == std::end(kParticles)) {
+        return false;
+    }
+    if (!is_all_kanji(surface.substr(2))) return false;
+    return !dictionaries().dictionary_index.find(surface);
+}
+
 // The buffers that the lines of a block reuse.
 struct BlockWork {
     YomiArray aligned;
@@ -398,8 +423,12 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
     }
     if (facts->shape == MorphemeLine::Shape::FAILS) return false;
     if (facts->shape == MorphemeLine::Shape::NOTHING) return true;
+    const int previous = kind;
     const int after = facts->kind_after[static_cast<std::size_t>(previous_kind_class(kind))];
     if (after >= 0) kind = after;
+    if (kind == kContinuationKind && (facts->details & kPlaceSuffixDetail) != 0 && follows_common_kana_word(records, previous)) {
+        kind = 1;
+    }
     const std::string_view surface = line.substr(0, facts->surface_bytes);
     if (facts->shape == MorphemeLine::Shape::UNLISTED) {
         if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
@@ -410,11 +439,20 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
         append_unaligned_word(surface, facts->reading, kind, records);
         return true;
     }
+    const std::size_t first = records.size();
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         records.push_back(aligned[i]);
         records.back().kind = i == 0 ? kind : kContinuationKind;
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
         records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? facts->details : 0;
+    }
+    if (is_particle_before_kanji(surface, kind)) {
+        // The particle, and a noun whose reading MeCab did not give: the reading engine reads it.
+        records[first].kind = kKindParticle;
+        records[first + 1].kind = 1;
+        records[first + 1].extra_values[kMorphemeStartValue] = 1;
+        for (std::size_t k = first + 1; k < records.size(); ++k) records[k].reading.clear();
+        kind = 1;
     }
     return true;
 }

@@ -141,6 +141,9 @@ int morpheme_details(const std::vector<std::string_view>& fields) {
     if (fields.size() > 5 && fields[5].starts_with("連用")) details |= kContinuativeDetail;
     if (fields.size() > 5 && fields[5] == "連用タ接続") details |= kJoiningFormDetail;
     if (!fields.empty() && fields[0] == "助動詞") details |= kAuxiliaryVerbDetail;
+    if (fields.size() > 2 && fields[0] == "名詞" && fields[1] == "接尾" && fields[2] == "地域") {
+        details |= kPlaceSuffixDetail;
+    }
     return details;
 }
 

@@ -32,11 +32,13 @@ inline constexpr int kUnlistedDetail = 64;
 // An auxiliary (助動詞) that the kinds take for a verb after a particle or a noun: ない, ある
 // (おとも なく), a word of its own but no verb's stem that another verb joins.
 inline constexpr int kAuxiliaryVerbDetail = 128;
+// A suffix of place names (名詞,接尾,地域: 山 さん, 町, 島 とう), which follows a name.
+inline constexpr int kPlaceSuffixDetail = 256;
 // Each detail is a bit of its own.
 static_assert((kPronounDetail | kIrrealisDetail | kFillerDetail | kClassicalDetail | kContinuativeDetail |
-               kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail) ==
+               kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail | kPlaceSuffixDetail) ==
               kPronounDetail + kIrrealisDetail + kFillerDetail + kClassicalDetail + kContinuativeDetail +
-                  kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail);
+                  kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail + kPlaceSuffixDetail);
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

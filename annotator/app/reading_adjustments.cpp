@@ -115,6 +115,18 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
+// The dictionary's reading of the first kanji of MeCab's morpheme from record j, a form with its
+// okurigana read whole as the dictionary holds it (甘かっ あま_かっ: あま), or empty. A stem alone
+// (熱 of 熱すぎ) is no such form: the dictionary holds it as a noun.
+std::string dictionary_reading_of_form(const YomiArray& mecab, int mecab_count, int j) {
+    std::string word;
+    int k = j;
+    for (; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) word += mecab[k].surface;
+    if (k - j < 2 || !is_hiragana_char(mecab[k - 1].surface)) return {};
+    const auto value = dictionaries().dictionary_index.find(word);
+    return value ? std::string(first_segment(*value)) : std::string();
+}
+
 }  // namespace
 
 // MeCab read a word written without its okurigana with a reading that holds it (手洗 てあらい,
@@ -357,6 +369,7 @@ struct MecabMorphemeState {
     bool suffix = false;    // a suffix that MeCab cut off the word before
     bool single = false;    // a morpheme of one character
     bool agreed = false;    // the dictionary holds the morpheme with MeCab's reading (dictionary_agrees)
+    std::string form_reading;  // of an adjective: the dictionary's reading of its first kanji in it
     bool okurigana_held = false;  // MeCab's reading holds the okurigana that the text writes after it
     bool person_name_continues = false;
     bool agreed_taken = false;      // a record of MeCab's word took MeCab's reading by the dictionary's word
@@ -380,6 +393,7 @@ struct MecabMorphemeState {
             kind = m.kind;
             single = j + 1 == mecab_count || mecab[j + 1].kind != kContinuationKind;
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j);
+            form_reading = kind == kKindAdjective ? dictionary_reading_of_form(mecab, mecab_count, j) : std::string();
         }
         // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
         if (!continues) {
@@ -428,12 +442,17 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
     // the dictionary's compound decides (爪切り つめきり); where the matcher found none and set the
     // suffix apart, MeCab's compound stands too (入学式|帰り がえり). The word before must be one
     // that MeCab knows (a reading of its own: not the kana it could not read, ゅんちゅんとさえずる|声)
-    // and no count (二つ|袋: a number of bags, no compound).
+    // and no count (二つ|袋: a number of bags, no compound), but a span of time counted makes one
+    // (三日|付 みっかづけ, 三年|越し ごし).
     const int class_before = before >= 0 ? sjis_char_class(out[before].surface) : 0;
     const bool set_apart = class_before == kClassKanji && i > 0 && out[i - 1].surface.empty();
+    int numeral = before - 1;
+    while (numeral >= 0 && out[numeral].surface.empty()) --numeral;
+    const bool time_counted = numeral >= 0 && is_kanji_numeral(out[numeral].surface) &&
+                              (out[before].surface == "日" || out[before].surface == "月" || out[before].surface == "年");
     if (s.suffix && begins_mecab_morpheme(m) && is_voiced_form(m.reading, r.reading) &&
         (class_before == kClassHiragana || class_before == kClassKatakana || class_before == kClassProlonged ||
-         set_apart)) {
+         set_apart || time_counted)) {
         int word = j - 1;
         while (word > 0 && !begins_mecab_morpheme(mecab[word])) --word;
         while (word > 0 && mecab[word].kind == kContinuationKind) --word;
@@ -441,7 +460,7 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
                            (mecab[word].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) == 0;
         const bool count = out[before].surface == "つ" || is_kanji_numeral(out[before].surface) ||
                            (word >= 0 && mecab[word].kind == kKindNumeral);
-        return known && !count;
+        return known && (!count || time_counted);
     }
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;
@@ -522,6 +541,10 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         const int mj = j++;
         const YomiData& m = mecab[mj];
         state.enter(out, n, i, mecab, mecab_count, mj);
+        // An adjective that the matcher read as the dictionary holds the form MeCab found: MeCab chose
+        // between two adjectives spelt alike (甘かっ あまかっ, うまかっ) by what its dictionary gives
+        // that form alone, not by the context, and the dictionary's choice by the word stands.
+        if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
         if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;

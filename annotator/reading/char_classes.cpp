@@ -24,7 +24,7 @@ unsigned char_code(std::string_view s) {
     return byte_at(s, 0);
 }
 
-bool in(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
+constexpr bool in(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
 
 bool is_ascii_digit(unsigned b) { return in(b, '0', '9'); }
 bool is_ascii_letter(unsigned b) { return in(b, 'A', 'Z') || in(b, 'a', 'z'); }
@@ -52,7 +52,7 @@ const std::vector<SuffixRow>& suffix_rows() {
 }
 
 // The class of the two bytes l t (the rules behind sjis_char_class's table).
-int classify_pair(unsigned l, unsigned t) {
+constexpr int classify_pair(unsigned l, unsigned t) {
     switch (l) {
     case 0x81:
         if (t == 0x40) return kClassIdeographicSpace;
@@ -105,18 +105,15 @@ int classify_pair(unsigned l, unsigned t) {
 
 }  // namespace
 
-int sjis_char_class(std::string_view text) {
-    // Every character of every candidate word is classified: the rules are laid out once by code.
-    static const std::array<unsigned char, 0x10000> kClasses = [] {
-        std::array<unsigned char, 0x10000> table{};
-        for (unsigned code = 0; code < 0x10000; ++code) {
-            table[code] = static_cast<unsigned char>(classify_pair(code >> 8, code & 0xFF));
-        }
-        return table;
-    }();
-    if (text.size() < 2) return kClassOther;
-    return kClasses[(byte_at(text, 0) << 8) | byte_at(text, 1)];
-}
+// Every character of every candidate word is classified: the rules are laid out once by code, when
+// the program is compiled.
+constexpr std::array<unsigned char, 0x10000> kSjisCharClasses = [] {
+    std::array<unsigned char, 0x10000> table{};
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        table[code] = static_cast<unsigned char>(classify_pair(code >> 8, code & 0xFF));
+    }
+    return table;
+}();
 
 int char_class_with_ascii(std::string_view text) {
     const unsigned b = byte_at(text, 0);

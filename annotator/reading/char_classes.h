@@ -3,6 +3,7 @@
 // segmented reading into one reading record per character.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <span>
@@ -76,8 +77,14 @@ inline bool cannot_begin_word(std::string_view text) {
 
 // ---- Classification ----
 
+// The class of each two-byte code (lead byte first), for sjis_char_class.
+extern const std::array<unsigned char, 0x10000> kSjisCharClasses;
 // Class of the character at the start of text, decided from its first two bytes.
-int sjis_char_class(std::string_view text);
+inline int sjis_char_class(std::string_view text) {
+    if (text.size() < 2) return kClassOther;
+    return kSjisCharClasses[(static_cast<std::size_t>(static_cast<unsigned char>(text[0])) << 8) |
+                            static_cast<unsigned char>(text[1])];
+}
 // 0 for an empty text or a space; else the sjis_char_class when nonzero; else 6 for an ASCII digit
 // or letter; else 9.
 int char_class_with_ascii(std::string_view text);

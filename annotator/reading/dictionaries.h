@@ -62,6 +62,12 @@ public:
     // The image that answers for this dictionary, and the dictionary's number in it: dictionaries
     // loaded together share one, so that a walk of it answers for all of them.
     const DictionaryImage& lookup_image() const { return image(); }
+    // The same image, held: while it is held it stays as it is, so that answers worked out from it
+    // may be kept for it.
+    std::shared_ptr<const DictionaryImage> image_handle() const {
+        image();
+        return image_;
+    }
     int image_slot() const { return image_ ? slot_ : 0; }
     // Characters of the longest key.
     int max_key_chars() const { return image().max_key_chars(slot_); }

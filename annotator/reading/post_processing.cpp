@@ -368,8 +368,10 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
     return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
 }
 
-// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方) or
-// a state with 中 (妊娠中の方): notices and instructions address their readers so.
+// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方), a
+// state with 中 (妊娠中の方), a state a verb is in (装着している方) or a limit of a count (十八歳未満
+// の方, 六十五歳以上の方): notices and instructions address their readers so. Before が the same
+// texts compare (している方がいい ほう).
 bool honorific_person(RecordWalk& R, std::size_t i) {
     if (R[i].reading != "ほう"sv || (i > 0 && is_kanji(R[i - 1].surface))) return false;
     const std::size_t j = next_letter(R, i);
@@ -389,6 +391,16 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
     const bool compared = j < R.count() && R[j].surface == "が"sv;
     if (!compared && (text.ends_with("される") || text.ends_with("られる"))) return true;
     if (text.ends_with("中の")) return true;
+    std::string wide;  // the text before, across word spaces
+    for (std::size_t b = i; b > 0 && wide.size() < 8; --b) wide.insert(0, R[b - 1].surface);
+    const auto state_of_verb = [&](std::string_view after_te) {
+        return wide.ends_with(std::string("て") + std::string(after_te)) ||
+               wide.ends_with(std::string("で") + std::string(after_te));
+    };
+    if (!compared && (state_of_verb("いる") || state_of_verb("いない") || wide.ends_with("未満の") ||
+                      wide.ends_with("以上の") || wide.ends_with("以下の"))) {
+        return true;
+    }
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
     return !compared && (first == "お"sv || first == "ご"sv || first == "御"sv) && text.size() >= 6 &&

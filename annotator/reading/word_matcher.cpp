@@ -31,8 +31,9 @@ public:
     }
     // The word ends in suffix, and suffix starts at a character boundary.
     bool ends_with(std::string_view suffix) const {
-        return suffix.size() <= word_.size() && word_.ends_with(suffix) &&
-               boundary(word_.size() - suffix.size());
+        // The rules ask for many endings of every word: the last byte turns most of them away.
+        if (suffix.size() > word_.size() || (!suffix.empty() && suffix.back() != word_.back())) return false;
+        return word_.ends_with(suffix) && boundary(word_.size() - suffix.size());
     }
     // The character that ends at the boundary pos (> 0).
     std::string_view char_before(std::size_t pos) const {
@@ -729,11 +730,188 @@ WordReading jword_search(std::string_view word, const DictIndex& dictionary, con
     return matcher.search(word, mode, particle_flag);
 }
 
+namespace {
+
+// The answers of the word searches of earlier runs, by the searched word and the search's
+// arguments. They hold for one set of dictionaries, known by their lookup images (which stay as
+// they are while the table holds them), and one number of corrections; for others the table
+// starts anew. It keeps two generations of answers: when the newer one is full, it becomes the
+// older one and the oldest answers go, and an answer found in the older one is kept again in the
+// newer one, so that the words in use stay while the table stays small.
+class SharedAnswers {
+public:
+    struct Answer {
+        std::string_view reading;
+        int context_flag;
+        int tail_count;
+        SearchMemo::Stage stage;
+    };
+
+    // Serves these dictionaries from now on, and the given number of corrections.
+    void serve(const DictIndex* const (&dictionaries)[6], int correction_entries) {
+        bool same = correction_entries == correction_entries_;
+        Tag tag[6];
+        for (int d = 0; d < 6; ++d) {
+            tag[d] = {dictionaries[d]->image_handle(), dictionaries[d]->image_slot()};
+            same = same && tag[d].image == tag_[d].image && tag[d].slot == tag_[d].slot;
+        }
+        if (same) return;
+        for (int d = 0; d < 6; ++d) tag_[d] = std::move(tag[d]);
+        correction_entries_ = correction_entries;
+        newer_.clear();
+        older_.clear();
+    }
+
+    void forget() {
+        newer_.clear();
+        older_.clear();
+    }
+
+    // The answer kept for word and the search's arguments in one byte (answer_kind), copied into
+    // reading and stage; false when there is none.
+    bool find(std::string_view word, unsigned what, WordReading& reading, SearchMemo::Stage& stage) {
+        const std::uint64_t h = hash(word, what);
+        if (const auto k = newer_.find(word, what, h)) {
+            copy(newer_.answer(*k), reading, stage);
+            return true;
+        }
+        const auto k = older_.find(word, what, h);
+        if (!k) return false;
+        copy(older_.answer(*k), reading, stage);
+        // Kept again among the newer answers, from the copy: the generations may turn over.
+        store(word, what, reading.reading, reading.context_flag, reading.tail_count, stage, h);
+        return true;
+    }
+
+    void store(std::string_view word, unsigned what, std::string_view reading, int context_flag, int tail_count,
+               SearchMemo::Stage stage) {
+        store(word, what, reading, context_flag, tail_count, stage, hash(word, what));
+    }
+
+private:
+    struct Tag {
+        std::shared_ptr<const DictionaryImage> image;
+        int slot = -1;
+    };
+    // One generation: the answers one after another in a text (what, word length, reading length,
+    // context flag, tail count, stage, word, reading), found through open addressing on their hash.
+    class Generation {
+    public:
+        std::size_t size() const { return starts_.size(); }
+        void clear() {
+            text_.clear();
+            starts_.clear();
+            std::fill(slots_.begin(), slots_.end(), 0);
+        }
+        std::optional<std::size_t> find(std::string_view word, unsigned what, std::uint64_t h) const {
+            if (slots_.empty()) return std::nullopt;
+            const auto mark = static_cast<std::uint32_t>(h >> 32);
+            for (std::size_t s = h & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+                const std::uint64_t slot = slots_[s];
+                if (slot == 0) return std::nullopt;
+                if (static_cast<std::uint32_t>(slot >> 32) != mark) continue;
+                const std::size_t k = static_cast<std::uint32_t>(slot) - 1;
+                const std::size_t at = starts_[k];
+                if (static_cast<unsigned char>(text_[at]) == what &&
+                    std::string_view(text_).substr(at + kHeader, static_cast<unsigned char>(text_[at + 1])) == word)
+                    return k;
+            }
+        }
+        Answer answer(std::size_t k) const {
+            const std::size_t at = starts_[k];
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[at + i]); };
+            return {std::string_view(text_).substr(at + kHeader + byte(1), byte(2)), byte(3), byte(4),
+                    static_cast<SearchMemo::Stage>(byte(5))};
+        }
+        void add(std::string_view word, unsigned what, const Answer& a, std::uint64_t h) {
+            if (slots_.empty()) slots_.assign(2 * SearchMemo::kSharedAnswersPerGeneration, 0);
+            const std::size_t at = text_.size();
+            const unsigned char header[kHeader] = {
+                static_cast<unsigned char>(what), static_cast<unsigned char>(word.size()),
+                static_cast<unsigned char>(a.reading.size()), static_cast<unsigned char>(a.context_flag),
+                static_cast<unsigned char>(a.tail_count), static_cast<unsigned char>(a.stage)};
+            text_.append(reinterpret_cast<const char*>(header), kHeader);
+            text_.append(word);
+            text_.append(a.reading);
+            starts_.push_back(static_cast<std::uint32_t>(at));
+            std::size_t s = h & (slots_.size() - 1);
+            while (slots_[s] != 0) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = (h >> 32 << 32) | static_cast<std::uint32_t>(starts_.size());
+        }
+        void swap(Generation& other) {
+            text_.swap(other.text_);
+            starts_.swap(other.starts_);
+            slots_.swap(other.slots_);
+        }
+
+    private:
+        static constexpr std::size_t kHeader = 6;
+        std::string text_;
+        std::vector<std::uint32_t> starts_;
+        std::vector<std::uint64_t> slots_;  // mark of the hash << 32 | answer number + 1; 0: empty
+    };
+
+    static void copy(const Answer& a, WordReading& reading, SearchMemo::Stage& stage) {
+        reading.reading.assign(a.reading);
+        reading.context_flag = a.context_flag;
+        reading.tail_count = a.tail_count;
+        stage = a.stage;
+    }
+
+    static std::uint64_t hash(std::string_view word, unsigned what) {
+        std::uint64_t h = 0xCBF29CE484222325ull ^ what;
+        for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return h ^ (h >> 29);
+    }
+
+    void store(std::string_view word, unsigned what, std::string_view reading, int context_flag, int tail_count,
+               SearchMemo::Stage stage, std::uint64_t h) {
+        // Only what one byte holds (every answer of the search does).
+        if (word.size() > 0xFF || reading.size() > 0xFF || context_flag < 0 || context_flag > 0xFF ||
+            tail_count < 0 || tail_count > 0xFF)
+            return;
+        if (newer_.size() >= SearchMemo::kSharedAnswersPerGeneration) {
+            older_.swap(newer_);
+            newer_.clear();
+        }
+        newer_.add(word, what, Answer{reading, context_flag, tail_count, stage}, h);
+    }
+
+    Tag tag_[6];
+    int correction_entries_ = -1;
+    Generation newer_;
+    Generation older_;
+};
+
+SharedAnswers& shared_answers() {
+    static thread_local SharedAnswers answers;
+    return answers;
+}
+
+// A search's arguments in one byte: the class, the mode, the flag, and whether the answer is the
+// word mode's answer without the particle flag together with the rules' stage.
+unsigned answer_kind(int preceding_class, int mode, bool particle_flag, bool staged) {
+    return (static_cast<unsigned>(preceding_class) & 0x0Fu) << 4 | (static_cast<unsigned>(mode) & 0x03u) << 2 |
+           (particle_flag ? 2u : 0u) | (staged ? 1u : 0u);
+}
+
+}  // namespace
+
 SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                        const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction,
                        std::string_view text, const ReadableSpans* readable)
     : dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction}, endings_(gobi),
-      text_(text), readable_(readable) {}
+      text_(text), readable_(readable), shares_answers_(true), correction_entries_(correction_entry_count()) {
+    shared_answers().serve(dictionaries_, correction_entries_);
+}
+
+void forget_shared_search_answers() { shared_answers().forget(); }
+
+bool SearchMemo::shares_answers() const {
+    // A memo made before the corrections were loaded (or another memo made since for other
+    // dictionaries) no longer shares the table.
+    return shares_answers_ && correction_entry_count() == correction_entries_;
+}
 
 bool SearchMemo::may_be_key(const DictIndex& index, std::string_view word) const {
     // Only the main dictionary: it is far larger than the caches, while the small ones answer a
@@ -782,11 +960,19 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
 }
 
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
+    const WordReading* known = nullptr;
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        return placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
+        known = placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
+    } else if (const auto found = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
+               found != searches_.end()) {
+        known = &found->second;
     }
-    const auto known = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
-    return known == searches_.end() ? nullptr : &known->second;
+    if (known != nullptr || !shares_answers()) return known;
+    WordReading shared;
+    Stage stage = Stage::NONE;
+    if (!shared_answers().find(word, answer_kind(preceding_class, mode, particle_flag, false), shared, stage))
+        return nullptr;
+    return &keep(word, preceding_class, mode, particle_flag, std::move(shared));
 }
 
 SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
@@ -820,6 +1006,15 @@ const std::string* SearchMemo::tail_accepted(Tails& tails, std::size_t k) {
 
 const WordReading& SearchMemo::store(std::string_view word, int preceding_class, int mode, bool particle_flag,
                                      WordReading answer) {
+    if (shares_answers()) {
+        shared_answers().store(word, answer_kind(preceding_class, mode, particle_flag, false), answer.reading,
+                               answer.context_flag, answer.tail_count, Stage::NONE);
+    }
+    return keep(word, preceding_class, mode, particle_flag, std::move(answer));
+}
+
+const WordReading& SearchMemo::keep(std::string_view word, int preceding_class, int mode, bool particle_flag,
+                                    WordReading answer) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
         const auto [entry, added] = placed_searches_.try_emplace(place_key(at, word, preceding_class, mode, particle_flag));
         if (added) *entry = std::move(answer);
@@ -829,15 +1024,32 @@ const WordReading& SearchMemo::store(std::string_view word, int preceding_class,
 }
 
 const SearchMemo::StagedReading* SearchMemo::find_staged(std::string_view word, int preceding_class) {
+    const StagedReading* known = nullptr;
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        return placed_staged_.find(place_key(at, word, preceding_class, kSearchWord, false));
+        known = placed_staged_.find(place_key(at, word, preceding_class, kSearchWord, false));
+    } else if (const auto found = staged_.find(std::string_view(key(word, preceding_class, kSearchWord, false)));
+               found != staged_.end()) {
+        known = &found->second;
     }
-    const auto known = staged_.find(std::string_view(key(word, preceding_class, kSearchWord, false)));
-    return known == staged_.end() ? nullptr : &known->second;
+    if (known != nullptr || !shares_answers()) return known;
+    StagedReading shared;
+    if (!shared_answers().find(word, answer_kind(preceding_class, kSearchWord, false, true), shared.reading,
+                               shared.stage))
+        return nullptr;
+    return &keep_staged(word, preceding_class, std::move(shared));
 }
 
 const SearchMemo::StagedReading& SearchMemo::store_staged(std::string_view word, int preceding_class,
                                                           StagedReading answer) {
+    if (shares_answers()) {
+        shared_answers().store(word, answer_kind(preceding_class, kSearchWord, false, true), answer.reading.reading,
+                               answer.reading.context_flag, answer.reading.tail_count, answer.stage);
+    }
+    return keep_staged(word, preceding_class, std::move(answer));
+}
+
+const SearchMemo::StagedReading& SearchMemo::keep_staged(std::string_view word, int preceding_class,
+                                                         StagedReading answer) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
         const auto [entry, added] = placed_staged_.try_emplace(place_key(at, word, preceding_class, kSearchWord, false));
         if (added) *entry = std::move(answer);
@@ -883,6 +1095,21 @@ int mecab_word_reading(int first, int end, std::string& reading, YomiArray& reco
     const int span = end - first;
     if (at(first).kind < 1 || at(first).kind > kKindPrefix) return 0;
     if (end < held && at(end).kind == kKindContinuation) return 0;
+    // Most spans hold a second content morpheme, which the walk below turns away. Where the first
+    // record is no prefix nothing is merged, so that walk may go first, before the tests of texts.
+    if (at(first).kind != kKindPrefix) {
+        const int first_kind = at(first).kind;
+        for (int j = first + 1; j < end; ++j) {
+            const int kind = at(j).kind;
+            if (kind >= kKindAuxiliary && kind != kKindCompoundParticle) continue;
+            // A noun suffix after a noun and a サ変 verb after a noun or adverb may join: the whole
+            // test decides.
+            if ((kind == kKindNounSuffix && first_kind <= kKindNounLast) ||
+                (kind == kKindSuruVerb && (first_kind == 5 || first_kind == 17)))
+                break;
+            return 0;
+        }
+    }
     // と言う / となる at the end of a span belong to the next word.
     if (span >= 3 && at(end - 3).surface == "と" &&
         ((at(end - 2).surface == "い" && at(end - 1).surface == "う") ||

@@ -147,6 +147,12 @@ public:
     const WordReading& store(std::string_view word, int preceding_class, int mode, bool particle_flag,
                              WordReading answer);
 
+    // The answers are also kept for the later runs with the same dictionaries (and the same number
+    // of corrections), in a table of bounded size that the memos of the process share: a document
+    // asks for the same words in run after run. The stored answers are those the search gives, so
+    // an answer found there is the one the search would give again.
+    static constexpr std::size_t kSharedAnswersPerGeneration = 1u << 15;
+
 private:
     struct Hash {
         using is_transparent = void;
@@ -159,6 +165,12 @@ private:
     // The offset, length, class, mode and flag of a word of the text in one number.
     static std::uint64_t place_key(std::int64_t offset, std::string_view word, int preceding_class, int mode,
                                    bool particle_flag);
+    // Keep an answer in this memo only.
+    const WordReading& keep(std::string_view word, int preceding_class, int mode, bool particle_flag,
+                            WordReading answer);
+    const StagedReading& keep_staged(std::string_view word, int preceding_class, StagedReading answer);
+    // The shared table serves this memo's dictionaries (the corrections can be loaded in between).
+    bool shares_answers() const;
 
     const DictIndex* dictionaries_[6];
     InflectionEndingMemo endings_;
@@ -171,7 +183,13 @@ private:
     PlacedTable<StagedReading> placed_staged_;
     PlacedTable<Tails> placed_tails_;  // by the end offset of the tails
     std::string key_;
+    bool shares_answers_ = false;
+    int correction_entries_ = 0;  // when the memo was made
 };
+
+// Forgets the answers that the memos of the process share, as if no run had been read: a benchmark
+// that reads the same text again times a first reading so.
+void forget_shared_search_answers();
 
 // The reading of one candidate word (CP932). preceding_class is char_class_with_ascii of the character
 // before the word in its run (0 at the start); mode is one of the kSearch values; particle_flag lets

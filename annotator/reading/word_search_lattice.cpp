@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
-#include "annotator/reading/inflection_ending.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/special_words.h"
 #include "annotator/reading/word_matcher.h"
@@ -161,7 +160,6 @@ public:
     }
     int digit_ending_of_alnum(int from, int to, std::string& reading) const {
         const std::string_view key = range(from, to);
-        std::string stem;
         // The remainder is one character, or one and a blank: only the last two k can serve.
         for (int k = std::max(1, to - from - 2); k <= kLongestEnding && k < to - from; ++k) {
             const int n = span(to - k, to);
@@ -169,7 +167,13 @@ public:
             // The cheap test of the remainder first: the ending check splits and recurses.
             const std::string_view rest = key.substr(0, key.size() - static_cast<std::size_t>(n));
             if (alnum_char_kind(rest) <= 0 || !run_.dicts.unit_table.find(rest)) continue;
-            if (strip_inflection_ending(key, stem, reading, n, run_.dicts.gobi)) return k;
+            // The ending is a tail of the run: its check is the one the matcher keeps for it.
+            static_assert(2 * kLongestEnding <= SearchMemo::kMaxTailBytes);
+            SearchMemo::Tails& tails = run_.memo.tails(range(to - k, to));
+            if (const std::string* ending = run_.memo.tail_accepted(tails, static_cast<std::size_t>(k - 1))) {
+                reading = *ending;
+                return k;
+            }
         }
         return 0;
     }
@@ -460,6 +464,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
+        if (matching == max_matching_ && len == arg_max_j_ + 1 && tears_count_apart(I, found.reading)) matching = 0;
         if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (rereads_okurigana(I, previous, previous_reading)) matching = 0;
         if (!decide(len, matching)) return true;
@@ -572,6 +577,30 @@ private:
         if (matching == max_matching_ && one_longer &&
             splits_off_particle(previous, key, v_.dicts().dictionary, v_.dicts().kunyomi))
             matching = 0;
+    }
+
+    // The candidate begins with the counter of the numeral before it and reads it otherwise than the
+    // count does: the 年, 月 or 日 of a date (日付 ひ_づけ over 三日 みっ_か, 日数 にっ_すう over 一日), or
+    // a counter of the counter table by its native reading (大祭り おお_まつ_り over 三大 さん_だい). It
+    // would tear the count apart, so it does not win a tie against the word after the counter. A
+    // word that keeps the counter's reading (年度 ねん_ど after 三十年) reads on from the count, and so
+    // does one that reads a counter of the table by another on-reading (大陸 たい_りく after 七).
+    bool tears_count_apart(int I, std::string_view reading) const {
+        if (I < 1 || !v_.has(I - 1, WordSearchRun::kKanjiNumeral) || v_.char_class(I) != kClassKanji ||
+            v_.has(I, WordSearchRun::kKanjiNumeral))
+            return false;
+        int a = I - 1;
+        while (a > 0 && v_.has(a - 1, WordSearchRun::kKanjiNumeral)) --a;
+        const std::string_view count = v_.range(a, I + 1);
+        std::string count_reading;
+        const bool date = date_reading(count, count_reading);
+        if (!date && !(table_counter_length(v_.range(I, v_.n())) == count.size() - v_.span(a, I) &&
+                       numeral_word_reading(count, count_reading, v_.dicts().dictionary)))
+            return false;
+        const std::size_t cut = count_reading.find_last_of("_ ");
+        const std::string_view counter = std::string_view(count_reading).substr(cut == std::string::npos ? 0 : cut + 1);
+        const std::string_view own = first_segment(reading);
+        return !counter.empty() && own != counter && (date || v_.dicts().kunyomi.has_pair(v_.char_at(I), own));
     }
 
     bool decide(int len, int matching) const {

@@ -18,6 +18,7 @@
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/kana_alignment.h"
 #include "annotator/reading/matching_entry.h"
+#include "annotator/reading/word_matcher.h"
 #include "bench_text.h"
 
 namespace {
@@ -125,9 +126,11 @@ void reading_engine(benchmark::State& state, bool with_mecab) {
     }
     yomi::YomiArray out;
     for (auto _ : state) {
-        // The engine may merge a prefix into the records: each pass reads its own copy.
+        // The engine may merge a prefix into the records: each pass reads its own copy. Each pass
+        // reads the text as a document read once: without the answers of the pass before.
         state.PauseTiming();
         std::vector<yomi::YomiArray> records = mecab;
+        yomi::forget_shared_search_answers();
         state.ResumeTiming();
         std::size_t count = 0;
         for (std::size_t k = 0; k < paragraphs.size(); ++k)

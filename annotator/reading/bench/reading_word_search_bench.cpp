@@ -211,9 +211,11 @@ void word_search(benchmark::State& state, bool with_mecab) {
     std::string word;
     std::string reading;
     for (auto _ : state) {
-        // The search may merge a prefix into the records: each pass reads its own copy.
+        // The search may merge a prefix into the records: each pass reads its own copy, without the
+        // answers of the pass before.
         state.PauseTiming();
         std::vector<yomi::YomiArray> records = mecab;
+        yomi::forget_shared_search_answers();
         state.ResumeTiming();
         int words = 0;
         for (std::size_t k = 0; k < paragraphs.size(); ++k)

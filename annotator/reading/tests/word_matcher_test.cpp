@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace yomi {
 namespace {
@@ -356,6 +357,69 @@ TEST_F(WordMatcherTest, TheMemoChangesNoAnswer) {
     };
     EXPECT_EQ(read(other), "ひがし_きょう_ました");
     EXPECT_EQ(read(dictionary), "とう_きょう_ました");
+}
+
+// The answers that the memos of the process share between runs: a later run's memo answers as the
+// search does, also after more words than two generations of the table hold (the oldest go, the
+// words asked again stay), after a dictionary was loaded anew in the same object, and after the
+// corrections were loaded.
+TEST_F(WordMatcherTest, TheSharedAnswersChangeNoAnswer) {
+    forget_shared_search_answers();
+    const std::string pieces[] = {"東京", "駅", "書", "行", "き", "ま", "し", "た", "い", "て", "る", "の",
+                                  "だ", "ん", "で", "か", "よ", "ね", "人", "次", "生", "化", "非", "常識",
+                                  "近代", "子供", "向け", "もの", "ア", "ー", "が", "は", "何", "数", "年"};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(2, 6);
+    std::vector<std::string> words;
+    const auto expect_same = [&](const std::string& word, SearchMemo& memo) {
+        for (const bool particle : {false, true}) {
+            const WordReading plain = search(word, kSearchWord, particle, 1);
+            const WordReading kept = jword_search(word, dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction,
+                                                  1, kSearchWord, particle, &memo);
+            ASSERT_EQ(kept.reading, plain.reading) << word;
+            ASSERT_EQ(kept.context_flag, plain.context_flag) << word;
+            ASSERT_EQ(kept.tail_count, plain.tail_count) << word;
+        }
+    };
+    // Runs of fifty words each: new words, and some of the words before, early and recent ones.
+    const auto read_runs = [&](std::size_t new_words) {
+        for (std::size_t run = 0; run < new_words / 50; ++run) {
+            SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+            for (int k = 0; k < 50; ++k) {
+                std::string word;
+                for (int c = count(rng); c > 0; --c) word += pieces[pick(rng)];
+                words.push_back(word);
+                expect_same(word, memo);
+                if (k % 5 == 0) {
+                    expect_same(words[rng() % words.size()], memo);
+                    expect_same(words[words.size() - 1 - rng() % std::min<std::size_t>(words.size(), 300)], memo);
+                }
+            }
+        }
+    };
+    read_runs(3 * SearchMemo::kSharedAnswersPerGeneration / 2);
+
+    // A dictionary loaded anew, in the same object.
+    dictionary.load_text("東京\tひがし_きょう\n書\tしょ\n");
+    {
+        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+        EXPECT_EQ(jword_search("東京", dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, 1, kSearchWord,
+                               false, &memo)
+                      .reading,
+                  "ひがし_きょう");
+        for (std::size_t k = 0; k < words.size(); k += 97) expect_same(words[k], memo);
+    }
+    // The corrections loaded: their words read from them.
+    dictionaries().correction_entries = correction.count();
+    {
+        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+        EXPECT_EQ(jword_search("東京", dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, 1, kSearchWord,
+                               false, &memo)
+                      .reading,
+                  "とーきょー");
+        for (std::size_t k = 0; k < words.size(); k += 97) expect_same(words[k], memo);
+    }
 }
 
 TEST(PlacedTable, ValuesStayInPlaceWhileTheTableGrows) {
