@@ -241,6 +241,16 @@ bool native_part(std::string_view kanji, std::string_view reading) {
     return (alone && plain_reading(*alone) == plain) || d.kunyomi_index.has_pair(kanji, plain);
 }
 
+// The kanji, read so, is a native noun voiced as the second part of a compound (畑 ばたけ, 柱
+// ばしら): with the word before it, it makes one word.
+bool voiced_native_part(std::string_view kanji, std::string_view reading) {
+    if (reading.size() < 4) return false;
+    const auto voiced = std::find_if(kVoicedKana.begin(), kVoicedKana.end(),
+                                     [&](const auto& pair) { return reading.starts_with(pair.first); });
+    if (voiced == kVoicedKana.end()) return false;
+    return native_part(kanji, std::string(voiced->second) + std::string(reading.substr(2)));
+}
+
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
 // 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
 // dictionary of two characters or more each, the middle tried first. A division stands where the
@@ -443,19 +453,33 @@ private:
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
     }
 
-    // Divides a compound of three kanji whose first kanji is a native noun of three morae or more
-    // before a Sino-Japanese word of two, each of its kanji read in its Sino-Japanese reading (南半球
-    // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
-    // (畑仕事 はたけしごと, 柱時計 はしらどけい).
+    // Divides a compound of three kanji into a native noun of one kanji and a word of two, where
+    // each has three morae or more, as every part of a compound that long stands apart: the noun
+    // first (南半球 みなみ はんきゅー, 東海岸 ひがし かいがん) or last (婚姻届 こんいん とどけ, 祇園祭
+    // ぎおん まつり). A kanji of one or two morae joins the word beside it (北半球 きたはんきゅー,
+    // 観光客 かんこーきゃく), a native second part voiced as such makes one word with the first
+    // (柱時計 はしらどけい, 大黒柱 だいこくばしら), and a Sino-Japanese kanji is never a noun of its own
+    // here (研究所 けんきゅーじょ).
     void divide_native(int from, int to) {
-        if (!kanji_read_alone(from, to) || !native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
-        std::string rest;
-        for (int c = from + 1; c < to; ++c) {
-            const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
-            if (!dictionaries().onyomi_index.has_pair(mecab_[c].surface, reading)) return;
-            rest += mecab_[c].surface;
+        if (!kanji_read_alone(from, to)) return;
+        if (native_part(mecab_[from].surface, out_[pos_[from]].reading) && word_read_so(from + 1, to)) {
+            breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+        } else if (native_part(mecab_[to - 1].surface, out_[pos_[to - 1]].reading) && word_read_so(from, to - 1)) {
+            breaks_[static_cast<std::size_t>(pos_[to - 1])] = true;
         }
-        if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+    }
+
+    // The records [from, to) spell a word of the dictionary of three morae or more, read as the
+    // dictionary reads it: not voiced as a compound's second part (時計 どけい), which makes one
+    // word with the part before.
+    bool word_read_so(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        const auto value = dictionaries().dictionary_index.find(text);
+        if (!value) return false;
+        const std::string kana = plain_reading(*value);
+        const std::string ours = with_u_for_prolonged(readings(from, to));
+        return morae(kana) >= 3 && ours == kana;
     }
 
     // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
@@ -1196,10 +1220,22 @@ struct BreakSite {
         }
         return count;
     }
-    // The reading of k, with the suffix MeCab joined to it.
-    std::string k_reading() const {
+    // The characters of the part before k: the records with a surface since the break before it.
+    int part_chars_before() const {
+        int count = 0;
+        for (std::size_t t = result.size(); t-- > 0;) {
+            if (result[t].surface.empty()) {
+                if (result[t].reading == " " && count > 0) break;  // not the break before k
+                continue;
+            }
+            ++count;
+        }
+        return count;
+    }
+    // The reading of k, with the suffix MeCab joined to it; own: without it.
+    std::string k_reading(bool own = false) const {
         std::string reading;
-        for (int c = mj; c < mj + k.chars && c < mecab_count; ++c) {
+        for (int c = mj; c < mj + (own ? k.own_chars : k.chars) && c < mecab_count; ++c) {
             if (pos[static_cast<std::size_t>(c)] >= 0) reading += out[pos[static_cast<std::size_t>(c)]].reading;
         }
         return reading;
@@ -1533,14 +1569,30 @@ std::optional<Break> compound_noun_parts(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ, ぶたひきにく; but
-// not before an amount counted with ひと or ふた, which stands apart (しお ひとつまみ).
-std::optional<Break> kanji_noun_before_kana_noun(const BreakSite& s) {
+// A noun of one kanji beside another part of a compound: a part of one or two morae joins the
+// part beside it (のうさぎ, ぶたひきにく, しおこしょー, えんそーば, しあいまえ, かんこーきゃく), and two
+// parts of three morae or more stand apart (はたけ しごと, おとこ ともだち), but for a noun voiced as
+// the second part, which joins (ジャガイモばたけ). A noun of one kanji after an amount in katakana
+// units is its suffix (5キロさき), an amount counted with ひと or ふた stands apart from the noun
+// before it (しお ひとつまみ), and a time word beside another is no part (らいねん はる).
+std::optional<Break> one_kanji_part(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
-    if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(s.r.surface) && k.chars >= 2) {
+    const auto by_morae = [](int before, int after) { return before >= 3 && after >= 3 ? Break::BREAK : Break::JOIN; };
+    if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1) {
+        if (p.kind == kKindNumeral && unit_in_katakana(p)) return Break::JOIN;
+        const std::string reading = s.k_reading(true);
+        if (is_noun_kind(p.kind)) {
+            return voiced_native_part(k.text.substr(0, 2), reading) ? Break::JOIN
+                                                                     : by_morae(s.part_morae_before(), morae(reading));
+        }
+    }
+    if (p.kind == 1 && p.kanji && p.chars == 1 && (p.details & kPronounDetail) == 0 && s.part_chars_before() == 1 &&
+        ((is_noun_kind(k.kind) && k.kind != kKindPersonName) || k.kind == kKindNaiStemNoun)) {
         const bool amount = k.chars >= 4 && (k.text.starts_with("ひと") || k.text.starts_with("ふた"));
-        return amount ? Break::AS_MATCHED : Break::JOIN;
+        if (amount) return Break::AS_MATCHED;
+        const auto r = std::find_if(s.result.rbegin(), s.result.rend(), [](const YomiData& d) { return !d.surface.empty(); });
+        return by_morae(r == s.result.rend() ? 0 : morae(r->reading), morae(s.k_reading(true)));
     }
     return std::nullopt;
 }
@@ -1557,18 +1609,6 @@ std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
     if (p.kind == 1 && p.own_kana && !p.katakana && p.chars >= 2 && (p.details & kPronounDetail) == 0 &&
         (k.kind == 1 || k.kind == kKindSuruNoun) && k.own_kanji_only && k.own_chars >= 2) {
         return Break::BREAK;
-    }
-    return std::nullopt;
-}
-
-// A one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a time word: らいねん
-// はる).
-std::optional<Break> one_kanji_part(const BreakSite& s) {
-    const Morpheme& p = s.p;
-    const Morpheme& k = s.k;
-    if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
-        (is_noun_kind(p.kind) || (p.kind == kKindNumeral && unit_in_katakana(p)))) {
-        return Break::JOIN;
     }
     return std::nullopt;
 }
@@ -1606,9 +1646,8 @@ constexpr BreakRule kBreakRules[] = {
     word_after_phrase_end,
     given_name,
     compound_noun_parts,
-    kanji_noun_before_kana_noun,
-    kana_noun_beside_kanji_noun,
     one_kanji_part,
+    kana_noun_beside_kanji_noun,
 };
 
 Break decide_break(const BreakSite& site) {
