@@ -227,6 +227,24 @@ bool native_in_word(const YomiArray& out, int n, int a, int b) {
     return false;
 }
 
+// The numerals a..b stand on one side of 対 with numerals on the other: a score or a ratio (三対二
+// 3たい2, also 一対一, which MeCab keeps as one word).
+bool is_score(const YomiArray& out, int n, int a, int b) {
+    const auto letter = [&](int k, int step) {
+        while (k >= 0 && k < n && out[k].surface.empty()) k += step;
+        return k;
+    };
+    const int after = letter(b, 1);
+    if (after < n && out[after].surface == "対") {
+        const int other = letter(after + 1, 1);
+        if (other < n && is_numeral_record(out[other])) return true;
+    }
+    const int before = letter(a - 1, -1);
+    if (before < 0 || out[before].surface != "対") return false;
+    const int other = letter(before - 1, -1);
+    return other >= 0 && is_numeral_record(out[other]);
+}
+
 bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiArray& mecab,
                          int mecab_count, const std::vector<int>& pair) {
     const int j = pair[a];
@@ -240,6 +258,7 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     }
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
+    if (is_score(out, n, a, b)) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
     // A numeral and 大 before a noun count the great ones of a kind (五大栄養素 5だい), also where
     // MeCab takes them for a surname (五大).
@@ -273,6 +292,7 @@ bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     int ws = a;
     while (ws > 0 && !out[ws - 1].surface.empty()) --ws;
     const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第");
+    if (is_score(out, n, a, b)) return true;
     if (!opens_word) return false;
     if (b >= n || out[b].surface.empty()) return true;
     const int cls = sjis_char_class(out[b].surface);

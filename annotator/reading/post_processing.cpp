@@ -429,6 +429,26 @@ std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* ku
     return {};
 }
 
+// The voiced reading of the first kanji of the word of two kanji at i as the last part of a compound
+// after a noun of two kanji or more (酒造|会社 がい, 練習|試合 じ), or empty.
+std::string voiced_compound_end(RecordWalk& R, std::size_t i) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_compound_ends_table);
+    if (i < 2 || i + 1 >= R.count() || !is_kanji(R[i + 1].surface)) return {};
+    std::size_t j = i - 1;
+    if (is_boundary(R[j])) --j;
+    if (j < 1 || !is_kanji(R[j].surface) || !is_kanji(R[j - 1].surface) || is_numeral(R[j].surface) ||
+        is_correction(R[j])) {
+        return {};
+    }
+    const std::string word = R[i].surface + R[i + 1].surface;
+    for (const auto& row : rows) {
+        if (row.size() < 3 || row[0] != word || R[i].reading + R[i + 1].reading != row[1]) continue;
+        if (!std::string_view(row[2]).ends_with(R[i + 1].reading)) return {};
+        return row[2].substr(0, row[2].size() - R[i + 1].reading.size());
+    }
+    return {};
+}
+
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
     std::string log = "\nAfter PostProccessing\nx=";
     log.reserve(log.size() + text.size() + 40 * records.size());
@@ -560,8 +580,9 @@ StepEnd lone_hiragana(PostStep& s) {
 }
 
 // A kanji read from its neighbours: in context (read_in_context), 度 after a numeral ど, 分 of a
-// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, and the voiced
-// second part of a compound after a native noun of one kanji (丸印 まるじるし).
+// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, the voiced last
+// part of a compound after a noun of two kanji (酒造会社 がいしゃ) and the voiced second part of a
+// compound after a native noun of one kanji (丸印 まるじるし).
 StepEnd kanji_from_neighbours(PostStep& s) {
     RecordWalk& R = s.R;
     if (!is_kanji(R[s.i].surface) || is_correction(R[s.i])) return StepEnd::GO_ON;
@@ -572,6 +593,7 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
+    if (const std::string voiced = voiced_compound_end(R, i); !voiced.empty()) settle(R[i], voiced);
     std::size_t noun = 0;
     if (const std::string voiced = voiced_second_part(R, i, s.kunyomi, noun); !voiced.empty()) {
         settle(R[i], voiced);
