@@ -208,6 +208,21 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
     }
 }
 
+// The numeral at a, read natively, and the kana after it that begin with つ are a counter of the
+// dictionary's (一つまみ ひと_つまみ), not the つ of counting (1つ, 1つずつ: つ and a particle).
+bool counter_begins_with_tsu(const YomiArray& out, int n, int a) {
+    std::string word = out[a].surface;
+    std::string after_tsu;
+    for (int k = a + 1; k < n && k <= a + 4 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
+        word += out[k].surface;
+        if (k > a + 1) after_tsu += out[k].surface;
+        if (k > a + 1 && dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A single numeral read natively is part of a word (一人 ひとり, 二重 ふたえ, 一晩 ひとばん, 四隅
 // よすみ, 七色 なないろ) unless it counts: before つ (1つ), and for some readings before anything but
 // a kanji read by its native reading: a counter (四人 4にん, 七時 7じ), kana or a mark (五・七・五
@@ -216,7 +231,7 @@ bool native_in_word(const YomiArray& out, int n, int a, int b) {
     if (b != a + 1) return false;
     const NativeNumeralReading* row = find_native_numeral_reading(out[a].surface, out[a].reading);
     if (row == nullptr) return false;
-    if (b < n && out[b].surface == "つ") return false;
+    if (b < n && out[b].surface == "つ") return counter_begins_with_tsu(out, n, a);
     const bool kanji_after = b < n && sjis_char_class(out[b].surface) == kClassKanji;
     switch (row->counts) {
     case NativeCount::BEFORE_TSU: return true;

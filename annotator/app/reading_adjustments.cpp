@@ -141,6 +141,15 @@ bool short_of_written_okurigana(std::string_view ours, std::string_view theirs, 
            is_hiragana_char(theirs.substr(ours.size()));
 }
 
+// MeCab's record j is ぜ or ぞ, a sentence-final particle of its own: these follow a predicate, never
+// a particle, so the は or へ before it is a kana of a word MeCab misread (ぱちぱちと|は|ぜ of はぜ,
+// a verb, where MeCab saw the segment end at the 、 after it).
+bool before_predicate_ending(const YomiArray& mecab, int mecab_count, int j) {
+    if (j >= mecab_count || mecab[j].kind != kParticleKind || !begins_mecab_morpheme(mecab[j])) return false;
+    if (mecab[j].surface != "ぜ" && mecab[j].surface != "ぞ") return false;
+    return j + 1 == mecab_count || begins_mecab_morpheme(mecab[j + 1]);
+}
+
 // The kana of record i cannot be the particle は or へ: a small kana or ー follows it (へへっ,
 // へー, はっと), which no word begins with.
 bool particle_cannot_stand(const YomiArray& out, int n, int i) {
@@ -675,7 +684,7 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
             if ((r.reading == "は" || r.reading == "へ") && r.surface == m.surface &&
                 (m.kind == kParticleKind || ends_word_with_particle || glued_particle(mecab, mecab_count, j - 1, out, i)) &&
-                particle_place() && r.origin != ReadingOrigin::CORRECTION) {
+                particle_place() && r.origin != ReadingOrigin::CORRECTION && !before_predicate_ending(mecab, mecab_count, j)) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }
