@@ -1600,11 +1600,11 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
-// (but ものにわ ほどが ある, after a particle).
+// ほど, a noun for MeCab or its particle, joins the word before it as the particle it is:
+// すきとおるほど, おどろくほど, 2じかんほど (but ものにわ ほどが ある, after a particle).
 std::optional<Break> particle_hodo(const BreakSite& s) {
-    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
-        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun || s.k.kind == kKindParticle) &&
+        (s.k.text == "程" || s.k.text == "ほど") && s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
         return Break::JOIN;
     }
     return std::nullopt;
@@ -1688,7 +1688,8 @@ std::optional<Break> one_kanji_part(const BreakSite& s) {
     if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1) {
         if (p.kind == kKindNumeral && unit_in_katakana(p)) return Break::JOIN;
         const std::string reading = s.k_reading(true);
-        if (is_noun_kind(p.kind)) {
+        // Kana that MeCab could not read and took for a noun are no part (ざぶんと かわに).
+        if (is_noun_kind(p.kind) && (p.details & kUnlistedDetail) == 0) {
             return voiced_native_part(k.text.substr(0, 2), reading) ? Break::JOIN
                                                                      : by_morae(s.part_morae_before(), morae(reading));
         }
