@@ -264,8 +264,10 @@ bool voiced_native_part(std::string_view kanji, std::string_view reading) {
 class CompoundDivision {
 public:
     // pos: the out record of each MeCab record, or -1.
-    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks)
-        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks) {}
+    // joins: the records before which a break of MeCab's words stands in no compound's part.
+    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks,
+                     std::vector<bool>& joins)
+        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks), joins_(joins) {}
 
     // Divides the MeCab records [from, to) of one compound: MeCab's own word boundaries first, the
     // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
@@ -276,6 +278,7 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+        if (divide_after_place_suffix(from, to)) return;
         if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
@@ -515,6 +518,30 @@ private:
         return morae(kana) >= 3 && ours == kana;
     }
 
+    // Divides [from, to) where one of MeCab's words after a place name begins with the suffix of
+    // the place and goes on with a word of two kanji or more (東京|都知事: とーきょーと ちじ, 大阪|府議会:
+    // おおさかふ ぎかい): the suffix joins the place, and the word after it stands apart.
+    bool divide_after_place_suffix(int from, int to) {
+        for (int w = from + 1; w + 2 < to; ++w) {
+            if (mecab_[w].extra_values[kMorphemeStartValue] != 1 || mecab_[w].kind == kContinuationKind ||
+                !is_char_of(mecab_[w].surface, "都道府県") || pos_[w] < 0 || pos_[w + 1] < 0) {
+                continue;
+            }
+            int place = w - 1;
+            while (place > from && mecab_[place].extra_values[kMorphemeStartValue] != 1) --place;
+            int end = w + 1;
+            while (end < to && mecab_[end].extra_values[kMorphemeStartValue] != 1) ++end;
+            if (mecab_[place].kind != kKindPlaceName || end - (w + 1) < 2) continue;
+            const auto rest = part_value(w + 1, end);
+            if (!rest || with_u_for_prolonged(readings(w + 1, end)) != plain_reading(*rest)) continue;
+            joins_[static_cast<std::size_t>(pos_[w])] = true;
+            breaks_[static_cast<std::size_t>(pos_[w + 1])] = true;
+            if (end < to) divide(end, to);
+            return true;
+        }
+        return false;
+    }
+
     // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
     bool kanji_read_alone(int from, int to) const {
         for (int c = from; c < to; ++c) {
@@ -649,6 +676,7 @@ private:
     const YomiArray& mecab_;
     const std::vector<int>& pos_;
     std::vector<bool>& breaks_;
+    std::vector<bool>& joins_;
 };
 
 // MeCab record j begins a suffix (名詞,接尾 after a word: 保険|証, 東京|都, 150円|台, 客|向け) that
@@ -1261,6 +1289,7 @@ struct BreakSite {
     const SegmentMorphemes& ms;
     const std::vector<int>& pos;
     const std::vector<bool>& compound_break;
+    const std::vector<bool>& compound_join;
     const YomiArray& result;  // the records before r, with the breaks so far
     int i;                    // r's index in out
     int mj;                   // r's MeCab record
@@ -1464,6 +1493,7 @@ std::optional<Break> suru_after_amount(const BreakSite& s) {
 // A part of a compound noun begins: にっしん せんそー, にほん しんきろく.
 std::optional<Break> compound_part_begins(const BreakSite& s) {
     if (s.compound_break[static_cast<std::size_t>(s.i)]) return Break::BREAK;
+    if (s.compound_join[static_cast<std::size_t>(s.i)]) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1771,9 +1801,11 @@ Break decide_break(const BreakSite& site) {
 class WordBreakWalk {
 public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
+                  const std::vector<int>& pos, const std::vector<bool>& compound_break,
+                  const std::vector<bool>& compound_join, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase), kana_words_(mimetic_word_breaks(out, n)) {
+          compound_break_(compound_break), compound_join_(compound_join), opens_phrase_(opens_phrase),
+          kana_words_(mimetic_word_breaks(out, n)) {
         std::vector<bool> opens(static_cast<std::size_t>(n), false);
         for (int j = 0; j < mecab_count; ++j) {
             if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
@@ -1921,7 +1953,7 @@ private:
     // Record i opens morpheme m after another morpheme: the rules decide.
     void break_between_morphemes(int i, int m) {
         const YomiData& r = out_[i];
-        const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, result_, i, j_ - 1, r, m,
+        const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, compound_join_, result_, i, j_ - 1, r, m,
                              previous_morpheme_, ms_.list[static_cast<std::size_t>(previous_morpheme_)],
                              ms_.list[static_cast<std::size_t>(m)], ms_.after(m), previous_surface_, opens_phrase_};
         Break want = decide_break(site);
@@ -1954,6 +1986,7 @@ private:
     const SegmentMorphemes& ms_;
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
+    const std::vector<bool>& compound_join_;
     const bool opens_phrase_;
     // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
     std::vector<int> kana_words_;
@@ -1972,12 +2005,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     take_kana_fragments_for_nouns(morphemes.list);
     const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
     take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
-    // The records where a part of a compound noun or of a name begins.
+    // The records where a part of a compound noun or of a name begins, and where one goes on over a
+    // boundary of MeCab's.
     std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
-    CompoundDivision division(out, mecab, pos, compound_break);
+    std::vector<bool> compound_join(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, pos, compound_break, compound_join);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, opens_phrase).run();
+    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, compound_join, opens_phrase).run();
     return static_cast<int>(out.size());
 }
 
