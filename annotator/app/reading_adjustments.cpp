@@ -115,6 +115,16 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
+// Out record i opens MeCab's word at record j right after a kanji numeral of the matcher's word,
+// which the matcher read otherwise than MeCab: the matcher read a count through the start of MeCab's
+// word (三|日程: みっか ほど, not さん にってい), and the word does not stand.
+bool count_read_across(const YomiArray& out, int i, const YomiArray& mecab, int j) {
+    if (i < 1 || j < 1 || out[i - 1].surface.empty() || !is_kanji_numeral(out[i - 1].surface)) return false;
+    const YomiData& numeral = mecab[j - 1];
+    return numeral.surface == out[i - 1].surface && !numeral.reading.empty() &&
+           out[i - 1].reading != numeral.reading;
+}
+
 // The dictionary's reading of the first kanji of MeCab's morpheme from record j, a form with its
 // okurigana read whole as the dictionary holds it (甘かっ あま_かっ: あま), or empty. A stem alone
 // (熱 of 熱すぎ) is no such form: the dictionary holds it as a noun.
@@ -406,7 +416,7 @@ struct MecabMorphemeState {
         }
         // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
         if (!continues) {
-            agreed = dictionary_agrees(mecab, mecab_count, j);
+            agreed = dictionary_agrees(mecab, mecab_count, j) && !count_read_across(out, i, mecab, j);
         } else if (begins_mecab_morpheme(m)) {
             agreed = false;
         }

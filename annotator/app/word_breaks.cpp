@@ -131,6 +131,10 @@ bool is_amount_prefix(std::string_view text) {
 
 namespace {
 
+// Titles that follow a person's name, longest first, which MeCab may hold in one name with it.
+constexpr std::array<std::string_view, 13> kTitlesAfterNames{
+    "内親王", "天皇", "上皇", "法皇", "皇后", "皇子", "皇女", "親王", "太子", "大師", "上人", "禅師", "法師"};
+
 // Compounds that MeCab holds as one word and that stay one word although their parts are words of
 // the dictionary.
 constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
@@ -382,6 +386,35 @@ public:
         for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
     }
 
+    // Divides the MeCab records [from, to) of a person's name that ends in a title (聖武天皇 しょーむ
+    // てんのー, 護良親王 もりよし しんのー): the title stands apart, read as the dictionary reads it,
+    // and the name before it keeps the rest of the reading.
+    void divide_title(int from, int to) {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return;
+            text += mecab_[c].surface;
+        }
+        for (const std::string_view title : kTitlesAfterNames) {
+            if (text.size() <= title.size() || !text.ends_with(title)) continue;
+            const int at = to - static_cast<int>(title.size() / 2);
+            const auto value = dictionaries().dictionary_index.find(title);
+            if (!value || breaks_[static_cast<std::size_t>(pos_[at])]) return;
+            const std::string kana = plain_reading(*value);
+            const std::string ours = readings(from, to);
+            const std::string theirs = with_u_for_prolonged(ours);
+            if (theirs.size() <= kana.size() || !theirs.ends_with(kana)) return;
+            const std::size_t cut = theirs.size() - kana.size();
+            if (with_u_for_prolonged(readings(at, to)) != kana) {
+                const std::string name = ours.substr(0, cut);
+                spread(from, at, name, name);
+                spread(at, to, *value, std::string_view(ours).substr(cut));
+            }
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            return;
+        }
+    }
+
 private:
     // The reading kana of the records [from, to), one part per character, when it aligns with their
     // kanji.
@@ -531,7 +564,7 @@ private:
 
     // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
     // one of its compound nouns of four kanji or more (生年|月日), but never inside a shorter word of
-    // MeCab's (日本海|側, not 日本|海側) nor after a prefix.
+    // MeCab's (日本海|側, not 日本|海側), but for a name cut before its suffix, nor after a prefix.
     bool may_divide_at(int at, bool before_suffix) const {
         if (mecab_[at].extra_values[kMorphemeStartValue] == 1) {
             int before = at - 1;
@@ -544,6 +577,12 @@ private:
         int last = at + 1;
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
+        // Before the last kanji of a name of MeCab's that makes a word with the suffix after it
+        // (京都大|学: きょーと だいがく).
+        if (kind == 4 && at == last - 1 && last - first >= 3 && last < static_cast<int>(mecab_.size()) &&
+            mecab_[last].kind == kContinuationKind && sjis_char_class(mecab_[last].surface) == kClassKanji) {
+            return true;
+        }
         return last - first >= 4 &&
                (kind == 1 || kind == kKindPersonName || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
     }
@@ -644,7 +683,7 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     if (word_kind == kKindParticle && mecab[before].kind == kKindParticle) return true;  // also in kana: が|くんくんと
     if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
     // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
-    if (!is_noun_kind(word_kind)) return false;
+    if (!is_noun_kind(word_kind) && word_kind != kKindAdverbialNoun) return false;
     std::string suffix;
     std::string ours;
     int end = j;
@@ -668,6 +707,48 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     std::string joined;
     for (int k = first; k < end; ++k) joined += mecab[k].surface;
     return !index.find(joined).has_value();
+}
+
+// Nouns that stand after の as words of their own, with their reading there, where MeCab holds the
+// phrase as one noun (柿の木 かきの き, 木の下 きの した).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNounsAfterNo{{
+    {"木", "き"}, {"下", "した"}, {"上", "うえ"}, {"中", "なか"}, {"前", "まえ"}, {"横", "よこ"}, {"外", "そと"},
+    {"奥", "おく"}}};
+
+// MeCab record j, inside one of MeCab's nouns, follows an の of it that joins two words, which
+// stand apart after the の: after a count (七つの海 7つの うみ), and before a noun of the table above
+// read as it reads there. pos: the out record of each MeCab record.
+bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
+                         int j, const Morpheme& m) {
+    if (!is_noun_kind(m.kind) || j < 2 || mecab[j - 1].surface != "の") return false;
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    if (j - 1 == word.first) return false;
+    std::string before;
+    for (int c = word.first; c < j - 1; ++c) before += mecab[c].surface;
+    if (before.size() >= 4 && before.ends_with("つ")) {
+        bool numeral = true;
+        for (std::size_t p = 0; p + 2 < before.size(); p += 2) {
+            numeral = numeral && is_kanji_numeral(std::string_view(before).substr(p, 2));
+        }
+        if (numeral) return true;
+    }
+    std::string after;
+    std::string reading;
+    for (int c = j; c < word.end; ++c) {
+        if (pos[static_cast<std::size_t>(c)] < 0) return false;
+        after += mecab[c].surface;
+        reading += out[pos[static_cast<std::size_t>(c)]].reading;
+    }
+    return std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
+                       [&](const auto& noun) { return noun.first == after && noun.second == reading; });
+}
+
+// MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
+    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
+           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
+           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -857,7 +938,8 @@ bool nominal_verb(const Morpheme& m, const Morpheme* next) {
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && !m.after_object && next->kind == 1 && (next->details & kPronounDetail) == 0 &&
+    if (m.chars >= 2 && !m.after_object && (next->kind == 1 || next->kind == kKindSuruNoun) &&
+        (next->details & kPronounDetail) == 0 &&
         (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
     }
@@ -1158,7 +1240,10 @@ void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int me
             if (m.kind != kKindPersonName || !m.kanji_only) break;
             j1 += m.chars;
         }
-        if (j1 > j0) division.divide_name(j0, j1);
+        if (j1 > j0) {
+            division.divide_title(j0, j1);
+            division.divide_name(j0, j1);
+        }
         j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
     }
 }
@@ -1344,6 +1429,15 @@ std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A numeral after an amount with its counter begins an amount of its own: 1にち 2かい, みっか みばん,
+// いちじゅー さんさい; but an amount said twice is one word (ひとりひとり, ひとつひとつ).
+std::optional<Break> numeral_after_amount(const BreakSite& s) {
+    if (s.k.kind == kKindNumeral && s.p.kind == kKindNumeral && s.p.own_chars < s.p.chars && s.k.text != s.p.text) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
 // A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
 // a noun is often its counter: 3れんきゅー, 21せいき).
 std::optional<Break> noun_after_ordinal(const BreakSite& s) {
@@ -1506,11 +1600,11 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
-// (but ものにわ ほどが ある, after a particle).
+// ほど, a noun for MeCab or its particle, joins the word before it as the particle it is:
+// すきとおるほど, おどろくほど, 2じかんほど (but ものにわ ほどが ある, after a particle).
 std::optional<Break> particle_hodo(const BreakSite& s) {
-    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
-        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun || s.k.kind == kKindParticle) &&
+        (s.k.text == "程" || s.k.text == "ほど") && s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
         return Break::JOIN;
     }
     return std::nullopt;
@@ -1519,6 +1613,18 @@ std::optional<Break> particle_hodo(const BreakSite& s) {
 // The noun よう stands apart: かける よーに, ゆめの よーな, この よーに.
 std::optional<Break> noun_you(const BreakSite& s) {
     if (s.k.kind == kKindParticle && s.k.text == "よう") return Break::BREAK;
+    return std::nullopt;
+}
+
+// Suffixes after a noun that MeCab takes for a verb's 連用 form.
+constexpr std::array<std::string_view, 3> kSuffixesTakenForVerbs{"まじり", "交じり", "混じり"};
+
+// Such a suffix joins the noun before it: はなうたまじり, ゆきまじり.
+std::optional<Break> suffix_taken_for_verb(const BreakSite& s) {
+    if (s.k.kind == kKindVerb && is_noun_kind(s.p.kind) &&
+        std::find(kSuffixesTakenForVerbs.begin(), kSuffixesTakenForVerbs.end(), s.k.text) != kSuffixesTakenForVerbs.end()) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1582,7 +1688,8 @@ std::optional<Break> one_kanji_part(const BreakSite& s) {
     if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1) {
         if (p.kind == kKindNumeral && unit_in_katakana(p)) return Break::JOIN;
         const std::string reading = s.k_reading(true);
-        if (is_noun_kind(p.kind)) {
+        // Kana that MeCab could not read and took for a noun are no part (ざぶんと かわに).
+        if (is_noun_kind(p.kind) && (p.details & kUnlistedDetail) == 0) {
             return voiced_native_part(k.text.substr(0, 2), reading) ? Break::JOIN
                                                                      : by_morae(s.part_morae_before(), morae(reading));
         }
@@ -1625,6 +1732,7 @@ constexpr BreakRule kBreakRules[] = {
     word_after_prefix,
     score_and_rate,
     noun_counted_in_kana,
+    numeral_after_amount,
     noun_after_ordinal,
     suru_after_amount,
     compound_part_begins,
@@ -1641,6 +1749,7 @@ constexpr BreakRule kBreakRules[] = {
     auxiliary_after_inflected_word,
     particle_hodo,
     noun_you,
+    suffix_taken_for_verb,
     short_part_with_verb_noun,
     inflected_word_after_noun,
     word_after_phrase_end,
@@ -1770,7 +1879,9 @@ private:
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
-             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind)))) {
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
     }
