@@ -1875,7 +1875,7 @@ private:
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
         // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
         // stands apart inside kana that MeCab could not read (はためいて いる).
-        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) ||
+        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) || word_after_said_twice_in_unlisted_kana(i, word) ||
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
@@ -1884,6 +1884,25 @@ private:
              opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
+    }
+
+    // Record i follows a mimetic word said twice (ぷかぷか, two kana twice) inside kana that MeCab
+    // does not list, and begins no particle, auxiliary or form of する: the mimetic word stands apart
+    // from the word after it (かぷかぷ わらった).
+    bool word_after_said_twice_in_unlisted_kana(int i, const Morpheme& word) const {
+        if ((word.details & kUnlistedDetail) == 0 || !word.kana || word.katakana) return false;
+        const std::string_view first = out_[i].surface;
+        if (!is_hiragana_char(first) || cannot_begin_word(first) || is_char_of(first, "とにのがをはもでやだなしすよねかさせ")) {
+            return false;
+        }
+        std::array<std::string_view, 4> kana;  // the four records with a surface before i
+        for (int c = i - 1, k = 4; k > 0; --c) {
+            if (c < 0) return false;
+            if (out_[c].surface.empty()) continue;
+            if (!is_hiragana_char(out_[c].surface) || cannot_begin_word(out_[c].surface)) return false;
+            kana[static_cast<std::size_t>(--k)] = out_[c].surface;
+        }
+        return kana[0] == kana[2] && kana[1] == kana[3] && kana[0] != kana[1];
     }
 
     // Record i begins いる, いく, くる, おく or みる after て inside a word in kana that MeCab does not
