@@ -14,7 +14,8 @@
                             headwords that ipadic lacks, less the words of data/reading/
                             left_out_words.tsv, rare verb forms that are also a noun and a particle,
                             words of a particle kana and kanji that edict does not know (と腹),
-                            and edict phrases that ipadic reads word by word; the readings are
+                            and edict phrases that ipadic reads word by word; nouns of a verb's
+                            continuative form also without their last kana (仰向 of 仰向け); the readings are
                             segmented by segment_readings (the engine's own alignment), which also
                             builds the index files of all six.
 
@@ -772,6 +773,16 @@ def generate(args, out, start):
     for word in words:
         if word not in common and len(known.get(word, ())) > 1 and not spelled_by_its_words(word, words[word]):
             words[word] = next((r for r in sorted(known[word]) if spelled_by_its_words(word, r)), words[word])
+    # A noun of a verb's continuative form (仰向け, 吸込み) is also written without its last kana in
+    # compounds and older text (仰向, 吸込口), read the same.
+    renyo = {e[0] for e in ipadic if e[2] == "動詞" and e[8] == "連用形"}
+    nouns = {e[0] for e in ipadic if e[2] == "名詞"}
+    for word, reading in list(words.items()):
+        short = word[:-1]
+        if (len(word) >= 3 and is_hiragana(word[-1]) and all(is_kanji(c) for c in short) and word in renyo
+                and (word in nouns or word in edict) and short not in words and short not in edict
+                and short not in surfaces and reading.replace("_", "").endswith(word[-1])):
+            words[short] = reading
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
     left_out = os.path.join(args.data, "left_out_words.tsv")
     if os.path.exists(left_out):
