@@ -14,7 +14,8 @@
                             headwords that ipadic lacks, less the words of data/reading/
                             left_out_words.tsv, rare verb forms that are also a noun and a particle,
                             words of a particle kana and kanji that edict does not know (と腹),
-                            and edict phrases that ipadic reads word by word; the readings are
+                            and edict phrases that ipadic reads word by word; nouns of a verb's
+                            continuative form also without their last kana (仰向 of 仰向け); the readings are
                             segmented by segment_readings (the engine's own alignment), which also
                             builds the index files of all six.
 
@@ -469,8 +470,19 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
     among the word's common ones, a stem entry, a person's name, a dependent or affix entry (書き
     がき of 箇条書き), a verb form read otherwise than a noun of the same spelling that edict knows
     (降り おり after the noun ふり), and a noun spelt like a verb form with its okurigana in a reading
-    that edict does not know (着い つい, not the noun ちゃくい)."""
+    that edict does not know (着い つい, not the noun ちゃくい). Of the forms of two adjectives spelt
+    alike (甘かっ あまかっ and うまかっ), the one whose dictionary form costs less: ipadic gives the
+    other forms of such adjectives nearly the same cost whatever the word's use."""
     bases = bases if bases is not None else base_readings(ipadic)
+    base_cost = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and e[8] == "基本形" and e[0] == e[4] and kana_reading(e[5]):
+            key = (e[4], e[7], to_hiragana(e[5]))
+            base_cost[key] = min(base_cost.get(key, e[1]), e[1])
+    form_readings = {}
+    for e in ipadic:
+        if e[2] == "形容詞" and is_inflected(e) and kana_reading(e[5]):
+            form_readings.setdefault((e[0], e[4], e[7], e[8]), set()).add(e[5])
     known = known or {}
     edict_first = edict_first or {}
     verb_forms = {e[0] for e in ipadic if is_inflected(e) and is_hiragana(e[0][-1])}
@@ -497,8 +509,11 @@ def choose_readings(ipadic, common, bases=None, known=None, edict_first=None):
         form_against_noun = (inflected and surface in noun_readings
                              and to_hiragana(entry[5]) not in noun_readings[surface])
         synthetic = entry[6] == STEM_ENTRY
+        homograph = cost
+        if len(form_readings.get((surface, entry[4], entry[7], entry[8]), ())) > 1:
+            homograph = base_cost.get((entry[4], entry[7], base_reading_of(entry, bases)), cost)
         return (proper, bare, uncommon_entry(entry, common, bases), synthetic, person, affix, form_against_noun,
-                noun_over_form, cost)
+                noun_over_form, homograph, cost)
 
     lowest = {}
     for entry in ipadic:
@@ -758,6 +773,16 @@ def generate(args, out, start):
     for word in words:
         if word not in common and len(known.get(word, ())) > 1 and not spelled_by_its_words(word, words[word]):
             words[word] = next((r for r in sorted(known[word]) if spelled_by_its_words(word, r)), words[word])
+    # A noun of a verb's continuative form (仰向け, 吸込み) is also written without its last kana in
+    # compounds and older text (仰向, 吸込口), read the same.
+    renyo = {e[0] for e in ipadic if e[2] == "動詞" and e[8] == "連用形"}
+    nouns = {e[0] for e in ipadic if e[2] == "名詞"}
+    for word, reading in list(words.items()):
+        short = word[:-1]
+        if (len(word) >= 3 and is_hiragana(word[-1]) and all(is_kanji(c) for c in short) and word in renyo
+                and (word in nouns or word in edict) and short not in words and short not in edict
+                and short not in surfaces and reading.replace("_", "").endswith(word[-1])):
+            words[short] = reading
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
     left_out = os.path.join(args.data, "left_out_words.tsv")
     if os.path.exists(left_out):

@@ -59,6 +59,12 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 と,1,1,10,助詞,格助詞,一般,*,*,*,と,ト,ト
 腹,1,1,50,名詞,一般,*,*,*,*,腹,ハラ,ハラ
 と腹,1,1,40,名詞,サ変接続,*,*,*,*,と腹,トフク,トフク
+仰向け,1,1,50,名詞,一般,*,*,*,*,仰向け,アオムケ,アオムケ
+仰向け,1,1,70,動詞,自立,*,*,一段,連用形,仰向ける,アオムケ,アオムケ
+甘い,1,1,100,形容詞,自立,*,*,形容詞・アウオ段,基本形,甘い,アマイ,アマイ
+甘い,1,1,300,形容詞,自立,*,*,形容詞・アウオ段,基本形,甘い,ウマイ,ウマイ
+甘かっ,1,1,201,形容詞,自立,*,*,形容詞・アウオ段,連用タ接続,甘い,アマカッ,アマカッ
+甘かっ,1,1,200,形容詞,自立,*,*,形容詞・アウオ段,連用タ接続,甘い,ウマカッ,ウマカッ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -76,6 +82,9 @@ KANJIDIC = """# KANJIDIC test
 智 4352 U667a チ ちえ {wisdom}
 修 3D24 U4fee シュウ おさ.める {discipline}
 腹 4A22 U8179 フク はら {abdomen}
+甘 3845 U7518 カン あま.い うま.い {sweet}
+仰 3F4E U4ef0 ギョウ コウ あお.ぐ おお.せ {face up}
+向 387E U5411 コウ む.く む.ける {yonder}
 小 3E2E U5c0f ショウ ちい.さい こ- お- {little}
 魚 357B U9b5a ギョ うお さかな -ざかな {fish}
 """
@@ -97,6 +106,8 @@ EDICT = """　？？？ /EDICT test/
 日本代表 [にほんだいひょう] /(n) Japanese representative/
 小魚 [いさな] /(ok) (n) small fish/
 小魚 [こざかな] /(n) small fish/
+甘い [あまい] /(adj-i) sweet/(P)/
+甘い [うまい] /(adj-i) delicious/(P)/
 """
 
 
@@ -191,6 +202,8 @@ class Generator(unittest.TestCase):
             ("修", ["しゅう"]),    # ... or else its first on-reading
             ("と腹", None),        # a particle's kana before a kanji, unknown to edict (と + 腹)
             ("小魚", ["こ_ざかな"]),  # of edict's readings, one not marked out of use
+            ("甘かっ", ["あま_かっ"]),  # the form of the adjective whose dictionary form costs less
+            ("仰向", ["あお_むけ"]),  # a continuative noun without its last kana, read the same
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)

@@ -208,6 +208,21 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
     }
 }
 
+// The numeral at a, read natively, and the kana after it that begin with つ are a counter of the
+// dictionary's (一つまみ ひと_つまみ), not the つ of counting (1つ, 1つずつ: つ and a particle).
+bool counter_begins_with_tsu(const YomiArray& out, int n, int a) {
+    std::string word = out[a].surface;
+    std::string after_tsu;
+    for (int k = a + 1; k < n && k <= a + 4 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
+        word += out[k].surface;
+        if (k > a + 1) after_tsu += out[k].surface;
+        if (k > a + 1 && dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A single numeral read natively is part of a word (一人 ひとり, 二重 ふたえ, 一晩 ひとばん, 四隅
 // よすみ, 七色 なないろ) unless it counts: before つ (1つ), and for some readings before anything but
 // a kanji read by its native reading: a counter (四人 4にん, 七時 7じ), kana or a mark (五・七・五
@@ -216,7 +231,7 @@ bool native_in_word(const YomiArray& out, int n, int a, int b) {
     if (b != a + 1) return false;
     const NativeNumeralReading* row = find_native_numeral_reading(out[a].surface, out[a].reading);
     if (row == nullptr) return false;
-    if (b < n && out[b].surface == "つ") return false;
+    if (b < n && out[b].surface == "つ") return counter_begins_with_tsu(out, n, a);
     const bool kanji_after = b < n && sjis_char_class(out[b].surface) == kClassKanji;
     switch (row->counts) {
     case NativeCount::BEFORE_TSU: return true;
@@ -225,6 +240,24 @@ bool native_in_word(const YomiArray& out, int n, int a, int b) {
     case NativeCount::WITHOUT_KANJI_AFTER: return kanji_after;
     }
     return false;
+}
+
+// The numerals a..b stand on one side of 対 with numerals on the other: a score or a ratio (三対二
+// 3たい2, also 一対一, which MeCab keeps as one word).
+bool is_score(const YomiArray& out, int n, int a, int b) {
+    const auto letter = [&](int k, int step) {
+        while (k >= 0 && k < n && out[k].surface.empty()) k += step;
+        return k;
+    };
+    const int after = letter(b, 1);
+    if (after < n && out[after].surface == "対") {
+        const int other = letter(after + 1, 1);
+        if (other < n && is_numeral_record(out[other])) return true;
+    }
+    const int before = letter(a - 1, -1);
+    if (before < 0 || out[before].surface != "対") return false;
+    const int other = letter(before - 1, -1);
+    return other >= 0 && is_numeral_record(out[other]);
 }
 
 bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiArray& mecab,
@@ -240,7 +273,15 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
     }
     const int kind = mecab[j].kind;
     if (kind == kNumeralKind) return true;
+    if (is_score(out, n, a, b)) return true;
     if (kind == kContinuation) return false;  // inside a word: 統一, 唯一, 同一
+    // A numeral and 大 before a noun count the great ones of a kind (五大栄養素 5だい), also where
+    // MeCab takes them for a surname (五大).
+    if (kind == kPersonNameKind && b < n && out[b].surface == "大") {
+        int noun = b + 1;
+        while (noun < n && out[noun].surface.empty()) ++noun;
+        if (noun < n && sjis_char_class(out[noun].surface) == kClassKanji) return true;
+    }
     // A name that MeCab knows is read as a word (五十六 いそろく, 六本木 ろっぽんぎ, 八王子).
     if (kind >= kFirstProperNounKind && kind <= kLastProperNounKind) return false;
     // A positional numeral that opens a word is its number (五十音 50おん, 十二支 12し).
@@ -266,6 +307,7 @@ bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     int ws = a;
     while (ws > 0 && !out[ws - 1].surface.empty()) --ws;
     const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第");
+    if (is_score(out, n, a, b)) return true;
     if (!opens_word) return false;
     if (b >= n || out[b].surface.empty()) return true;
     const int cls = sjis_char_class(out[b].surface);

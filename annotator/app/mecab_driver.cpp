@@ -345,12 +345,15 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
 
 // The morpheme that ends the records is written in hiragana and names no place or person (すべて,
 // みんな): a place suffix that MeCab joins to it (すべて|山 さん, みんな|島 とう) is a noun of its own,
-// as place names are written in kanji or are proper nouns (さいたま|市).
+// as place names are written in kanji or are proper nouns (さいたま|市). A word that MeCab's
+// dictionary does not list is no name, whatever kind MeCab guessed for it (ざぶんと|川 がわ).
 bool follows_common_kana_word(const YomiArray& records, int kind) {
-    if (records.empty() || (kind >= 2 && kind <= 4)) return false;
+    if (records.empty()) return false;
     for (std::size_t k = records.size(); k-- > 0;) {
         if (sjis_char_class(records[k].surface) != kClassHiragana) return false;
-        if (records[k].extra_values[kMorphemeStartValue] == 1) return true;
+        if (records[k].extra_values[kMorphemeStartValue] == 1) {
+            return (kind < 2 || kind > 4) || (records[k].extra_values[kMorphemeDetailsValue] & kUnlistedDetail) != 0;
+        }
     }
     return false;
 }

@@ -144,6 +144,9 @@ int morpheme_details(const std::vector<std::string_view>& fields) {
     if (fields.size() > 2 && fields[0] == "名詞" && fields[1] == "接尾" && fields[2] == "地域") {
         details |= kPlaceSuffixDetail;
     }
+    if (fields.size() > 2 && fields[0] == "名詞" && fields[1] == "接尾" && fields[2] == "形容動詞語幹") {
+        details |= kAdjectiveStemSuffixDetail;
+    }
     return details;
 }
 

@@ -34,11 +34,15 @@ inline constexpr int kUnlistedDetail = 64;
 inline constexpr int kAuxiliaryVerbDetail = 128;
 // A suffix of place names (名詞,接尾,地域: 山 さん, 町, 島 とう), which follows a name.
 inline constexpr int kPlaceSuffixDetail = 256;
+// A suffix of a ナ-adjective's stem (名詞,接尾,形容動詞語幹: 好き of 本好き, 的, がち).
+inline constexpr int kAdjectiveStemSuffixDetail = 512;
 // Each detail is a bit of its own.
 static_assert((kPronounDetail | kIrrealisDetail | kFillerDetail | kClassicalDetail | kContinuativeDetail |
-               kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail | kPlaceSuffixDetail) ==
+               kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail | kPlaceSuffixDetail |
+               kAdjectiveStemSuffixDetail) ==
               kPronounDetail + kIrrealisDetail + kFillerDetail + kClassicalDetail + kContinuativeDetail +
-                  kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail + kPlaceSuffixDetail);
+                  kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail + kPlaceSuffixDetail +
+                  kAdjectiveStemSuffixDetail);
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

@@ -115,6 +115,28 @@ bool dictionary_agrees(const YomiArray& mecab, int mecab_count, int j) {
     return plain == reading;
 }
 
+// Out record i opens MeCab's word at record j right after a kanji numeral of the matcher's word,
+// which the matcher read otherwise than MeCab: the matcher read a count through the start of MeCab's
+// word (三|日程: みっか ほど, not さん にってい), and the word does not stand.
+bool count_read_across(const YomiArray& out, int i, const YomiArray& mecab, int j) {
+    if (i < 1 || j < 1 || out[i - 1].surface.empty() || !is_kanji_numeral(out[i - 1].surface)) return false;
+    const YomiData& numeral = mecab[j - 1];
+    return numeral.surface == out[i - 1].surface && !numeral.reading.empty() &&
+           out[i - 1].reading != numeral.reading;
+}
+
+// The dictionary's reading of the first kanji of MeCab's morpheme from record j, a form with its
+// okurigana read whole as the dictionary holds it (甘かっ あま_かっ: あま), or empty. A stem alone
+// (熱 of 熱すぎ) is no such form: the dictionary holds it as a noun.
+std::string dictionary_reading_of_form(const YomiArray& mecab, int mecab_count, int j) {
+    std::string word;
+    int k = j;
+    for (; k < mecab_count && (k == j || !begins_mecab_morpheme(mecab[k])); ++k) word += mecab[k].surface;
+    if (k - j < 2 || !is_hiragana_char(mecab[k - 1].surface)) return {};
+    const auto value = dictionaries().dictionary_index.find(word);
+    return value ? std::string(first_segment(*value)) : std::string();
+}
+
 }  // namespace
 
 // MeCab read a word written without its okurigana with a reading that holds it (手洗 てあらい,
@@ -127,6 +149,15 @@ bool short_of_written_okurigana(std::string_view ours, std::string_view theirs, 
     return sjis_char_class(last_surface) == kClassKanji && is_hiragana_char(next_surface) && !ours.empty() &&
            theirs.size() == ours.size() + 2 && theirs.starts_with(ours) &&
            is_hiragana_char(theirs.substr(ours.size()));
+}
+
+// MeCab's record j is ぜ or ぞ, a sentence-final particle of its own: these follow a predicate, never
+// a particle, so the は or へ before it is a kana of a word MeCab misread (ぱちぱちと|は|ぜ of はぜ,
+// a verb, where MeCab saw the segment end at the 、 after it).
+bool before_predicate_ending(const YomiArray& mecab, int mecab_count, int j) {
+    if (j >= mecab_count || mecab[j].kind != kParticleKind || !begins_mecab_morpheme(mecab[j])) return false;
+    if (mecab[j].surface != "ぜ" && mecab[j].surface != "ぞ") return false;
+    return j + 1 == mecab_count || begins_mecab_morpheme(mecab[j + 1]);
 }
 
 // The kana of record i cannot be the particle は or へ: a small kana or ー follows it (へへっ,
@@ -357,6 +388,7 @@ struct MecabMorphemeState {
     bool suffix = false;    // a suffix that MeCab cut off the word before
     bool single = false;    // a morpheme of one character
     bool agreed = false;    // the dictionary holds the morpheme with MeCab's reading (dictionary_agrees)
+    std::string form_reading;  // of an adjective: the dictionary's reading of its first kanji in it
     bool okurigana_held = false;  // MeCab's reading holds the okurigana that the text writes after it
     bool person_name_continues = false;
     bool agreed_taken = false;      // a record of MeCab's word took MeCab's reading by the dictionary's word
@@ -380,10 +412,11 @@ struct MecabMorphemeState {
             kind = m.kind;
             single = j + 1 == mecab_count || mecab[j + 1].kind != kContinuationKind;
             okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j);
+            form_reading = kind == kKindAdjective ? dictionary_reading_of_form(mecab, mecab_count, j) : std::string();
         }
         // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
         if (!continues) {
-            agreed = dictionary_agrees(mecab, mecab_count, j);
+            agreed = dictionary_agrees(mecab, mecab_count, j) && !count_read_across(out, i, mecab, j);
         } else if (begins_mecab_morpheme(m)) {
             agreed = false;
         }
@@ -527,6 +560,10 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         const int mj = j++;
         const YomiData& m = mecab[mj];
         state.enter(out, n, i, mecab, mecab_count, mj);
+        // An adjective that the matcher read as the dictionary holds the form MeCab found: MeCab chose
+        // between two adjectives spelt alike (甘かっ あまかっ, うまかっ) by what its dictionary gives
+        // that form alone, not by the context, and the dictionary's choice by the word stands.
+        if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
         if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
@@ -657,7 +694,7 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
                 (j == mecab_count || mecab[j].kind != kContinuationKind) && r.reading == "は";
             if ((r.reading == "は" || r.reading == "へ") && r.surface == m.surface &&
                 (m.kind == kParticleKind || ends_word_with_particle || glued_particle(mecab, mecab_count, j - 1, out, i)) &&
-                particle_place() && r.origin != ReadingOrigin::CORRECTION) {
+                particle_place() && r.origin != ReadingOrigin::CORRECTION && !before_predicate_ending(mecab, mecab_count, j)) {
                 if (r.reading == "は") r.reading = "わ";
                 else if (r.reading == "へ") r.reading = "え";
             }

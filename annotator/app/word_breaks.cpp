@@ -131,6 +131,10 @@ bool is_amount_prefix(std::string_view text) {
 
 namespace {
 
+// Titles that follow a person's name, longest first, which MeCab may hold in one name with it.
+constexpr std::array<std::string_view, 13> kTitlesAfterNames{
+    "内親王", "天皇", "上皇", "法皇", "皇后", "皇子", "皇女", "親王", "太子", "大師", "上人", "禅師", "法師"};
+
 // Compounds that MeCab holds as one word and that stay one word although their parts are words of
 // the dictionary.
 constexpr std::array<std::string_view, 1> kUndividedCompounds{"都道府県"};
@@ -241,6 +245,16 @@ bool native_part(std::string_view kanji, std::string_view reading) {
     return (alone && plain_reading(*alone) == plain) || d.kunyomi_index.has_pair(kanji, plain);
 }
 
+// The kanji, read so, is a native noun voiced as the second part of a compound (畑 ばたけ, 柱
+// ばしら): with the word before it, it makes one word.
+bool voiced_native_part(std::string_view kanji, std::string_view reading) {
+    if (reading.size() < 4) return false;
+    const auto voiced = std::find_if(kVoicedKana.begin(), kVoicedKana.end(),
+                                     [&](const auto& pair) { return reading.starts_with(pair.first); });
+    if (voiced == kVoicedKana.end()) return false;
+    return native_part(kanji, std::string(voiced->second) + std::string(reading.substr(2)));
+}
+
 // The parts of compound nouns: where one of MeCab's compound nouns (生年月日, 二酸化炭素,
 // 取扱説明書), or a run of its kanji nouns (日|清|戦争, 禅|智内|供), divides into words of the
 // dictionary of two characters or more each, the middle tried first. A division stands where the
@@ -250,8 +264,10 @@ bool native_part(std::string_view kanji, std::string_view reading) {
 class CompoundDivision {
 public:
     // pos: the out record of each MeCab record, or -1.
-    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks)
-        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks) {}
+    // joins: the records before which a break of MeCab's words stands in no compound's part.
+    CompoundDivision(YomiArray& out, const YomiArray& mecab, const std::vector<int>& pos, std::vector<bool>& breaks,
+                     std::vector<bool>& joins)
+        : out_(out), mecab_(mecab), pos_(pos), breaks_(breaks), joins_(joins) {}
 
     // Divides the MeCab records [from, to) of one compound: MeCab's own word boundaries first, the
     // start of a suffix only where none divides (東京都|庁舎 before 東京|都庁舎; 禅智|内供, where MeCab
@@ -262,6 +278,7 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
+        if (divide_after_place_suffix(from, to)) return;
         if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
@@ -372,6 +389,35 @@ public:
         for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
     }
 
+    // Divides the MeCab records [from, to) of a person's name that ends in a title (聖武天皇 しょーむ
+    // てんのー, 護良親王 もりよし しんのー): the title stands apart, read as the dictionary reads it,
+    // and the name before it keeps the rest of the reading.
+    void divide_title(int from, int to) {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION) return;
+            text += mecab_[c].surface;
+        }
+        for (const std::string_view title : kTitlesAfterNames) {
+            if (text.size() <= title.size() || !text.ends_with(title)) continue;
+            const int at = to - static_cast<int>(title.size() / 2);
+            const auto value = dictionaries().dictionary_index.find(title);
+            if (!value || breaks_[static_cast<std::size_t>(pos_[at])]) return;
+            const std::string kana = plain_reading(*value);
+            const std::string ours = readings(from, to);
+            const std::string theirs = with_u_for_prolonged(ours);
+            if (theirs.size() <= kana.size() || !theirs.ends_with(kana)) return;
+            const std::size_t cut = theirs.size() - kana.size();
+            if (with_u_for_prolonged(readings(at, to)) != kana) {
+                const std::string name = ours.substr(0, cut);
+                spread(from, at, name, name);
+                spread(at, to, *value, std::string_view(ours).substr(cut));
+            }
+            breaks_[static_cast<std::size_t>(pos_[at])] = true;
+            return;
+        }
+    }
+
 private:
     // The reading kana of the records [from, to), one part per character, when it aligns with their
     // kanji.
@@ -443,19 +489,57 @@ private:
         breaks_[static_cast<std::size_t>(pos_[from + 2])] = true;
     }
 
-    // Divides a compound of three kanji whose first kanji is a native noun of three morae or more
-    // before a Sino-Japanese word of two, each of its kanji read in its Sino-Japanese reading (南半球
-    // みなみ はんきゅー, 東海岸 ひがし かいがん, 紫式部 むらさき しきぶ); native words join
-    // (畑仕事 はたけしごと, 柱時計 はしらどけい).
+    // Divides a compound of three kanji into a native noun of one kanji and a word of two, where
+    // each has three morae or more, as every part of a compound that long stands apart: the noun
+    // first (南半球 みなみ はんきゅー, 東海岸 ひがし かいがん) or last (婚姻届 こんいん とどけ, 祇園祭
+    // ぎおん まつり). A kanji of one or two morae joins the word beside it (北半球 きたはんきゅー,
+    // 観光客 かんこーきゃく), a native second part voiced as such makes one word with the first
+    // (柱時計 はしらどけい, 大黒柱 だいこくばしら), and a Sino-Japanese kanji is never a noun of its own
+    // here (研究所 けんきゅーじょ).
     void divide_native(int from, int to) {
-        if (!kanji_read_alone(from, to) || !native_part(mecab_[from].surface, out_[pos_[from]].reading)) return;
-        std::string rest;
-        for (int c = from + 1; c < to; ++c) {
-            const std::string reading = with_u_for_prolonged(out_[pos_[c]].reading);
-            if (!dictionaries().onyomi_index.has_pair(mecab_[c].surface, reading)) return;
-            rest += mecab_[c].surface;
+        if (!kanji_read_alone(from, to)) return;
+        if (native_part(mecab_[from].surface, out_[pos_[from]].reading) && word_read_so(from + 1, to)) {
+            breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+        } else if (native_part(mecab_[to - 1].surface, out_[pos_[to - 1]].reading) && word_read_so(from, to - 1)) {
+            breaks_[static_cast<std::size_t>(pos_[to - 1])] = true;
         }
-        if (dictionaries().dictionary_index.find(rest)) breaks_[static_cast<std::size_t>(pos_[from + 1])] = true;
+    }
+
+    // The records [from, to) spell a word of the dictionary of three morae or more, read as the
+    // dictionary reads it: not voiced as a compound's second part (時計 どけい), which makes one
+    // word with the part before.
+    bool word_read_so(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        const auto value = dictionaries().dictionary_index.find(text);
+        if (!value) return false;
+        const std::string kana = plain_reading(*value);
+        const std::string ours = with_u_for_prolonged(readings(from, to));
+        return morae(kana) >= 3 && ours == kana;
+    }
+
+    // Divides [from, to) where one of MeCab's words after a place name begins with the suffix of
+    // the place and goes on with a word of two kanji or more (東京|都知事: とーきょーと ちじ, 大阪|府議会:
+    // おおさかふ ぎかい): the suffix joins the place, and the word after it stands apart.
+    bool divide_after_place_suffix(int from, int to) {
+        for (int w = from + 1; w + 2 < to; ++w) {
+            if (mecab_[w].extra_values[kMorphemeStartValue] != 1 || mecab_[w].kind == kContinuationKind ||
+                !is_char_of(mecab_[w].surface, "都道府県") || pos_[w] < 0 || pos_[w + 1] < 0) {
+                continue;
+            }
+            int place = w - 1;
+            while (place > from && mecab_[place].extra_values[kMorphemeStartValue] != 1) --place;
+            int end = w + 1;
+            while (end < to && mecab_[end].extra_values[kMorphemeStartValue] != 1) ++end;
+            if (mecab_[place].kind != kKindPlaceName || end - (w + 1) < 2) continue;
+            const auto rest = part_value(w + 1, end);
+            if (!rest || with_u_for_prolonged(readings(w + 1, end)) != plain_reading(*rest)) continue;
+            joins_[static_cast<std::size_t>(pos_[w])] = true;
+            breaks_[static_cast<std::size_t>(pos_[w + 1])] = true;
+            if (end < to) divide(end, to);
+            return true;
+        }
+        return false;
     }
 
     // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
@@ -507,7 +591,7 @@ private:
 
     // A division falls between two of MeCab's morphemes (before a suffix only when asked), or inside
     // one of its compound nouns of four kanji or more (生年|月日), but never inside a shorter word of
-    // MeCab's (日本海|側, not 日本|海側) nor after a prefix.
+    // MeCab's (日本海|側, not 日本|海側), but for a name cut before its suffix, nor after a prefix.
     bool may_divide_at(int at, bool before_suffix) const {
         if (mecab_[at].extra_values[kMorphemeStartValue] == 1) {
             int before = at - 1;
@@ -520,6 +604,12 @@ private:
         int last = at + 1;
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
+        // Before the last kanji of a name of MeCab's that makes a word with the suffix after it
+        // (京都大|学: きょーと だいがく).
+        if (kind == 4 && at == last - 1 && last - first >= 3 && last < static_cast<int>(mecab_.size()) &&
+            mecab_[last].kind == kContinuationKind && sjis_char_class(mecab_[last].surface) == kClassKanji) {
+            return true;
+        }
         return last - first >= 4 &&
                (kind == 1 || kind == kKindPersonName || kind == 3 || kind == 4 || kind == kKindSuruNoun || kind == kKindAdverbialNoun);
     }
@@ -586,6 +676,7 @@ private:
     const YomiArray& mecab_;
     const std::vector<int>& pos_;
     std::vector<bool>& breaks_;
+    std::vector<bool>& joins_;
 };
 
 // MeCab record j begins a suffix (名詞,接尾 after a word: 保険|証, 東京|都, 150円|台, 客|向け) that
@@ -620,7 +711,7 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     if (word_kind == kKindParticle && mecab[before].kind == kKindParticle) return true;  // also in kana: が|くんくんと
     if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
     // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
-    if (!is_noun_kind(word_kind)) return false;
+    if (!is_noun_kind(word_kind) && word_kind != kKindAdverbialNoun) return false;
     std::string suffix;
     std::string ours;
     int end = j;
@@ -644,6 +735,48 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     std::string joined;
     for (int k = first; k < end; ++k) joined += mecab[k].surface;
     return !index.find(joined).has_value();
+}
+
+// Nouns that stand after の as words of their own, with their reading there, where MeCab holds the
+// phrase as one noun (柿の木 かきの き, 木の下 きの した).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNounsAfterNo{{
+    {"木", "き"}, {"下", "した"}, {"上", "うえ"}, {"中", "なか"}, {"前", "まえ"}, {"横", "よこ"}, {"外", "そと"},
+    {"奥", "おく"}}};
+
+// MeCab record j, inside one of MeCab's nouns, follows an の of it that joins two words, which
+// stand apart after the の: after a count (七つの海 7つの うみ), and before a noun of the table above
+// read as it reads there. pos: the out record of each MeCab record.
+bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
+                         int j, const Morpheme& m) {
+    if (!is_noun_kind(m.kind) || j < 2 || mecab[j - 1].surface != "の") return false;
+    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    if (j - 1 == word.first) return false;
+    std::string before;
+    for (int c = word.first; c < j - 1; ++c) before += mecab[c].surface;
+    if (before.size() >= 4 && before.ends_with("つ")) {
+        bool numeral = true;
+        for (std::size_t p = 0; p + 2 < before.size(); p += 2) {
+            numeral = numeral && is_kanji_numeral(std::string_view(before).substr(p, 2));
+        }
+        if (numeral) return true;
+    }
+    std::string after;
+    std::string reading;
+    for (int c = j; c < word.end; ++c) {
+        if (pos[static_cast<std::size_t>(c)] < 0) return false;
+        after += mecab[c].surface;
+        reading += out[pos[static_cast<std::size_t>(c)]].reading;
+    }
+    return std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
+                       [&](const auto& noun) { return noun.first == after && noun.second == reading; });
+}
+
+// MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
+    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
+           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
+           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -833,7 +966,8 @@ bool nominal_verb(const Morpheme& m, const Morpheme* next) {
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && !m.after_object && next->kind == 1 && (next->details & kPronounDetail) == 0 &&
+    if (m.chars >= 2 && !m.after_object && (next->kind == 1 || next->kind == kKindSuruNoun) &&
+        (next->details & kPronounDetail) == 0 &&
         (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
     }
@@ -1134,7 +1268,10 @@ void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int me
             if (m.kind != kKindPersonName || !m.kanji_only) break;
             j1 += m.chars;
         }
-        if (j1 > j0) division.divide_name(j0, j1);
+        if (j1 > j0) {
+            division.divide_title(j0, j1);
+            division.divide_name(j0, j1);
+        }
         j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
     }
 }
@@ -1152,6 +1289,7 @@ struct BreakSite {
     const SegmentMorphemes& ms;
     const std::vector<int>& pos;
     const std::vector<bool>& compound_break;
+    const std::vector<bool>& compound_join;
     const YomiArray& result;  // the records before r, with the breaks so far
     int i;                    // r's index in out
     int mj;                   // r's MeCab record
@@ -1196,10 +1334,22 @@ struct BreakSite {
         }
         return count;
     }
-    // The reading of k, with the suffix MeCab joined to it.
-    std::string k_reading() const {
+    // The characters of the part before k: the records with a surface since the break before it.
+    int part_chars_before() const {
+        int count = 0;
+        for (std::size_t t = result.size(); t-- > 0;) {
+            if (result[t].surface.empty()) {
+                if (result[t].reading == " " && count > 0) break;  // not the break before k
+                continue;
+            }
+            ++count;
+        }
+        return count;
+    }
+    // The reading of k, with the suffix MeCab joined to it; own: without it.
+    std::string k_reading(bool own = false) const {
         std::string reading;
-        for (int c = mj; c < mj + k.chars && c < mecab_count; ++c) {
+        for (int c = mj; c < mj + (own ? k.own_chars : k.chars) && c < mecab_count; ++c) {
             if (pos[static_cast<std::size_t>(c)] >= 0) reading += out[pos[static_cast<std::size_t>(c)]].reading;
         }
         return reading;
@@ -1308,6 +1458,15 @@ std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A numeral after an amount with its counter begins an amount of its own: 1にち 2かい, みっか みばん,
+// いちじゅー さんさい; but an amount said twice is one word (ひとりひとり, ひとつひとつ).
+std::optional<Break> numeral_after_amount(const BreakSite& s) {
+    if (s.k.kind == kKindNumeral && s.p.kind == kKindNumeral && s.p.own_chars < s.p.chars && s.k.text != s.p.text) {
+        return Break::BREAK;
+    }
+    return std::nullopt;
+}
+
 // A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
 // a noun is often its counter: 3れんきゅー, 21せいき).
 std::optional<Break> noun_after_ordinal(const BreakSite& s) {
@@ -1334,6 +1493,7 @@ std::optional<Break> suru_after_amount(const BreakSite& s) {
 // A part of a compound noun begins: にっしん せんそー, にほん しんきろく.
 std::optional<Break> compound_part_begins(const BreakSite& s) {
     if (s.compound_break[static_cast<std::size_t>(s.i)]) return Break::BREAK;
+    if (s.compound_join[static_cast<std::size_t>(s.i)]) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1470,11 +1630,11 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// ほど, a noun for MeCab, joins the word before it as the particle it is: すきとおるほど, おどろくほど
-// (but ものにわ ほどが ある, after a particle).
+// ほど, a noun for MeCab or its particle, joins the word before it as the particle it is:
+// すきとおるほど, おどろくほど, 2じかんほど (but ものにわ ほどが ある, after a particle).
 std::optional<Break> particle_hodo(const BreakSite& s) {
-    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun) && (s.k.text == "程" || s.k.text == "ほど") &&
-        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun || s.k.kind == kKindParticle) &&
+        (s.k.text == "程" || s.k.text == "ほど") && s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
         return Break::JOIN;
     }
     return std::nullopt;
@@ -1483,6 +1643,18 @@ std::optional<Break> particle_hodo(const BreakSite& s) {
 // The noun よう stands apart: かける よーに, ゆめの よーな, この よーに.
 std::optional<Break> noun_you(const BreakSite& s) {
     if (s.k.kind == kKindParticle && s.k.text == "よう") return Break::BREAK;
+    return std::nullopt;
+}
+
+// Suffixes after a noun that MeCab takes for a verb's 連用 form.
+constexpr std::array<std::string_view, 3> kSuffixesTakenForVerbs{"まじり", "交じり", "混じり"};
+
+// Such a suffix joins the noun before it: はなうたまじり, ゆきまじり.
+std::optional<Break> suffix_taken_for_verb(const BreakSite& s) {
+    if (s.k.kind == kKindVerb && is_noun_kind(s.p.kind) &&
+        std::find(kSuffixesTakenForVerbs.begin(), kSuffixesTakenForVerbs.end(), s.k.text) != kSuffixesTakenForVerbs.end()) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 
@@ -1533,14 +1705,31 @@ std::optional<Break> compound_noun_parts(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A one-kanji noun before a noun that begins in hiragana is its first part: のうさぎ, ぶたひきにく; but
-// not before an amount counted with ひと or ふた, which stands apart (しお ひとつまみ).
-std::optional<Break> kanji_noun_before_kana_noun(const BreakSite& s) {
+// A noun of one kanji beside another part of a compound: a part of one or two morae joins the
+// part beside it (のうさぎ, ぶたひきにく, しおこしょー, えんそーば, しあいまえ, かんこーきゃく), and two
+// parts of three morae or more stand apart (はたけ しごと, おとこ ともだち), but for a noun voiced as
+// the second part, which joins (ジャガイモばたけ). A noun of one kanji after an amount in katakana
+// units is its suffix (5キロさき), an amount counted with ひと or ふた stands apart from the noun
+// before it (しお ひとつまみ), and a time word beside another is no part (らいねん はる).
+std::optional<Break> one_kanji_part(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
-    if (p.kind == 1 && p.kanji && p.chars == 1 && k.kind == 1 && is_hiragana_char(s.r.surface) && k.chars >= 2) {
+    const auto by_morae = [](int before, int after) { return before >= 3 && after >= 3 ? Break::BREAK : Break::JOIN; };
+    if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1) {
+        if (p.kind == kKindNumeral && unit_in_katakana(p)) return Break::JOIN;
+        const std::string reading = s.k_reading(true);
+        // Kana that MeCab could not read and took for a noun are no part (ざぶんと かわに).
+        if (is_noun_kind(p.kind) && (p.details & kUnlistedDetail) == 0) {
+            return voiced_native_part(k.text.substr(0, 2), reading) ? Break::JOIN
+                                                                     : by_morae(s.part_morae_before(), morae(reading));
+        }
+    }
+    if (p.kind == 1 && p.kanji && p.chars == 1 && (p.details & kPronounDetail) == 0 && s.part_chars_before() == 1 &&
+        ((is_noun_kind(k.kind) && k.kind != kKindPersonName) || k.kind == kKindNaiStemNoun)) {
         const bool amount = k.chars >= 4 && (k.text.starts_with("ひと") || k.text.starts_with("ふた"));
-        return amount ? Break::AS_MATCHED : Break::JOIN;
+        if (amount) return Break::AS_MATCHED;
+        const auto r = std::find_if(s.result.rbegin(), s.result.rend(), [](const YomiData& d) { return !d.surface.empty(); });
+        return by_morae(r == s.result.rend() ? 0 : morae(r->reading), morae(s.k_reading(true)));
     }
     return std::nullopt;
 }
@@ -1561,18 +1750,6 @@ std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A one-kanji part joins the noun before it: しあいまえ, かんこーきゃく (not a time word: らいねん
-// はる).
-std::optional<Break> one_kanji_part(const BreakSite& s) {
-    const Morpheme& p = s.p;
-    const Morpheme& k = s.k;
-    if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1 &&
-        (is_noun_kind(p.kind) || (p.kind == kKindNumeral && unit_in_katakana(p)))) {
-        return Break::JOIN;
-    }
-    return std::nullopt;
-}
-
 constexpr BreakRule kBreakRules[] = {
     okurigana_of_word_before,
     kana_of_matched_word,
@@ -1585,6 +1762,7 @@ constexpr BreakRule kBreakRules[] = {
     word_after_prefix,
     score_and_rate,
     noun_counted_in_kana,
+    numeral_after_amount,
     noun_after_ordinal,
     suru_after_amount,
     compound_part_begins,
@@ -1601,14 +1779,14 @@ constexpr BreakRule kBreakRules[] = {
     auxiliary_after_inflected_word,
     particle_hodo,
     noun_you,
+    suffix_taken_for_verb,
     short_part_with_verb_noun,
     inflected_word_after_noun,
     word_after_phrase_end,
     given_name,
     compound_noun_parts,
-    kanji_noun_before_kana_noun,
-    kana_noun_beside_kanji_noun,
     one_kanji_part,
+    kana_noun_beside_kanji_noun,
 };
 
 Break decide_break(const BreakSite& site) {
@@ -1623,9 +1801,11 @@ Break decide_break(const BreakSite& site) {
 class WordBreakWalk {
 public:
     WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break, bool opens_phrase)
+                  const std::vector<int>& pos, const std::vector<bool>& compound_break,
+                  const std::vector<bool>& compound_join, bool opens_phrase)
         : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), opens_phrase_(opens_phrase), kana_words_(mimetic_word_breaks(out, n)) {
+          compound_break_(compound_break), compound_join_(compound_join), opens_phrase_(opens_phrase),
+          kana_words_(mimetic_word_breaks(out, n)) {
         std::vector<bool> opens(static_cast<std::size_t>(n), false);
         for (int j = 0; j < mecab_count; ++j) {
             if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
@@ -1727,13 +1907,34 @@ private:
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
         // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
         // stands apart inside kana that MeCab could not read (はためいて いる).
-        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) ||
+        if (!has_break() && (dependent_verb_in_unlisted_kana(i, word) || word_after_said_twice_in_unlisted_kana(i, word) ||
             (compound_break_[static_cast<std::size_t>(i)] || verb_after_te(mecab_, mecab_count_, j, word) ||
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
-             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind)))) {
+             noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
+    }
+
+    // Record i follows a mimetic word said twice (ぷかぷか, two kana twice) inside kana that MeCab
+    // does not list, and begins no particle, auxiliary or form of する: the mimetic word stands apart
+    // from the word after it (かぷかぷ わらった).
+    bool word_after_said_twice_in_unlisted_kana(int i, const Morpheme& word) const {
+        if ((word.details & kUnlistedDetail) == 0 || !word.kana || word.katakana) return false;
+        const std::string_view first = out_[i].surface;
+        if (!is_hiragana_char(first) || cannot_begin_word(first) || is_char_of(first, "とにのがをはもでやだなしすよねかさせ")) {
+            return false;
+        }
+        std::array<std::string_view, 4> kana;  // the four records with a surface before i
+        for (int c = i - 1, k = 4; k > 0; --c) {
+            if (c < 0) return false;
+            if (out_[c].surface.empty()) continue;
+            if (!is_hiragana_char(out_[c].surface) || cannot_begin_word(out_[c].surface)) return false;
+            kana[static_cast<std::size_t>(--k)] = out_[c].surface;
+        }
+        return kana[0] == kana[2] && kana[1] == kana[3] && kana[0] != kana[1];
     }
 
     // Record i begins いる, いく, くる, おく or みる after て inside a word in kana that MeCab does not
@@ -1752,7 +1953,7 @@ private:
     // Record i opens morpheme m after another morpheme: the rules decide.
     void break_between_morphemes(int i, int m) {
         const YomiData& r = out_[i];
-        const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, result_, i, j_ - 1, r, m,
+        const BreakSite site{out_, n_, mecab_, mecab_count_, ms_, pos_, compound_break_, compound_join_, result_, i, j_ - 1, r, m,
                              previous_morpheme_, ms_.list[static_cast<std::size_t>(previous_morpheme_)],
                              ms_.list[static_cast<std::size_t>(m)], ms_.after(m), previous_surface_, opens_phrase_};
         Break want = decide_break(site);
@@ -1785,6 +1986,7 @@ private:
     const SegmentMorphemes& ms_;
     const std::vector<int>& pos_;
     const std::vector<bool>& compound_break_;
+    const std::vector<bool>& compound_join_;
     const bool opens_phrase_;
     // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
     std::vector<int> kana_words_;
@@ -1803,12 +2005,14 @@ int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
     take_kana_fragments_for_nouns(morphemes.list);
     const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
     take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
-    // The records where a part of a compound noun or of a name begins.
+    // The records where a part of a compound noun or of a name begins, and where one goes on over a
+    // boundary of MeCab's.
     std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
-    CompoundDivision division(out, mecab, pos, compound_break);
+    std::vector<bool> compound_join(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, pos, compound_break, compound_join);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, opens_phrase).run();
+    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, compound_join, opens_phrase).run();
     return static_cast<int>(out.size());
 }
 

@@ -3,6 +3,7 @@
 // numerals' own (六百 ろっ_ぴゃく) from the rules here.
 #include "annotator/reading/numerals.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <optional>
@@ -681,6 +682,27 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading, co
 int first_underscore_index(std::string_view text) {
     const auto p = text.find('_');
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
+}
+
+std::size_t table_counter_length(std::string_view text) {
+    static const std::vector<std::string> counters = [] {
+        std::vector<std::string> found;
+        static const CharSet numeral_run(kNumeralRun);
+        for (const auto& row : table_rows(k_numerals_counters_table)) {
+            if (row.empty()) continue;
+            std::size_t n = 0;
+            while (n + 1 < row[0].size() && numeral_run.has_first(std::string_view(row[0]).substr(n, 2))) n += 2;
+            const std::string counter = row[0].substr(n);
+            if (!counter.empty() && std::find(found.begin(), found.end(), counter) == found.end()) found.push_back(counter);
+        }
+        // The longest counter first (年間 before 年).
+        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        return found;
+    }();
+    for (const std::string& c : counters) {
+        if (starts_with(text, c)) return c.size();
+    }
+    return 0;
 }
 
 bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {

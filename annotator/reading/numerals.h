@@ -55,6 +55,10 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading,
                                  const DictIndex& bunmyakuizon, const DictIndex& correction,
                                  int& context_flag, int& tail_count);
 
+// Byte length of the counter of the counter table (data/reading/numerals/counters.tsv: 本, 日, 大,
+// 年間) that text begins with, the longest one; 0 when it begins with none.
+std::size_t table_counter_length(std::string_view text);
+
 // Byte index of the first "_" in text, or -1.
 int first_underscore_index(std::string_view text);
 

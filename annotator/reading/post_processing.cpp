@@ -368,8 +368,10 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
     return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
 }
 
-// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方) or
-// a state with 中 (妊娠中の方): notices and instructions address their readers so.
+// 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方), a
+// state with 中 (妊娠中の方), a state a verb is in (装着している方) or a limit of a count (十八歳未満
+// の方, 六十五歳以上の方): notices and instructions address their readers so. Before が the same
+// texts compare (している方がいい ほう).
 bool honorific_person(RecordWalk& R, std::size_t i) {
     if (R[i].reading != "ほう"sv || (i > 0 && is_kanji(R[i - 1].surface))) return false;
     const std::size_t j = next_letter(R, i);
@@ -389,6 +391,16 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
     const bool compared = j < R.count() && R[j].surface == "が"sv;
     if (!compared && (text.ends_with("される") || text.ends_with("られる"))) return true;
     if (text.ends_with("中の")) return true;
+    std::string wide;  // the text before, across word spaces
+    for (std::size_t b = i; b > 0 && wide.size() < 8; --b) wide.insert(0, R[b - 1].surface);
+    const auto state_of_verb = [&](std::string_view after_te) {
+        return wide.ends_with(std::string("て") + std::string(after_te)) ||
+               wide.ends_with(std::string("で") + std::string(after_te));
+    };
+    if (!compared && (state_of_verb("いる") || state_of_verb("いない") || wide.ends_with("未満の") ||
+                      wide.ends_with("以上の") || wide.ends_with("以下の"))) {
+        return true;
+    }
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
     return !compared && (first == "お"sv || first == "ご"sv || first == "御"sv) && text.size() >= 6 &&
@@ -413,6 +425,26 @@ std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* ku
     if (i + 1 < R.count() && is_kanji(R[i + 1].surface)) return {};
     for (const auto& row : rows) {
         if (row.size() >= 3 && row[0] == R[i].surface && row[1] == R[i].reading) return row[2];
+    }
+    return {};
+}
+
+// The voiced reading of the first kanji of the word of two kanji at i as the last part of a compound
+// after a noun of two kanji or more (酒造|会社 がい, 練習|試合 じ), or empty.
+std::string voiced_compound_end(RecordWalk& R, std::size_t i) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_compound_ends_table);
+    if (i < 2 || i + 1 >= R.count() || !is_kanji(R[i + 1].surface)) return {};
+    std::size_t j = i - 1;
+    if (is_boundary(R[j])) --j;
+    if (j < 1 || !is_kanji(R[j].surface) || !is_kanji(R[j - 1].surface) || is_numeral(R[j].surface) ||
+        is_correction(R[j])) {
+        return {};
+    }
+    const std::string word = R[i].surface + R[i + 1].surface;
+    for (const auto& row : rows) {
+        if (row.size() < 3 || row[0] != word || R[i].reading + R[i + 1].reading != row[1]) continue;
+        if (!std::string_view(row[2]).ends_with(R[i + 1].reading)) return {};
+        return row[2].substr(0, row[2].size() - R[i + 1].reading.size());
     }
     return {};
 }
@@ -548,8 +580,9 @@ StepEnd lone_hiragana(PostStep& s) {
 }
 
 // A kanji read from its neighbours: in context (read_in_context), 度 after a numeral ど, 分 of a
-// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, and the voiced
-// second part of a compound after a native noun of one kanji (丸印 まるじるし).
+// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, the voiced last
+// part of a compound after a noun of two kanji (酒造会社 がいしゃ) and the voiced second part of a
+// compound after a native noun of one kanji (丸印 まるじるし).
 StepEnd kanji_from_neighbours(PostStep& s) {
     RecordWalk& R = s.R;
     if (!is_kanji(R[s.i].surface) || is_correction(R[s.i])) return StepEnd::GO_ON;
@@ -560,6 +593,7 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
+    if (const std::string voiced = voiced_compound_end(R, i); !voiced.empty()) settle(R[i], voiced);
     std::size_t noun = 0;
     if (const std::string voiced = voiced_second_part(R, i, s.kunyomi, noun); !voiced.empty()) {
         settle(R[i], voiced);

@@ -402,6 +402,8 @@ bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary
         if (start.numeral) {
             const int numeral = numeral_reach(s);
             reach_end = std::max(reach_end, numeral);
+            // 程 after the count is read with it (三日程 みっかほど).
+            if (numeral < n() && char_at(numeral) == "程") reach_end = std::max(reach_end, numeral + 1);
             // After a leading digit the matcher reads every digit of the word as a kanji numeral,
             // so a counter that reaches the next digit may go on past it.
             const int digit = next_digit_[static_cast<std::size_t>(numeral_end_[static_cast<std::size_t>(s)])];

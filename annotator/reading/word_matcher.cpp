@@ -352,13 +352,21 @@ WordReading Matcher::search_rules(std::string_view word, int mode, bool particle
     return {};
 }
 
-// Endings that every mode tries: 数, 何…か, classical けり/ける/つつ, なくなる.
+// Endings that every mode tries: 数, 程 after a count, 何…か, classical けり/ける/つつ, なくなる.
 Matcher::Result Matcher::colloquial_rules(std::string_view word, const WordChars& chars) const {
     const std::size_t length = word.size();
     if (length >= 4 && length % 2 == 0 && chars.ends_with("数") && is_all_kanji(word)) {
         const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
         if (r.found()) {
             if (auto h = hit(r.reading + "_すー")) return h;
+        }
+    }
+    // 程 after a count is ほど (三日程 みっかほど, not 三 with 日程 にってい).
+    if (length >= 6 && length % 2 == 0 && chars.ends_with("程") && is_all_kanji(word) &&
+        is_kanji_numeral(word.substr(0, 2))) {
+        const WordReading r = inner(word.substr(0, length - 2), kSearchPlain);
+        if (r.found()) {
+            if (auto h = hit(r.reading + "_ほど")) return h;
         }
     }
     if (length >= 6 && length % 2 == 0 && word.starts_with("何") && chars.ends_with("か")) {

@@ -464,7 +464,7 @@ private:
         }
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
-        if (matching == max_matching_ && len == arg_max_j_ + 1 && tears_date_apart(I, found.reading)) matching = 0;
+        if (matching == max_matching_ && len == arg_max_j_ + 1 && tears_count_apart(I, found.reading)) matching = 0;
         if (splits_where_mecab_reads_best(I, found.reading)) matching = 0;
         if (rereads_okurigana(I, previous, previous_reading)) matching = 0;
         if (!decide(len, matching)) return true;
@@ -579,11 +579,13 @@ private:
             matching = 0;
     }
 
-    // The candidate begins with the 年, 月 or 日 of a date and reads it otherwise than the date does
-    // (日付 ひ_づけ over 三日 みっ_か): it would tear the date apart, so it does not win a tie against
-    // the word after the counter. A word that keeps the counter's reading (年度 ねん_ど after 三十年)
-    // reads on from the date.
-    bool tears_date_apart(int I, std::string_view reading) const {
+    // The candidate begins with the counter of the numeral before it and reads it otherwise than the
+    // count does: the 年, 月 or 日 of a date (日付 ひ_づけ over 三日 みっ_か, 日数 にっ_すう over 一日), or
+    // a counter of the counter table by its native reading (大祭り おお_まつ_り over 三大 さん_だい). It
+    // would tear the count apart, so it does not win a tie against the word after the counter. A
+    // word that keeps the counter's reading (年度 ねん_ど after 三十年) reads on from the count, and so
+    // does one that reads a counter of the table by another on-reading (大陸 たい_りく after 七).
+    bool tears_count_apart(int I, std::string_view reading) const {
         if (I < 1 || !v_.has(I - 1, WordSearchRun::kKanjiNumeral) || v_.char_class(I) != kClassKanji ||
             v_.has(I, WordSearchRun::kKanjiNumeral))
             return false;
@@ -591,10 +593,14 @@ private:
         while (a > 0 && v_.has(a - 1, WordSearchRun::kKanjiNumeral)) --a;
         const std::string_view count = v_.range(a, I + 1);
         std::string count_reading;
-        if (!date_reading(count, count_reading)) return false;
+        const bool date = date_reading(count, count_reading);
+        if (!date && !(table_counter_length(v_.range(I, v_.n())) == count.size() - v_.span(a, I) &&
+                       numeral_word_reading(count, count_reading, v_.dicts().dictionary)))
+            return false;
         const std::size_t cut = count_reading.find_last_of("_ ");
         const std::string_view counter = std::string_view(count_reading).substr(cut == std::string::npos ? 0 : cut + 1);
-        return !counter.empty() && first_segment(reading) != counter;
+        const std::string_view own = first_segment(reading);
+        return !counter.empty() && own != counter && (date || v_.dicts().kunyomi.has_pair(v_.char_at(I), own));
     }
 
     bool decide(int len, int matching) const {
