@@ -979,14 +979,28 @@ const std::string& SearchMemo::key(std::string_view word, int preceding_class, i
     return key_;
 }
 
-const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
-    const WordReading* known = nullptr;
+template <typename T>
+T* SearchMemo::find_kept(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
+                         int mode, bool particle_flag) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256)
+        return placed.find(place_key(at, word, preceding_class, mode, particle_flag));
+    const auto found = by_bytes.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
+    return found != by_bytes.end() ? &found->second : nullptr;
+}
+
+template <typename T>
+T& SearchMemo::keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
+                       int mode, bool particle_flag, T answer) {
     if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        known = placed_searches_.find(place_key(at, word, preceding_class, mode, particle_flag));
-    } else if (const auto found = searches_.find(std::string_view(key(word, preceding_class, mode, particle_flag)));
-               found != searches_.end()) {
-        known = &found->second;
+        const auto [entry, added] = placed.try_emplace(place_key(at, word, preceding_class, mode, particle_flag));
+        if (added) *entry = std::move(answer);
+        return *entry;
     }
+    return by_bytes.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+}
+
+const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
+    const WordReading* known = find_kept(placed_searches_, searches_, word, preceding_class, mode, particle_flag);
     if (known != nullptr || !shares_answers()) return known;
     WordReading shared;
     Stage stage = Stage::NONE;
@@ -1035,22 +1049,11 @@ const WordReading& SearchMemo::store(std::string_view word, int preceding_class,
 
 const WordReading& SearchMemo::keep(std::string_view word, int preceding_class, int mode, bool particle_flag,
                                     WordReading answer) {
-    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        const auto [entry, added] = placed_searches_.try_emplace(place_key(at, word, preceding_class, mode, particle_flag));
-        if (added) *entry = std::move(answer);
-        return *entry;
-    }
-    return searches_.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+    return keep_in(placed_searches_, searches_, word, preceding_class, mode, particle_flag, std::move(answer));
 }
 
 const SearchMemo::StagedReading* SearchMemo::find_staged(std::string_view word, int preceding_class) {
-    const StagedReading* known = nullptr;
-    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        known = placed_staged_.find(place_key(at, word, preceding_class, kSearchWord, false));
-    } else if (const auto found = staged_.find(std::string_view(key(word, preceding_class, kSearchWord, false)));
-               found != staged_.end()) {
-        known = &found->second;
-    }
+    const StagedReading* known = find_kept(placed_staged_, staged_, word, preceding_class, kSearchWord, false);
     if (known != nullptr || !shares_answers()) return known;
     StagedReading shared;
     if (!shared_answers().find(word, answer_kind(preceding_class, kSearchWord, false, true), shared.reading,
@@ -1070,12 +1073,7 @@ const SearchMemo::StagedReading& SearchMemo::store_staged(std::string_view word,
 
 const SearchMemo::StagedReading& SearchMemo::keep_staged(std::string_view word, int preceding_class,
                                                          StagedReading answer) {
-    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
-        const auto [entry, added] = placed_staged_.try_emplace(place_key(at, word, preceding_class, kSearchWord, false));
-        if (added) *entry = std::move(answer);
-        return *entry;
-    }
-    return staged_.emplace(key(word, preceding_class, kSearchWord, false), std::move(answer)).first->second;
+    return keep_in(placed_staged_, staged_, word, preceding_class, kSearchWord, false, std::move(answer));
 }
 
 bool reading_holds_okurigana(const DictIndex& dictionary, std::string_view stem, std::string_view stem_reading,

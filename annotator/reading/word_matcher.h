@@ -165,6 +165,17 @@ private:
     // The offset, length, class, mode and flag of a word of the text in one number.
     static std::uint64_t place_key(std::int64_t offset, std::string_view word, int preceding_class, int mode,
                                    bool particle_flag);
+    template <typename T>
+    using ByBytes = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
+    // The answer that this memo keeps in one of its pairs of tables (by place, else by bytes) for
+    // the word and the search's arguments; null when there is none.
+    template <typename T>
+    T* find_kept(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
+                 int mode, bool particle_flag);
+    // Keeps an answer there (the first one kept for these arguments) and returns the kept one.
+    template <typename T>
+    T& keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class, int mode,
+               bool particle_flag, T answer);
     // Keep an answer in this memo only.
     const WordReading& keep(std::string_view word, int preceding_class, int mode, bool particle_flag,
                             WordReading answer);
@@ -176,10 +187,10 @@ private:
     InflectionEndingMemo endings_;
     std::string_view text_;
     const ReadableSpans* readable_;
-    std::unordered_map<std::string, WordReading, Hash, std::equal_to<>> searches_;
+    ByBytes<WordReading> searches_;
     std::unordered_map<std::string, Tails, Hash, std::equal_to<>> tails_;
     PlacedTable<WordReading> placed_searches_;
-    std::unordered_map<std::string, StagedReading, Hash, std::equal_to<>> staged_;
+    ByBytes<StagedReading> staged_;
     PlacedTable<StagedReading> placed_staged_;
     PlacedTable<Tails> placed_tails_;  // by the end offset of the tails
     std::string key_;

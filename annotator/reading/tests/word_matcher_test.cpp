@@ -400,26 +400,21 @@ TEST_F(WordMatcherTest, TheSharedAnswersChangeNoAnswer) {
     };
     read_runs(3 * SearchMemo::kSharedAnswersPerGeneration / 2);
 
+    // A memo made after a change reads 東京 so, and the other words as a search without a memo.
+    const auto read_again = [&](const std::string& tokyo) {
+        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
+        EXPECT_EQ(jword_search("東京", dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, 1, kSearchWord,
+                               false, &memo)
+                      .reading,
+                  tokyo);
+        for (std::size_t k = 0; k < words.size(); k += 97) expect_same(words[k], memo);
+    };
     // A dictionary loaded anew, in the same object.
     dictionary.load_text("東京\tひがし_きょう\n書\tしょ\n");
-    {
-        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
-        EXPECT_EQ(jword_search("東京", dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, 1, kSearchWord,
-                               false, &memo)
-                      .reading,
-                  "ひがし_きょう");
-        for (std::size_t k = 0; k < words.size(); k += 97) expect_same(words[k], memo);
-    }
+    read_again("ひがし_きょう");
     // The corrections loaded: their words read from them.
     dictionaries().correction_entries = correction.count();
-    {
-        SearchMemo memo(dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction);
-        EXPECT_EQ(jword_search("東京", dictionary, gobi, onyomi, kunyomi, bunmyakuizon, correction, 1, kSearchWord,
-                               false, &memo)
-                      .reading,
-                  "とーきょー");
-        for (std::size_t k = 0; k < words.size(); k += 97) expect_same(words[k], memo);
-    }
+    read_again("とーきょー");
 }
 
 TEST(PlacedTable, ValuesStayInPlaceWhileTheTableGrows) {
