@@ -803,36 +803,40 @@ private:
     };
     // One generation: the answers one after another in a text (what, word length, reading length,
     // context flag, tail count, stage, word, reading), found through open addressing on their hash.
+    // A slot holds a byte of the hash (0: empty) apart from the answer's offset, so that a word
+    // that is not there, the most usual search, reads only the small table of those bytes.
     class Generation {
     public:
-        std::size_t size() const { return starts_.size(); }
+        std::size_t size() const { return count_; }
         void clear() {
             text_.clear();
-            starts_.clear();
-            std::fill(slots_.begin(), slots_.end(), 0);
+            count_ = 0;
+            std::fill(tags_.begin(), tags_.end(), 0);
         }
+        // The offset of the answer in the text; none when there is none.
         std::optional<std::size_t> find(std::string_view word, unsigned what, std::uint64_t h) const {
-            if (slots_.empty()) return std::nullopt;
-            const auto mark = static_cast<std::uint32_t>(h >> 32);
-            for (std::size_t s = h & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-                const std::uint64_t slot = slots_[s];
-                if (slot == 0) return std::nullopt;
-                if (static_cast<std::uint32_t>(slot >> 32) != mark) continue;
-                const std::size_t k = static_cast<std::uint32_t>(slot) - 1;
-                const std::size_t at = starts_[k];
+            if (tags_.empty()) return std::nullopt;
+            const unsigned char tag = tag_of(h);
+            for (std::size_t s = h & (tags_.size() - 1);; s = (s + 1) & (tags_.size() - 1)) {
+                const unsigned char t = tags_[s];
+                if (t == 0) return std::nullopt;
+                if (t != tag) continue;
+                const std::size_t at = offsets_[s];
                 if (static_cast<unsigned char>(text_[at]) == what &&
                     std::string_view(text_).substr(at + kHeader, static_cast<unsigned char>(text_[at + 1])) == word)
-                    return k;
+                    return at;
             }
         }
-        Answer answer(std::size_t k) const {
-            const std::size_t at = starts_[k];
+        Answer answer(std::size_t at) const {
             const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[at + i]); };
             return {std::string_view(text_).substr(at + kHeader + byte(1), byte(2)), byte(3), byte(4),
                     static_cast<SearchMemo::Stage>(byte(5))};
         }
         void add(std::string_view word, unsigned what, const Answer& a, std::uint64_t h) {
-            if (slots_.empty()) slots_.assign(2 * SearchMemo::kSharedAnswersPerGeneration, 0);
+            if (tags_.empty()) {
+                tags_.assign(2 * SearchMemo::kSharedAnswersPerGeneration, 0);
+                offsets_.assign(tags_.size(), 0);
+            }
             const std::size_t at = text_.size();
             const unsigned char header[kHeader] = {
                 static_cast<unsigned char>(what), static_cast<unsigned char>(word.size()),
@@ -841,22 +845,30 @@ private:
             text_.append(reinterpret_cast<const char*>(header), kHeader);
             text_.append(word);
             text_.append(a.reading);
-            starts_.push_back(static_cast<std::uint32_t>(at));
-            std::size_t s = h & (slots_.size() - 1);
-            while (slots_[s] != 0) s = (s + 1) & (slots_.size() - 1);
-            slots_[s] = (h >> 32 << 32) | static_cast<std::uint32_t>(starts_.size());
+            ++count_;
+            std::size_t s = h & (tags_.size() - 1);
+            while (tags_[s] != 0) s = (s + 1) & (tags_.size() - 1);
+            tags_[s] = tag_of(h);
+            offsets_[s] = static_cast<std::uint32_t>(at);
         }
         void swap(Generation& other) {
             text_.swap(other.text_);
-            starts_.swap(other.starts_);
-            slots_.swap(other.slots_);
+            std::swap(count_, other.count_);
+            tags_.swap(other.tags_);
+            offsets_.swap(other.offsets_);
         }
 
     private:
         static constexpr std::size_t kHeader = 6;
+        // The top byte of the hash, never 0 (the slots take their place from the low bits).
+        static unsigned char tag_of(std::uint64_t h) {
+            const auto top = static_cast<unsigned char>(h >> 56);
+            return top == 0 ? 1 : top;
+        }
         std::string text_;
-        std::vector<std::uint32_t> starts_;
-        std::vector<std::uint64_t> slots_;  // mark of the hash << 32 | answer number + 1; 0: empty
+        std::size_t count_ = 0;
+        std::vector<unsigned char> tags_;    // per slot: the answer's byte of the hash; 0: empty
+        std::vector<std::uint32_t> offsets_;  // per slot: the answer's offset in the text
     };
 
     static void copy(const Answer& a, WordReading& reading, SearchMemo::Stage& stage) {

@@ -125,11 +125,13 @@ void reading_engine(benchmark::State& state, bool with_mecab) {
         chars += char_count(p);
     }
     yomi::YomiArray out;
+    std::vector<yomi::YomiArray> records;
     for (auto _ : state) {
-        // The engine may merge a prefix into the records: each pass reads its own copy. Each pass
-        // reads the text as a document read once: without the answers of the pass before.
+        // The engine may merge a prefix into the records: each pass reads its own copy (made, and
+        // the last pass's let go, outside the timing). Each pass reads the text as a document read
+        // once: without the answers of the pass before.
         state.PauseTiming();
-        std::vector<yomi::YomiArray> records = mecab;
+        records = mecab;
         yomi::forget_shared_search_answers();
         state.ResumeTiming();
         std::size_t count = 0;

@@ -210,11 +210,12 @@ void word_search(benchmark::State& state, bool with_mecab) {
     std::vector<int> kinds;
     std::string word;
     std::string reading;
+    std::vector<yomi::YomiArray> records;
     for (auto _ : state) {
-        // The search may merge a prefix into the records: each pass reads its own copy, without the
-        // answers of the pass before.
+        // The search may merge a prefix into the records: each pass reads its own copy (made, and
+        // the last pass's let go, outside the timing), without the answers of the pass before.
         state.PauseTiming();
-        std::vector<yomi::YomiArray> records = mecab;
+        records = mecab;
         yomi::forget_shared_search_answers();
         state.ResumeTiming();
         int words = 0;
