@@ -348,6 +348,7 @@ public:
     // reading divides so (not in 中大兄皇子 なかのおおえのおうじ).
     void divide_name(int from, int to) {
         if (to - from < 2) return;
+        if (divide_name_as_mecab_reads(from, to)) return;
         const std::string reading = readings(from, to);
         int found_at = 0;
         std::size_t found_p = 0;
@@ -387,6 +388,30 @@ public:
         out_[pos_[found_at - 1]].reading += "の";
         // The の decides where the name divides, whatever the dictionary's words said before.
         for (int c = from + 1; c < to; ++c) breaks_[static_cast<std::size_t>(pos_[c])] = c == found_at;
+    }
+
+    // Divides the MeCab records [from, to) of names where the given name's reading begins with の
+    // (織田|信長 おだ のぶなが) and MeCab's readings spell the reading of the whole: the names read as
+    // MeCab reads them, and divide where MeCab divides them.
+    bool divide_name_as_mecab_reads(int from, int to) {
+        std::string theirs;
+        bool begins_with_no = false;
+        for (int c = from; c < to; ++c) {
+            if (pos_[c] < 0 || out_[pos_[c]].origin == ReadingOrigin::CORRECTION || mecab_[c].reading.empty()) return false;
+            if (c > from && mecab_[c].extra_values[kMorphemeStartValue] == 1 && mecab_[c].reading.starts_with("の")) {
+                begins_with_no = true;
+            }
+            theirs += mecab_[c].reading;
+        }
+        const std::string ours = readings(from, to);
+        if (!begins_with_no || with_u_for_prolonged(ours) != theirs) return false;
+        std::size_t p = 0;
+        for (int c = from; c < to; ++c) {
+            out_[pos_[c]].reading = ours.substr(p, mecab_[c].reading.size());
+            p += mecab_[c].reading.size();
+            if (c > from) breaks_[static_cast<std::size_t>(pos_[c])] = mecab_[c].extra_values[kMorphemeStartValue] == 1;
+        }
+        return true;
     }
 
     // Divides the MeCab records [from, to) of a person's name that ends in a title (聖武天皇 しょーむ
