@@ -254,16 +254,20 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
 }
 
 // The numeral at a, read natively, and the kana after it that begin with つ are a counter of the
-// dictionary's (一つまみ ひと_つまみ), not the つ of counting (1つ, 1つずつ: つ and a particle).
+// dictionary's (一つまみ ひと_つまみ, 一つかみ, 一つぶ), not the つ of counting (1つ, 1つずつ: つ and a
+// particle): a counter of the counter table, or a word of the dictionary whose rest after つ is no
+// ending.
 bool counter_begins_with_tsu(const YomiArray& out, int n, int a) {
     std::string word = out[a].surface;
     std::string after_tsu;
-    for (int k = a + 1; k < n && k <= a + 4 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
+    std::string kana;
+    for (int k = a + 1; k < n && k <= a + 5 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
         word += out[k].surface;
+        kana += out[k].surface;
         if (k > a + 1) after_tsu += out[k].surface;
-        if (k > a + 1 && dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) {
-            return true;
-        }
+        if (k == a + 1) continue;
+        if (table_counter_length(kana) == kana.size()) return true;
+        if (dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) return true;
     }
     return false;
 }
