@@ -797,11 +797,21 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
-// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
-bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
-    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
-           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
-           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき, ただ どうぜん),
+// a word of the dictionary of two characters or more read as MeCab reads it. A suffix of one
+// character is only a suffix and joins the word (いちじてき, しょーらいてき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int mecab_count, int j, int word_kind) {
+    if (word_kind != kKindAdverbialNoun || mecab[j].kind != kContinuationKind ||
+        mecab[j].extra_values[kMorphemeStartValue] != 1 ||
+        (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) == 0) {
+        return false;
+    }
+    const MecabWord suffix = mecab_word_at(mecab, mecab_count, j);
+    if (suffix.end - suffix.first < 2) return false;
+    std::string reading;
+    for (int k = suffix.first; k < suffix.end; ++k) reading += mecab[k].reading;
+    const auto alone = dictionaries().dictionary_index.find(suffix.text);
+    return alone && plain_reading(*alone) == reading;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -1937,7 +1947,7 @@ private:
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
              noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
-             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, mecab_count_, j, word.kind) ||
              opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
