@@ -36,8 +36,10 @@ struct Morpheme {
     bool own_kana = true;   // its own characters only kana and ー (ちの|小)
     bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
-    std::string text;
-    std::string reading;    // MeCab's reading, in hiragana
+    // Views into the texts of the segment's SegmentMorphemes: the texts of consecutive morphemes
+    // stand one after the other there.
+    std::string_view text;
+    std::string_view reading;  // MeCab's reading, in hiragana
     bool after_object = false;  // the particle を stands before it
 };
 
@@ -59,17 +61,20 @@ bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_s
     int last = at;
     while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
     if (first == at || last == at) return false;
-    std::string run;
+    // The own kana of morphemes first.. up to a suffix: one stretch of the morphemes' texts.
+    const char* const begin = morphemes[static_cast<std::size_t>(first)].text.data();
+    std::size_t length = 0;
     std::size_t boundary = 0;
     for (int m = first; m < last; ++m) {
-        if (m == at) boundary = run.size();
+        if (m == at) boundary = length;
         const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
-        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        length += std::min(mm.text.size(), 2 * static_cast<std::size_t>(mm.own_chars));
         if (mm.own_chars != mm.chars) {
             if (m < at) return false;  // a suffix in between ends the run
             break;
         }
     }
+    const std::string_view run(begin, length);
     // The text is of two-byte kana only, so a part of k kana is 2k bytes.
     for (std::size_t unit = 4; unit <= 8; unit += 2) {
         for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
@@ -1043,10 +1048,18 @@ bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int ch
     return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
 }
 
-// MeCab's morphemes of a segment, with the morpheme of each MeCab record.
+// MeCab's morphemes of a segment, with the morpheme of each MeCab record. The morphemes' texts and
+// readings are views into texts and readings, which stay in place while the morphemes are read.
 struct SegmentMorphemes {
     std::vector<Morpheme> list;
     std::vector<int> of_record;  // the morpheme of each MeCab record
+    std::string texts;
+    std::string readings;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;  // of each morpheme's text and reading
+
+    SegmentMorphemes() = default;
+    SegmentMorphemes(const SegmentMorphemes&) = delete;
+    SegmentMorphemes& operator=(const SegmentMorphemes&) = delete;
 
     const Morpheme& at_record(int j) const { return list[static_cast<std::size_t>(of_record[static_cast<std::size_t>(j)])]; }
     const Morpheme* after(int m) const {
@@ -1055,16 +1068,21 @@ struct SegmentMorphemes {
 };
 
 // The morpheme of each MeCab record: its first record's kind, its length in characters, what its
-// characters are.
-SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
-    SegmentMorphemes ms;
-    ms.list.reserve(static_cast<std::size_t>(mecab_count));
-    ms.of_record.resize(static_cast<std::size_t>(mecab_count));
+// characters are. ms is refilled; its buffers are kept from segment to segment.
+void collect_morphemes(const YomiArray& mecab, int mecab_count, SegmentMorphemes& ms) {
+    ms.list.clear();
+    ms.of_record.assign(static_cast<std::size_t>(mecab_count), 0);
+    ms.texts.clear();
+    ms.readings.clear();
+    // Views are taken once the buffers are complete.
+    std::vector<std::pair<std::size_t, std::size_t>>& starts = ms.starts;
+    starts.clear();
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
-                               !ms.list.empty() && ms.list.back().text == "を"});
+                               !starts.empty() && std::string_view(ms.texts).substr(starts.back().first) == "を"});
+            starts.push_back({ms.texts.size(), ms.readings.size()});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -1079,11 +1097,18 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
             m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
             m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
-        m.text += mecab[j].surface;
-        m.reading += mecab[j].reading;
+        ms.texts += mecab[j].surface;
+        ms.readings += mecab[j].reading;
         ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
     }
-    return ms;
+    const std::string_view texts = ms.texts;
+    const std::string_view readings = ms.readings;
+    for (std::size_t m = 0; m < ms.list.size(); ++m) {
+        const std::size_t text_end = m + 1 < starts.size() ? starts[m + 1].first : texts.size();
+        const std::size_t reading_end = m + 1 < starts.size() ? starts[m + 1].second : readings.size();
+        ms.list[m].text = texts.substr(starts[m].first, text_end - starts[m].first);
+        ms.list[m].reading = readings.substr(starts[m].second, reading_end - starts[m].second);
+    }
 }
 
 // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
@@ -2019,14 +2044,16 @@ private:
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
     bool own_break_ = false;      // the last break is one this step put inside a morpheme
-    std::string previous_surface_;
+    std::string_view previous_surface_;  // in out_, which stays as it is during the walk
 };
 
 }  // namespace
 
 int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool opens_phrase) {
     if (mecab_count <= 0) return n;
-    SegmentMorphemes morphemes = collect_morphemes(mecab, mecab_count);
+    // Kept from segment to segment, so that its buffers are not made anew for every one.
+    static thread_local SegmentMorphemes morphemes;
+    collect_morphemes(mecab, mecab_count, morphemes);
     take_kana_fragments_for_nouns(morphemes.list);
     const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
     take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
