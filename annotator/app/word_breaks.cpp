@@ -1035,15 +1035,23 @@ bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int ch
     if (j < 0 || chars <= 0) return false;
     // Only a word that ends in a kanji before kana can be short of its okurigana.
     if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
-    std::string ours;
-    std::string theirs;
+    // The result's records of the word, found from its end, then both readings read forward.
+    static thread_local std::vector<int> at;
+    at.assign(static_cast<std::size_t>(chars), 0);
     int k = static_cast<int>(result.size());
     for (int c = chars - 1; c >= 0; --c) {
         do --k;
         while (k >= 0 && result[static_cast<std::size_t>(k)].surface.empty());
         if (k < 0 || result[static_cast<std::size_t>(k)].surface != mecab[j + c].surface) return false;
-        ours.insert(0, result[static_cast<std::size_t>(k)].reading);
-        theirs.insert(0, mecab[j + c].reading);
+        at[static_cast<std::size_t>(c)] = k;
+    }
+    static thread_local std::string ours;
+    static thread_local std::string theirs;
+    ours.clear();
+    theirs.clear();
+    for (int c = 0; c < chars; ++c) {
+        ours += result[static_cast<std::size_t>(at[static_cast<std::size_t>(c)])].reading;
+        theirs += mecab[j + c].reading;
     }
     return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
 }
@@ -1216,7 +1224,7 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     for (int t = 1; t + 3 < m; ++t) {
         // A particle after a word of kanji or katakana.
         const int before = sjis_char_class(text(t - 1));
-        if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
+        if ((before != kClassKanji && before != kClassKatakana) || !is_char_of(text(t), "がにをではもへのや")) continue;
         const int to = mimetic_end(t + 1, false);
         if (to < 0) continue;
         decided[static_cast<std::size_t>(at[t])] = -1;
@@ -1230,6 +1238,12 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
 // いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
 constexpr std::array<std::string_view, 8> kUndividedKanaWords{
     "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+// The first bytes of those words: a record whose surface begins otherwise begins none of them.
+constexpr std::array<bool, 256> kUndividedKanaFirstBytes = [] {
+    std::array<bool, 256> first{};
+    for (const std::string_view word : kUndividedKanaWords) first[static_cast<unsigned char>(word[0])] = true;
+    return first;
+}();
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
 // morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
@@ -1237,6 +1251,7 @@ constexpr std::array<std::string_view, 8> kUndividedKanaWords{
 void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
+        if (!out[i].surface.empty() && !kUndividedKanaFirstBytes[static_cast<unsigned char>(out[i].surface[0])]) continue;
         for (const std::string_view word : kUndividedKanaWords) {
             if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
