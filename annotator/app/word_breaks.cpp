@@ -1173,9 +1173,10 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
 // word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
 // suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
 // record: 1 a break before it, -1 none, 0 the rules decide.
-std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
-    std::vector<int> decided(static_cast<std::size_t>(n), 0);
-    std::vector<int> at;  // the records with a surface
+// decided is filled; at is a buffer for the records with a surface.
+void mimetic_word_breaks(const YomiArray& out, int n, std::vector<int>& decided, std::vector<int>& at) {
+    decided.assign(static_cast<std::size_t>(n), 0);
+    at.clear();
     for (int i = 0; i < n; ++i) {
         if (!out[i].surface.empty()) at.push_back(i);
     }
@@ -1231,7 +1232,6 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
         word(t + 1, to);
         t = to;
     }
-    return decided;
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
@@ -1275,14 +1275,13 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
 }
 
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
-std::vector<int> pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
-    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+void pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, std::vector<int>& pos) {
+    pos.assign(static_cast<std::size_t>(mecab_count), -1);
     for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
         if (out[i].surface.empty()) continue;
         if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
         ++j;
     }
-    return pos;
 }
 
 // The compounds of MeCab's morphemes: one of its nouns of four kanji or more, or a run of its kanji
@@ -1861,30 +1860,44 @@ Break decide_break(const BreakSite& site) {
     return Break::AS_MATCHED;
 }
 
+// What the steps of mark_word_breaks fill for a segment, kept from segment to segment.
+struct WordBreakBuffers {
+    SegmentMorphemes morphemes;
+    std::vector<int> pos;  // the out record of each MeCab record (pair_records)
+    std::vector<bool> compound_break;
+    std::vector<bool> compound_join;
+    std::vector<int> kana_words;
+    std::vector<int> with_surface;
+    std::vector<bool> opens;
+    YomiArray result;
+};
+
 // The walk over the matcher's records that puts and removes word breaks: inside MeCab's
 // morphemes, after a particle glued to the word before, and between morphemes by the rules above.
 class WordBreakWalk {
 public:
-    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break,
-                  const std::vector<bool>& compound_join, bool opens_phrase)
-        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), compound_join_(compound_join), opens_phrase_(opens_phrase),
-          kana_words_(mimetic_word_breaks(out, n)) {
-        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, WordBreakBuffers& buffers,
+                  bool opens_phrase)
+        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(buffers.morphemes), pos_(buffers.pos),
+          compound_break_(buffers.compound_break), compound_join_(buffers.compound_join), opens_phrase_(opens_phrase),
+          kana_words_(buffers.kana_words), result_(buffers.result) {
+        mimetic_word_breaks(out, n, kana_words_, buffers.with_surface);
+        std::vector<bool>& opens = buffers.opens;
+        opens.assign(static_cast<std::size_t>(n), false);
         for (int j = 0; j < mecab_count; ++j) {
-            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
-                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            if (pos_[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos_[static_cast<std::size_t>(j)])] = true;
             }
         }
         undivided_kana_words(out, n, opens, kana_words_);
+        result_.clear();
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
-    YomiArray run() {
+    // The records with the word breaks go to the buffers' result.
+    void run() {
         for (int i = 0; i < n_; ++i) step(i);
         join_prolonged_kana();
-        return std::move(result_);
     }
 
 private:
@@ -2054,8 +2067,8 @@ private:
     const std::vector<bool>& compound_join_;
     const bool opens_phrase_;
     // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
-    std::vector<int> kana_words_;
-    YomiArray result_;
+    std::vector<int>& kana_words_;
+    YomiArray& result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
     bool own_break_ = false;      // the last break is one this step put inside a morpheme
@@ -2066,20 +2079,23 @@ private:
 
 int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool opens_phrase) {
     if (mecab_count <= 0) return n;
-    // Kept from segment to segment, so that its buffers are not made anew for every one.
-    static thread_local SegmentMorphemes morphemes;
+    // Kept from segment to segment, so that the buffers are not made anew for every one.
+    static thread_local WordBreakBuffers buffers;
+    SegmentMorphemes& morphemes = buffers.morphemes;
     collect_morphemes(mecab, mecab_count, morphemes);
     take_kana_fragments_for_nouns(morphemes.list);
-    const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
-    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
+    pair_records(out, n, mecab, mecab_count, buffers.pos);
+    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, buffers.pos);
     // The records where a part of a compound noun or of a name begins, and where one goes on over a
     // boundary of MeCab's.
-    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
-    std::vector<bool> compound_join(static_cast<std::size_t>(n), false);
-    CompoundDivision division(out, mecab, pos, compound_break, compound_join);
+    buffers.compound_break.assign(static_cast<std::size_t>(n), false);
+    buffers.compound_join.assign(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, buffers.pos, buffers.compound_break, buffers.compound_join);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, compound_join, opens_phrase).run();
+    WordBreakWalk(out, n, mecab, mecab_count, buffers, opens_phrase).run();
+    // The records before the walk stay in the buffers until the next segment.
+    out.swap(buffers.result);
     return static_cast<int>(out.size());
 }
 
