@@ -186,21 +186,23 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
     for (int a = 0; a + 4 <= n; ++a) {
         if (a > 0 && is_numeral_record(out[a - 1])) continue;
         if (a + 4 < n && is_numeral_record(out[a + 4])) continue;
-        std::string word;
-        std::string reading;
         int numerals = 0;
         bool kanji = true;
         for (int k = a; k < a + 4 && kanji; ++k) {
             kanji = sjis_char_class(out[k].surface) == kClassKanji && out[k].surface.size() == 2;
             if (is_numeral_record(out[k])) ++numerals;
-            word += out[k].surface;
-            reading += out[k].reading;
         }
         if (!kanji || numerals != 2) continue;
         const bool apart = !(is_numeral_record(out[a]) && is_numeral_record(out[a + 1])) &&
                            !(is_numeral_record(out[a + 1]) && is_numeral_record(out[a + 2])) &&
                            !(is_numeral_record(out[a + 2]) && is_numeral_record(out[a + 3]));
         if (!apart) continue;
+        std::string word;
+        std::string reading;
+        for (int k = a; k < a + 4; ++k) {
+            word += out[k].surface;
+            reading += out[k].reading;
+        }
         const auto value = dictionaries().dictionary_index.find(word);
         if (!value || plain_reading(*value) != plain_reading(reading)) continue;
         for (int k = a; k < a + 4; ++k) {
