@@ -484,6 +484,17 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;
     }
+    // A suffix kanji that MeCab joins to the word before it and reads as a suffix (お受け取り|後 ご),
+    // where the matcher set it apart and read it as the noun alone (後 あと): the suffix's reading
+    // stands.
+    if (s.suffix && begins_mecab_morpheme(m) && before >= 0 && before < i - 1 && class_before != 0) {
+        const auto readings = suffix_readings(r.surface);
+        const auto alone_reading = dictionaries().dictionary_index.find(r.surface);
+        if (alone_reading && *alone_reading == r.reading &&
+            std::find(readings.begin(), readings.end(), m.reading) != readings.end()) {
+            return true;
+        }
+    }
     // A counter after a numeral that no counter row holds, which the matcher read as the noun alone
     // (七|戦 いくさ), reads as MeCab reads the counter (せん); the numeral rules' readings stand
     // (三本 ぼん, 二〇日 か).
