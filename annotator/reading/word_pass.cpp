@@ -365,6 +365,8 @@ void apply_corrections(YomiArray& records, const DictIndex& correction) {
             for (std::size_t k = a; k < records.size() && chars < kMaxCorrectionChars; ++k) {
                 if (is_boundary(records[k])) continue;
                 if (records[k].surface.size() != 2) break;
+                // No key goes on with this character: no longer span is one either.
+                if (correction.prefix_chars(records[k].surface, 1, key) != 1) break;
                 key += records[k].surface;
                 ++chars;
                 const bool closes = k + 1 >= records.size() || !is_kanji_record(records[k]) ||
