@@ -36,8 +36,10 @@ struct Morpheme {
     bool own_kana = true;   // its own characters only kana and ー (ちの|小)
     bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
-    std::string text;
-    std::string reading;    // MeCab's reading, in hiragana
+    // Views into the texts of the segment's SegmentMorphemes: the texts of consecutive morphemes
+    // stand one after the other there.
+    std::string_view text;
+    std::string_view reading;  // MeCab's reading, in hiragana
     bool after_object = false;  // the particle を stands before it
 };
 
@@ -59,17 +61,20 @@ bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_s
     int last = at;
     while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
     if (first == at || last == at) return false;
-    std::string run;
+    // The own kana of morphemes first.. up to a suffix: one stretch of the morphemes' texts.
+    const char* const begin = morphemes[static_cast<std::size_t>(first)].text.data();
+    std::size_t length = 0;
     std::size_t boundary = 0;
     for (int m = first; m < last; ++m) {
-        if (m == at) boundary = run.size();
+        if (m == at) boundary = length;
         const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
-        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        length += std::min(mm.text.size(), 2 * static_cast<std::size_t>(mm.own_chars));
         if (mm.own_chars != mm.chars) {
             if (m < at) return false;  // a suffix in between ends the run
             break;
         }
     }
+    const std::string_view run(begin, length);
     // The text is of two-byte kana only, so a part of k kana is 2k bytes.
     for (std::size_t unit = 4; unit <= 8; unit += 2) {
         for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
@@ -1030,23 +1035,39 @@ bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int ch
     if (j < 0 || chars <= 0) return false;
     // Only a word that ends in a kanji before kana can be short of its okurigana.
     if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
-    std::string ours;
-    std::string theirs;
+    // The result's records of the word, found from its end, then both readings read forward.
+    static thread_local std::vector<int> at;
+    at.assign(static_cast<std::size_t>(chars), 0);
     int k = static_cast<int>(result.size());
     for (int c = chars - 1; c >= 0; --c) {
         do --k;
         while (k >= 0 && result[static_cast<std::size_t>(k)].surface.empty());
         if (k < 0 || result[static_cast<std::size_t>(k)].surface != mecab[j + c].surface) return false;
-        ours.insert(0, result[static_cast<std::size_t>(k)].reading);
-        theirs.insert(0, mecab[j + c].reading);
+        at[static_cast<std::size_t>(c)] = k;
+    }
+    static thread_local std::string ours;
+    static thread_local std::string theirs;
+    ours.clear();
+    theirs.clear();
+    for (int c = 0; c < chars; ++c) {
+        ours += result[static_cast<std::size_t>(at[static_cast<std::size_t>(c)])].reading;
+        theirs += mecab[j + c].reading;
     }
     return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
 }
 
-// MeCab's morphemes of a segment, with the morpheme of each MeCab record.
+// MeCab's morphemes of a segment, with the morpheme of each MeCab record. The morphemes' texts and
+// readings are views into texts and readings, which stay in place while the morphemes are read.
 struct SegmentMorphemes {
     std::vector<Morpheme> list;
     std::vector<int> of_record;  // the morpheme of each MeCab record
+    std::string texts;
+    std::string readings;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;  // of each morpheme's text and reading
+
+    SegmentMorphemes() = default;
+    SegmentMorphemes(const SegmentMorphemes&) = delete;
+    SegmentMorphemes& operator=(const SegmentMorphemes&) = delete;
 
     const Morpheme& at_record(int j) const { return list[static_cast<std::size_t>(of_record[static_cast<std::size_t>(j)])]; }
     const Morpheme* after(int m) const {
@@ -1055,16 +1076,21 @@ struct SegmentMorphemes {
 };
 
 // The morpheme of each MeCab record: its first record's kind, its length in characters, what its
-// characters are.
-SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
-    SegmentMorphemes ms;
-    ms.list.reserve(static_cast<std::size_t>(mecab_count));
-    ms.of_record.resize(static_cast<std::size_t>(mecab_count));
+// characters are. ms is refilled; its buffers are kept from segment to segment.
+void collect_morphemes(const YomiArray& mecab, int mecab_count, SegmentMorphemes& ms) {
+    ms.list.clear();
+    ms.of_record.assign(static_cast<std::size_t>(mecab_count), 0);
+    ms.texts.clear();
+    ms.readings.clear();
+    // Views are taken once the buffers are complete.
+    std::vector<std::pair<std::size_t, std::size_t>>& starts = ms.starts;
+    starts.clear();
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
-                               !ms.list.empty() && ms.list.back().text == "を"});
+                               !starts.empty() && std::string_view(ms.texts).substr(starts.back().first) == "を"});
+            starts.push_back({ms.texts.size(), ms.readings.size()});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -1079,11 +1105,18 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
             m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
             m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
-        m.text += mecab[j].surface;
-        m.reading += mecab[j].reading;
+        ms.texts += mecab[j].surface;
+        ms.readings += mecab[j].reading;
         ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
     }
-    return ms;
+    const std::string_view texts = ms.texts;
+    const std::string_view readings = ms.readings;
+    for (std::size_t m = 0; m < ms.list.size(); ++m) {
+        const std::size_t text_end = m + 1 < starts.size() ? starts[m + 1].first : texts.size();
+        const std::size_t reading_end = m + 1 < starts.size() ? starts[m + 1].second : readings.size();
+        ms.list[m].text = texts.substr(starts[m].first, text_end - starts[m].first);
+        ms.list[m].reading = readings.substr(starts[m].second, reading_end - starts[m].second);
+    }
 }
 
 // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
@@ -1140,9 +1173,10 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
 // word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
 // suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
 // record: 1 a break before it, -1 none, 0 the rules decide.
-std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
-    std::vector<int> decided(static_cast<std::size_t>(n), 0);
-    std::vector<int> at;  // the records with a surface
+// decided is filled; at is a buffer for the records with a surface.
+void mimetic_word_breaks(const YomiArray& out, int n, std::vector<int>& decided, std::vector<int>& at) {
+    decided.assign(static_cast<std::size_t>(n), 0);
+    at.clear();
     for (int i = 0; i < n; ++i) {
         if (!out[i].surface.empty()) at.push_back(i);
     }
@@ -1191,20 +1225,25 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     for (int t = 1; t + 3 < m; ++t) {
         // A particle after a word of kanji or katakana.
         const int before = sjis_char_class(text(t - 1));
-        if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
+        if ((before != kClassKanji && before != kClassKatakana) || !is_char_of(text(t), "がにをではもへのや")) continue;
         const int to = mimetic_end(t + 1, false);
         if (to < 0) continue;
         decided[static_cast<std::size_t>(at[t])] = -1;
         word(t + 1, to);
         t = to;
     }
-    return decided;
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
 // いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
 constexpr std::array<std::string_view, 8> kUndividedKanaWords{
     "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+// The first bytes of those words: a record whose surface begins otherwise begins none of them.
+constexpr std::array<bool, 256> kUndividedKanaFirstBytes = [] {
+    std::array<bool, 256> first{};
+    for (const std::string_view word : kUndividedKanaWords) first[static_cast<unsigned char>(word[0])] = true;
+    return first;
+}();
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
 // morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
@@ -1212,6 +1251,7 @@ constexpr std::array<std::string_view, 8> kUndividedKanaWords{
 void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
+        if (!out[i].surface.empty() && !kUndividedKanaFirstBytes[static_cast<unsigned char>(out[i].surface[0])]) continue;
         for (const std::string_view word : kUndividedKanaWords) {
             if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
@@ -1235,14 +1275,13 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
 }
 
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
-std::vector<int> pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
-    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+void pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, std::vector<int>& pos) {
+    pos.assign(static_cast<std::size_t>(mecab_count), -1);
     for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
         if (out[i].surface.empty()) continue;
         if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
         ++j;
     }
-    return pos;
 }
 
 // The compounds of MeCab's morphemes: one of its nouns of four kanji or more, or a run of its kanji
@@ -1821,30 +1860,44 @@ Break decide_break(const BreakSite& site) {
     return Break::AS_MATCHED;
 }
 
+// What the steps of mark_word_breaks fill for a segment, kept from segment to segment.
+struct WordBreakBuffers {
+    SegmentMorphemes morphemes;
+    std::vector<int> pos;  // the out record of each MeCab record (pair_records)
+    std::vector<bool> compound_break;
+    std::vector<bool> compound_join;
+    std::vector<int> kana_words;
+    std::vector<int> with_surface;
+    std::vector<bool> opens;
+    YomiArray result;
+};
+
 // The walk over the matcher's records that puts and removes word breaks: inside MeCab's
 // morphemes, after a particle glued to the word before, and between morphemes by the rules above.
 class WordBreakWalk {
 public:
-    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break,
-                  const std::vector<bool>& compound_join, bool opens_phrase)
-        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), compound_join_(compound_join), opens_phrase_(opens_phrase),
-          kana_words_(mimetic_word_breaks(out, n)) {
-        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, WordBreakBuffers& buffers,
+                  bool opens_phrase)
+        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(buffers.morphemes), pos_(buffers.pos),
+          compound_break_(buffers.compound_break), compound_join_(buffers.compound_join), opens_phrase_(opens_phrase),
+          kana_words_(buffers.kana_words), result_(buffers.result) {
+        mimetic_word_breaks(out, n, kana_words_, buffers.with_surface);
+        std::vector<bool>& opens = buffers.opens;
+        opens.assign(static_cast<std::size_t>(n), false);
         for (int j = 0; j < mecab_count; ++j) {
-            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
-                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            if (pos_[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos_[static_cast<std::size_t>(j)])] = true;
             }
         }
         undivided_kana_words(out, n, opens, kana_words_);
+        result_.clear();
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
-    YomiArray run() {
+    // The records with the word breaks go to the buffers' result.
+    void run() {
         for (int i = 0; i < n_; ++i) step(i);
         join_prolonged_kana();
-        return std::move(result_);
     }
 
 private:
@@ -2014,30 +2067,35 @@ private:
     const std::vector<bool>& compound_join_;
     const bool opens_phrase_;
     // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
-    std::vector<int> kana_words_;
-    YomiArray result_;
+    std::vector<int>& kana_words_;
+    YomiArray& result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
     bool own_break_ = false;      // the last break is one this step put inside a morpheme
-    std::string previous_surface_;
+    std::string_view previous_surface_;  // in out_, which stays as it is during the walk
 };
 
 }  // namespace
 
 int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool opens_phrase) {
     if (mecab_count <= 0) return n;
-    SegmentMorphemes morphemes = collect_morphemes(mecab, mecab_count);
+    // Kept from segment to segment, so that the buffers are not made anew for every one.
+    static thread_local WordBreakBuffers buffers;
+    SegmentMorphemes& morphemes = buffers.morphemes;
+    collect_morphemes(mecab, mecab_count, morphemes);
     take_kana_fragments_for_nouns(morphemes.list);
-    const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
-    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
+    pair_records(out, n, mecab, mecab_count, buffers.pos);
+    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, buffers.pos);
     // The records where a part of a compound noun or of a name begins, and where one goes on over a
     // boundary of MeCab's.
-    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
-    std::vector<bool> compound_join(static_cast<std::size_t>(n), false);
-    CompoundDivision division(out, mecab, pos, compound_break, compound_join);
+    buffers.compound_break.assign(static_cast<std::size_t>(n), false);
+    buffers.compound_join.assign(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, buffers.pos, buffers.compound_break, buffers.compound_join);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, compound_join, opens_phrase).run();
+    WordBreakWalk(out, n, mecab, mecab_count, buffers, opens_phrase).run();
+    // The records before the walk stay in the buffers until the next segment.
+    out.swap(buffers.result);
     return static_cast<int>(out.size());
 }
 
