@@ -468,18 +468,19 @@ std::string voiced_compound_end(RecordWalk& R, std::size_t i) {
 }
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
-    std::string log = "\nAfter PostProccessing\nx=";
-    log.reserve(log.size() + text.size() + 40 * records.size());
+    // Appended piece by piece into one text that keeps its room from run to run: a run's log is
+    // written for every run.
+    static thread_local std::string log;
+    log.assign("\nAfter PostProccessing\nx="sv);
     log.append(text);
     log += '\n';
-    // Appended piece by piece into the one text: a run's log is written for every run.
     for (const auto& r : records) {
-        log += "sumi=\"";
-        log += r.surface;
-        log += "\"\twaka=\"";
-        log += r.reading;
-        log += "\"\tflag=";
-        log += std::to_string(r.reading_source);
+        log.append("sumi=\""sv).append(r.surface).append("\"\twaka=\""sv).append(r.reading).append("\"\tflag="sv);
+        if (r.reading_source >= 0 && r.reading_source <= 9) {
+            log += static_cast<char>('0' + r.reading_source);
+        } else {
+            log += std::to_string(r.reading_source);
+        }
         log += '\n';
     }
     try {
