@@ -211,6 +211,13 @@ bool begins_with_kana(std::string_view reading, std::string_view kana) {
     return false;
 }
 
+// The reading begins with the voiced form of the first kana of kana, which begins with the plain
+// one: a compound's second part voiced as such (がな for かな, ざかや for さかや).
+bool voiced_reading(std::string_view reading, std::string_view kana) {
+    if (kana.size() < 2 || reading.size() < 2 || reading.substr(0, 2) == kana.substr(0, 2)) return false;
+    return begins_with_kana(reading, kana.substr(0, 2));
+}
+
 // The kana of a dictionary value, without its separators.
 std::string plain_reading(std::string_view value) {
     std::string plain;
@@ -331,7 +338,7 @@ public:
         };
         int at = to;
         while (at > from && script(at - 1) == script(to - 1)) --at;
-        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at) && !said_again(from, at, to)) {
             breaks_[static_cast<std::size_t>(pos_[at])] = true;
             divide(from, at);
             return;
@@ -344,6 +351,14 @@ public:
             return;
         }
         divide(from, to);
+    }
+
+    // The kana [at, to) spell the reading of the kanji [from, at) again: a word said twice, which is
+    // one word (一人ひとり ひとりひとり, 一つひとつ).
+    bool said_again(int from, int at, int to) const {
+        std::string kana;
+        for (int c = at; c < to; ++c) kana += mecab_[c].surface;
+        return readings(from, at) == kana;
     }
 
     // Divides the MeCab records [from, to) of a person's name read with の between the family name
@@ -471,6 +486,8 @@ private:
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // No part begins with a small kana or ー (ひとり|っこ).
+                if (cannot_begin_word(mecab_[at].surface)) continue;
                 // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
                 // てんじ with 室内.
                 if (before_suffix && only_suffixes(at, to)) continue;
@@ -480,6 +497,7 @@ private:
                 const auto left_value = part_value(from, at);
                 const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                if (voiced_after_verb_noun(from, at, *right_value)) continue;
                 // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
                 // across MeCab's words (くびふり).
                 if (!long_enough(from, at) || !long_enough(at, to)) continue;
@@ -677,6 +695,14 @@ private:
         return true;
     }
 
+    // The part at `at`, whose dictionary value is right_value, is read voiced as a compound's second
+    // part after a part [from, at) made of a verb, which ends in its okurigana (造り|酒屋 つくりざかや):
+    // the two make one word.
+    bool voiced_after_verb_noun(int from, int at, std::string_view right_value) const {
+        if (!is_hiragana_char(mecab_[at - 1].surface) || sjis_char_class(mecab_[from].surface) != kClassKanji) return false;
+        return voiced_reading(out_[pos_[at]].reading, plain_reading(right_value));
+    }
+
     // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
     // its characters; a value that does not cut it once per character leaves it whole on the first.
     void spread(int from, int to, std::string_view value, std::string_view kana) {
@@ -802,11 +828,21 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
-// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
-bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
-    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
-           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
-           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき, ただ どうぜん),
+// a word of the dictionary of two characters or more read as MeCab reads it. A suffix of one
+// character is only a suffix and joins the word (いちじてき, しょーらいてき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int mecab_count, int j, int word_kind) {
+    if (word_kind != kKindAdverbialNoun || mecab[j].kind != kContinuationKind ||
+        mecab[j].extra_values[kMorphemeStartValue] != 1 ||
+        (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) == 0) {
+        return false;
+    }
+    const MecabWord suffix = mecab_word_at(mecab, mecab_count, j);
+    if (suffix.end - suffix.first < 2) return false;
+    std::string reading;
+    for (int k = suffix.first; k < suffix.end; ++k) reading += mecab[k].reading;
+    const auto alone = dictionaries().dictionary_index.find(suffix.text);
+    return alone && plain_reading(*alone) == reading;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -1573,6 +1609,29 @@ std::optional<Break> kana_word_in_fragments(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A noun read voiced as a compound's second part joins a first part made of a verb, a 連用 form or a
+// noun in its okurigana: おくりがな (送り|仮名, かな alone), たのまれごと, ねがいごと. Nouns in hiragana
+// that begin voiced of their own (ごみ, ごま) are no such part.
+std::optional<Break> voiced_part_after_verb_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    const bool verb_form = is_verb_kind(p.kind) && (p.details & kContinuativeDetail) != 0 &&
+                           (p.details & kJoiningFormDetail) == 0;
+    const bool verb_noun = p.kind == 1 && p.kanji && is_hiragana_char(std::string_view(p.text).substr(p.text.size() - 2));
+    if (!(verb_form || verb_noun) || !(is_noun_kind(k.kind) || k.kind == 11) || k.katakana) return std::nullopt;
+    const std::string_view own = std::string_view(k.text).substr(0, 2 * static_cast<std::size_t>(k.own_chars));
+    if (k.own_kana) {
+        const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                        [&](const auto& pair) { return own.starts_with(pair.first); });
+        const bool own_noun = std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), own) != kVoicedKanaNouns.end();
+        return voiced && !own_noun ? std::optional<Break>(Break::JOIN) : std::nullopt;
+    }
+    if (sjis_char_class(own) != kClassKanji) return std::nullopt;
+    const auto alone = dictionaries().dictionary_index.find(own);
+    if (alone && voiced_reading(s.k_reading(true), plain_reading(*alone))) return Break::JOIN;
+    return std::nullopt;
+}
+
 // A kana word with ー (わーわー, にゃー, すごーい) stands apart from the particle or word before it,
 // however MeCab cut it; but an auxiliary or a particle after an inflected word joins it (やったー,
 // まってー), and a kana that opens the text is no particle (な|がーい).
@@ -1832,6 +1891,7 @@ constexpr BreakRule kBreakRules[] = {
     compound_part_begins,
     word_misread_by_mecab,
     kana_word_in_fragments,
+    voiced_part_after_verb_noun,
     lengthened_kana_word,
     suru_verb,
     copula_de_before_nai,
@@ -1990,7 +2050,7 @@ private:
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
              noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
-             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, mecab_count_, j, word.kind) ||
              opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
