@@ -33,8 +33,9 @@ constexpr std::array kKindRules{
     KindRule{"名詞", "固有名詞", "", "", "", A, 0, 4},
     KindRule{"名詞", "サ変接続", "", "", "", A, 0, 5},
     KindRule{"名詞", "数", "", "", "", A, 0, 7},
-    // Suffixes of an amount that braille writes as words of their own: 15さい みまん, 10ぷん ていど.
-    KindRule{"名詞", "接尾", "一般", "", "未満 程度", A, 0, 1},
+    // Suffixes of two kanji that braille writes as words of their own: 15さい みまん, 10ぷん ていど,
+    // 10もじ いない, えき ふきん, しよー ふか.
+    KindRule{"名詞", "接尾", "一般", "", "未満 程度 以内 以遠 以南 以北 以西 付近 区間 未遂 不可", A, 0, 1},
     KindRule{"名詞", "接尾", "", "", "", Previous::zero, 0, 8},
     KindRule{"名詞", "接尾", "", "", "", A, 0, 25},
     KindRule{"名詞", "ナイ形容詞語幹", "", "", "", A, 0, 9},
