@@ -3,6 +3,7 @@
 #include "annotator/app/kana_document.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -230,21 +231,23 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
     for (int a = 0; a + 4 <= n; ++a) {
         if (a > 0 && is_numeral_record(out[a - 1])) continue;
         if (a + 4 < n && is_numeral_record(out[a + 4])) continue;
-        std::string word;
-        std::string reading;
         int numerals = 0;
         bool kanji = true;
         for (int k = a; k < a + 4 && kanji; ++k) {
             kanji = sjis_char_class(out[k].surface) == kClassKanji && out[k].surface.size() == 2;
             if (is_numeral_record(out[k])) ++numerals;
-            word += out[k].surface;
-            reading += out[k].reading;
         }
         if (!kanji || numerals != 2) continue;
         const bool apart = !(is_numeral_record(out[a]) && is_numeral_record(out[a + 1])) &&
                            !(is_numeral_record(out[a + 1]) && is_numeral_record(out[a + 2])) &&
                            !(is_numeral_record(out[a + 2]) && is_numeral_record(out[a + 3]));
         if (!apart) continue;
+        std::string word;
+        std::string reading;
+        for (int k = a; k < a + 4; ++k) {
+            word += out[k].surface;
+            reading += out[k].reading;
+        }
         const auto value = dictionaries().dictionary_index.find(word);
         if (!value || plain_reading(*value) != plain_reading(reading)) continue;
         for (int k = a; k < a + 4; ++k) {
@@ -544,50 +547,112 @@ NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result
     return NumeralStep::HANDED_ON;
 }
 
-void make_hiragana_line(std::string& segment) {
-    // Each step writes a new line from the old one in a single pass: a replacement in place would
-    // move the rest of a long paragraph at every ruby and separator.
-    std::string out;
-    for (std::string_view separator : {kSilentSeparator, kSilentSeparatorAscii}) {
-        out.clear();
-        std::size_t last = 0;
-        for (std::size_t p = 0; (p = segment.find(separator, p)) != std::string::npos; p = last) {
-            out.append(segment, last, p - last);
-            out += ' ';
-            last = p + separator.size();
-        }
-        out.append(segment, last, std::string::npos);
-        segment.swap(out);
-    }
+namespace {
 
+bool starts_at(std::string_view text, std::size_t pos, std::string_view part) {
+    return text.size() - pos >= part.size() && text.compare(pos, part.size(), part) == 0;
+}
+
+std::size_t next_markup(std::string_view text, std::size_t from) {
+    const void* hit = from < text.size() ? std::memchr(text.data() + from, '<', text.size() - from) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+}
+
+// The separators of both kinds to blanks, in one walk over the markup (into out). False where a
+// blank that replaced a separator might complete a separator of the ASCII kind with the text
+// before it, which a walk for each kind in turn would replace as well: the caller then walks twice.
+bool separators_to_blanks(std::string_view segment, std::string& out) {
+    static constexpr std::string_view kSpanOpen = "<span";
+    static constexpr std::string_view kSilentOpen = "<span silent=\"1\">";
+    out.clear();
+    std::size_t last = 0;
+    for (std::size_t p = next_markup(segment, 0); p != std::string_view::npos; p = next_markup(segment, p)) {
+        std::size_t length = 0;
+        if (starts_at(segment, p, kSilentSeparator)) {
+            out.append(segment, last, p - last);
+            if (std::string_view(out).ends_with(kSpanOpen) || std::string_view(out).ends_with(kSilentOpen)) return false;
+            length = kSilentSeparator.size();
+        } else if (starts_at(segment, p, kSilentSeparatorAscii)) {
+            out.append(segment, last, p - last);
+            length = kSilentSeparatorAscii.size();
+        } else {
+            ++p;
+            continue;
+        }
+        out += ' ';
+        last = p + length;
+        p = last;
+    }
+    out.append(segment, last, std::string_view::npos);
+    return true;
+}
+
+// The same for one kind of separator.
+void separator_to_blanks(std::string_view segment, std::string_view separator, std::string& out) {
+    out.clear();
+    std::size_t last = 0;
+    for (std::size_t p = 0; (p = segment.find(separator, p)) != std::string_view::npos; p = last) {
+        out.append(segment, last, p - last);
+        out += ' ';
+        last = p + separator.size();
+    }
+    out.append(segment, last, std::string_view::npos);
+}
+
+// Every ruby of exactly the form <ruby><rb>base</rb><rt>reading</rt></ruby> to its reading (into
+// out): markup inside means its end tags belong to another, and a ruby kept as it is keeps what it
+// holds. The walk ends at a ruby whose middle or end tag is missing.
+void rubies_to_readings(std::string_view segment, std::string& out) {
     out.clear();
     std::size_t last = 0;  // what lies before it is in out
     std::size_t p = 0;
-    while ((p = segment.find(kRubyOpen, p)) != std::string::npos) {
-        const std::size_t c = segment.find(kRubyMiddle, p + kRubyOpen.size());
-        if (c == std::string::npos) break;
-        const std::size_t d = segment.find(kRubyClose, c + kRubyMiddle.size());
-        if (d == std::string::npos) break;
-        const std::string_view reading =
-            std::string_view(segment).substr(c + kRubyMiddle.size(), d - c - kRubyMiddle.size());
-        // Only a ruby of exactly this form: markup inside means its end tags belong to another, and
-        // a ruby kept as it is keeps what it holds.
-        if (segment.find('<', p + kRubyOpen.size()) < c || reading.find('<') != std::string_view::npos) {
-            p = c + kRubyMiddle.size();
+    while ((p = segment.find(kRubyOpen, p)) != std::string_view::npos) {
+        // The first markup after the base's start and after the reading's start decide, as long
+        // as they are the ruby's own tags.
+        const std::size_t base = p + kRubyOpen.size();
+        std::size_t c = next_markup(segment, base);
+        const bool plain_base = c != std::string_view::npos && starts_at(segment, c, kRubyMiddle);
+        if (!plain_base) c = segment.find(kRubyMiddle, base);
+        if (c == std::string_view::npos) break;
+        const std::size_t reading_start = c + kRubyMiddle.size();
+        std::size_t d = next_markup(segment, reading_start);
+        const bool plain_reading = d != std::string_view::npos && starts_at(segment, d, kRubyClose);
+        if (!plain_reading) d = segment.find(kRubyClose, reading_start);
+        if (d == std::string_view::npos) break;
+        if (!plain_base || !plain_reading) {
+            p = reading_start;
             continue;
         }
         out.append(segment, last, p - last);
-        out += reading;
+        out.append(segment, reading_start, d - reading_start);
         last = d + kRubyClose.size();
         p = last;
     }
-    out.append(segment, last, std::string::npos);
+    out.append(segment, last, std::string_view::npos);
+}
+
+}  // namespace
+
+void make_hiragana_line(std::string& segment) {
+    // Each step writes a new line from the old one in a single pass: a replacement in place would
+    // move the rest of a long paragraph at every ruby and separator. The buffers stay from line to
+    // line.
+    static thread_local std::string out;
+    if (!separators_to_blanks(segment, out)) {
+        separator_to_blanks(segment, kSilentSeparator, out);
+        segment.swap(out);
+        separator_to_blanks(segment, kSilentSeparatorAscii, out);
+    }
+    segment.swap(out);
+
+    rubies_to_readings(segment, out);
     segment.swap(out);
 
     static constexpr std::string_view kMblockEnd = "</mblock>";
+    if (segment.find(kMblockEnd) == std::string::npos) return;
     out.clear();
-    last = 0;
-    p = 0;
+    std::size_t last = 0;
+    std::size_t p = 0;
     while ((p = segment.find(kMblockEnd, p)) != std::string::npos) {
         p += kMblockEnd.size();
         if (p < segment.size() && segment[p] != ' ') {

@@ -68,7 +68,11 @@ public:
                 p = markup(p);
                 continue;
             }
-            p = take_character(p, cause_at(p));
+            if (ch == '&') {
+                p = take_character(p, cause_at(p));
+                continue;
+            }
+            p = take_plain_characters(p, cause_at(p));
         }
         end_line(text_.size());
         return std::move(places_);
@@ -120,6 +124,20 @@ private:
         c.cause = cause;
         line_.push_back(std::move(c));
         return p + length;
+    }
+
+    // The characters from p up to markup, a reference or a line end: one stretch of one line, so
+    // that they share their cause.
+    std::size_t take_plain_characters(std::size_t p, KeptKanjiCause cause) {
+        while (p < text_.size()) {
+            const char ch = text_[p];
+            if (ch == '<' || ch == '&' || ch == '\n' || ch == '\r') break;
+            const std::size_t length = sjis_char_len(text_, p);
+            const std::string_view character = text_.substr(p, length);
+            line_.push_back({character, is_kept_kanji(character), cause});
+            p += length;
+        }
+        return p;
     }
 
     // Steps over the markup at p and keeps count of the elements that decide the causes.

@@ -777,6 +777,11 @@ private:
     std::size_t annotate_text_run(std::size_t pos, std::size_t widened_end) {
         const std::size_t e = text_run_end(pos, widened_end);
         std::string text_run = segment_.substr(pos, e - pos);
+        if (phrases_ != nullptr) {
+            // The phrases pass takes the run's segments only, which its context does not change.
+            annotate_run(text_run, {}, {}, 0, word_flag_, mode_, run_, phrases_);
+            return e;
+        }
         std::string previous;
         if (text_run.size() == 2 && pos != 0 && !(pos >= 3 && segment_.compare(pos - 3, 3, "<p>") == 0)) {
             previous = segment_.substr(pos - 1, 1);

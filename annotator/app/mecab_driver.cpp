@@ -502,7 +502,7 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
 
 bool parse_mecab_results(MecabResults& results, std::string_view text, YomiArray& records,
                          int& count, YomiArray* words) {
-    const std::vector<std::string_view> lines = results.take_next_block();
+    const std::vector<std::string_view>& lines = results.take_next_block();
     if (words) words->clear();
     if (parse_block(lines, text, records, count, &results)) return true;
     int word_count = 0;

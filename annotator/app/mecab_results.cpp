@@ -61,6 +61,8 @@ void MecabResults::clear() {
     open_ = false;
     alignments_.clear();
     known_lines_.clear();
+    line_slots_.clear();
+    next_block_.clear();
 }
 
 const std::string& MecabResults::alignment_key(std::string_view surface, std::string_view reading) {
@@ -79,28 +81,82 @@ const YomiArray* MecabResults::keep_alignment(std::string_view surface, std::str
     return &alignments_.emplace(alignment_key(surface, reading), std::move(records)).first->second;
 }
 
+namespace {
+
+// A hash of a morpheme line, eight bytes at a time.
+std::uint64_t line_hash(std::string_view line) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ line.size();
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, line.data() + i, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    // The last bytes: the last eight of the line (overlapping the words above), or each byte.
+    std::uint64_t rest = 0;
+    if (line.size() >= 8) {
+        std::memcpy(&rest, line.data() + line.size() - 8, 8);
+    } else {
+        for (; i < line.size(); ++i) rest = (rest << 8) | static_cast<unsigned char>(line[i]);
+    }
+    h = (h ^ rest) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
 const MorphemeLine* MecabResults::known_line(std::string_view line) const {
-    const auto known = known_lines_.find(line);
-    return known == known_lines_.end() ? nullptr : &known->second;
+    if (line_slots_.empty()) return nullptr;
+    const std::size_t mask = line_slots_.size() - 1;
+    for (std::size_t s = line_hash(line) & mask;; s = (s + 1) & mask) {
+        const std::uint32_t slot = line_slots_[s];
+        if (slot == 0) return nullptr;
+        const auto& [text, facts] = known_lines_[slot - 1];
+        if (text == line) return &facts;
+    }
 }
 
 const MorphemeLine& MecabResults::keep_line(std::string_view line, MorphemeLine facts) {
-    return known_lines_.emplace(line, std::move(facts)).first->second;
+    if (const MorphemeLine* known = known_line(line)) return *known;
+    if (2 * (known_lines_.size() + 1) > line_slots_.size()) {
+        // The table doubles, and every line kept goes to its slot in the new one.
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(1024, 2 * line_slots_.size()), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t k = 0; k < known_lines_.size(); ++k) {
+            std::size_t s = line_hash(known_lines_[k].first) & mask;
+            while (slots[s] != 0) s = (s + 1) & mask;
+            slots[s] = static_cast<std::uint32_t>(k + 1);
+        }
+        line_slots_.swap(slots);
+    }
+    const std::size_t mask = line_slots_.size() - 1;
+    std::size_t s = line_hash(line) & mask;
+    while (line_slots_[s] != 0) s = (s + 1) & mask;
+    known_lines_.emplace_back(line, std::move(facts));
+    line_slots_[s] = static_cast<std::uint32_t>(known_lines_.size());
+    return known_lines_.back().second;
 }
 
-std::vector<std::string_view> MecabResults::take_next_block() {
-    if (next_ >= blocks_.size()) return {};
-    return block(next_++);
+const std::vector<std::string_view>& MecabResults::take_next_block() {
+    block_lines(next_, next_block_);
+    if (next_ < blocks_.size()) ++next_;
+    return next_block_;
 }
 
-std::vector<std::string_view> MecabResults::block(std::size_t i) const {
-    std::vector<std::string_view> lines;
-    if (i >= blocks_.size()) return lines;
+void MecabResults::block_lines(std::size_t i, std::vector<std::string_view>& lines) const {
+    lines.clear();
+    if (i >= blocks_.size()) return;
     const Span block = blocks_[i];
     lines.reserve(block.end - block.begin);
     for (std::size_t k = block.begin; k < block.end; ++k) {
         lines.emplace_back(text_.data() + lines_[k].begin, lines_[k].end - lines_[k].begin);
     }
+}
+
+std::vector<std::string_view> MecabResults::block(std::size_t i) const {
+    std::vector<std::string_view> lines;
+    block_lines(i, lines);
     return lines;
 }
 

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -27,7 +29,7 @@ struct MorphemeLine {
     Shape shape = Shape::NOTHING;
     std::size_t surface_bytes = 0;
     // The kind by the class of the previous kind (previous_kind_class); -1 keeps the previous kind.
-    std::array<int, 4> kind_after{};
+    std::array<int, kPreviousKindClasses> kind_after{};
     int details = 0;
     std::string reading;                // KNOWN: in hiragana
     const YomiArray* aligned = nullptr;  // KNOWN: the records of the reading's alignment
@@ -49,8 +51,8 @@ public:
     std::size_t next_index() const { return next_; }
 
     // The next block's lines, and the index moves on. Empty when no block is left (the file
-    // ended early, or no results were read).
-    std::vector<std::string_view> take_next_block();
+    // ended early, or no results were read). The lines stay until the next call.
+    const std::vector<std::string_view>& take_next_block();
     // Steps over the next block without reading it.
     void skip_block();
     // The lines of block i (in load order), the index left as it is.
@@ -70,6 +72,7 @@ public:
     void set_word_shares(bool on) { word_shares_ = on; }
 
 private:
+    void block_lines(std::size_t i, std::vector<std::string_view>& lines) const;
     const std::string& alignment_key(std::string_view surface, std::string_view reading);
 
     struct Span {
@@ -88,7 +91,11 @@ private:
     std::size_t next_ = 0;
     bool open_ = false;
     std::unordered_map<std::string, YomiArray> alignments_;  // by surface TAB reading
-    std::unordered_map<std::string_view, MorphemeLine> known_lines_;  // views into text_
+    // What each line text gives, found through an open-addressing table of indices (plus one; 0 is
+    // a free slot) whose size is a power of two, at least twice the number of lines kept.
+    std::deque<std::pair<std::string_view, MorphemeLine>> known_lines_;  // views into text_
+    std::vector<std::uint32_t> line_slots_;
+    std::vector<std::string_view> next_block_;
     std::string key_;
     bool word_shares_ = false;
 };

@@ -215,6 +215,13 @@ std::string break_after_segment(std::string_view run, std::size_t& e, bool ends_
     return separator;
 }
 
+// The segment's line of the phrases file. A segment too long to be analysed still takes its line,
+// so that every later segment keeps its own MeCab block.
+void add_phrase(std::string_view segment, std::string& phrases) {
+    if (segment.size() <= kMaxAnalysedBytes) phrases += segment;
+    phrases += '\n';
+}
+
 }  // namespace
 
 bool annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
@@ -233,6 +240,12 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::size_t start = pos;
         std::size_t e = segment_end(run, pos);
+        if (phrases) {
+            // The phrases pass takes the segment's text only: nothing else of it is needed.
+            add_phrase(std::string_view(run).substr(start, e - start), *phrases);
+            pos = e;
+            continue;
+        }
         // Right after a two-byte character the scan of the preceding context begins anew, and finds
         // no digits, letters or marks: "other" (4), unless a formula ends there. Only after single
         // bytes must it read back.
@@ -271,10 +284,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
                       bool word_flag, AnnotationMode mode, AnnotationRun& state,
                       std::string* phrases) {
     if (phrases) {
-        // A segment too long to be analysed still takes its line, so that every later segment
-        // keeps its own MeCab block.
-        if (segment.size() <= kMaxAnalysedBytes) *phrases += segment;
-        *phrases += '\n';
+        add_phrase(segment, *phrases);
         return false;
     }
     ++state.segments;

@@ -36,9 +36,12 @@ struct Morpheme {
     bool own_kana = true;   // its own characters only kana and ー (ちの|小)
     bool own_kanji_only = true;  // its own characters only kanji (地方銀行|どうし)
     int details = 0;        // kMorphemeDetailsValue of its first record
-    std::string text;
-    std::string reading;    // MeCab's reading, in hiragana
-    bool after_object = false;  // the particle を stands before it
+    // Views into the texts of the segment's SegmentMorphemes: the texts of consecutive morphemes
+    // stand one after the other there.
+    std::string_view text;
+    std::string_view reading;  // MeCab's reading, in hiragana
+    // The particle を or が stands before it: a verb after it is a predicate (ほんを よみ, おそれが あり).
+    bool after_object_or_subject = false;
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -59,17 +62,20 @@ bool said_twice_across(const std::vector<Morpheme>& morphemes, int at, bool at_s
     int last = at;
     while (last < static_cast<int>(morphemes.size()) && morphemes[static_cast<std::size_t>(last)].own_kana) ++last;
     if (first == at || last == at) return false;
-    std::string run;
+    // The own kana of morphemes first.. up to a suffix: one stretch of the morphemes' texts.
+    const char* const begin = morphemes[static_cast<std::size_t>(first)].text.data();
+    std::size_t length = 0;
     std::size_t boundary = 0;
     for (int m = first; m < last; ++m) {
-        if (m == at) boundary = run.size();
+        if (m == at) boundary = length;
         const Morpheme& mm = morphemes[static_cast<std::size_t>(m)];
-        run += std::string_view(mm.text).substr(0, 2 * static_cast<std::size_t>(mm.own_chars));
+        length += std::min(mm.text.size(), 2 * static_cast<std::size_t>(mm.own_chars));
         if (mm.own_chars != mm.chars) {
             if (m < at) return false;  // a suffix in between ends the run
             break;
         }
     }
+    const std::string_view run(begin, length);
     // The text is of two-byte kana only, so a part of k kana is 2k bytes.
     for (std::size_t unit = 4; unit <= 8; unit += 2) {
         for (std::size_t b = 0; b + 2 * unit <= run.size(); b += 2) {
@@ -124,7 +130,7 @@ bool counted_amount(const Morpheme& m) {
 }  // namespace
 
 // Prefixes of an amount that stand apart from the numeral after them.
-constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
+constexpr std::array<std::string_view, 2> kAmountPrefixes{"約", "およそ"};
 bool is_amount_prefix(std::string_view text) {
     return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
 }
@@ -162,21 +168,32 @@ MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
     return word;
 }
 
-// Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
-// the first word.
-constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
-    {"そのまま", 2}, {"もう少し", 2}, {"もう一度", 2}, {"もう一回", 2}, {"ごめんください", 3},
-    {"もうすこし", 2}, {"もういちど", 2}}};
+// Set phrases that MeCab holds as one word and that braille writes as several, with a blank where
+// each word begins. A word of MeCab's that begins with a phrase, in any of its inflected forms
+// (気がつい, 気がつか, なくなっ), divides at the blanks.
+constexpr std::array<std::string_view, 13> kDividedWords{
+    "その まま", "もう 少し", "もう 一度", "もう 一回", "ごめん ください", "もう すこし", "もう いちど",
+    "あっと いう 間", "あっと いう ま", "気が つ", "気が 付", "気に 入", "なく な"};
 
-// MeCab record j opens the second word of one of these phrases.
+// MeCab record j opens a later word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    const int first = mecab_word_span(mecab, mecab_count, j).first;
-    const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
-    if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
-    for (const auto& [phrase, chars] : kDividedWords) {
-        if (word.text == phrase) return j - word.first == chars;
+    for (const std::string_view phrase : kDividedWords) {
+        // Walk the phrase and the word's records together: every character of the phrase is one
+        // record, and a blank stands before a record that opens a word.
+        int c = word.first;
+        bool opens = false;
+        std::size_t p = 0;
+        for (; p < phrase.size() && c < word.end; ++c) {
+            const bool blank = phrase[p] == ' ';
+            if (blank) ++p;
+            const std::size_t len = sjis_char_len(phrase, p);
+            if (phrase.substr(p, len) != mecab[c].surface) break;
+            if (c == j) opens = blank;
+            p += len;
+        }
+        if (p == phrase.size() && c > j) return opens;
     }
     return false;
 }
@@ -204,6 +221,13 @@ bool begins_with_kana(std::string_view reading, std::string_view kana) {
         if (first == voiced) return plain == kana;
     }
     return false;
+}
+
+// The reading begins with the voiced form of the first kana of kana, which begins with the plain
+// one: a compound's second part voiced as such (がな for かな, ざかや for さかや).
+bool voiced_reading(std::string_view reading, std::string_view kana) {
+    if (kana.size() < 2 || reading.size() < 2 || reading.substr(0, 2) == kana.substr(0, 2)) return false;
+    return begins_with_kana(reading, kana.substr(0, 2));
 }
 
 // The kana of a dictionary value, without its separators.
@@ -326,7 +350,7 @@ public:
         };
         int at = to;
         while (at > from && script(at - 1) == script(to - 1)) --at;
-        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at) && !said_again(from, at, to)) {
             breaks_[static_cast<std::size_t>(pos_[at])] = true;
             divide(from, at);
             return;
@@ -339,6 +363,14 @@ public:
             return;
         }
         divide(from, to);
+    }
+
+    // The kana [at, to) spell the reading of the kanji [from, at) again: a word said twice, which is
+    // one word (一人ひとり ひとりひとり, 一つひとつ).
+    bool said_again(int from, int at, int to) const {
+        std::string kana;
+        for (int c = at; c < to; ++c) kana += mecab_[c].surface;
+        return readings(from, at) == kana;
     }
 
     // Divides the MeCab records [from, to) of a person's name read with の between the family name
@@ -466,6 +498,8 @@ private:
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // No part begins with a small kana or ー (ひとり|っこ).
+                if (cannot_begin_word(mecab_[at].surface)) continue;
                 // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
                 // てんじ with 室内.
                 if (before_suffix && only_suffixes(at, to)) continue;
@@ -475,6 +509,7 @@ private:
                 const auto left_value = part_value(from, at);
                 const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                if (voiced_after_verb_noun(from, at, *right_value)) continue;
                 // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
                 // across MeCab's words (くびふり).
                 if (!long_enough(from, at) || !long_enough(at, to)) continue;
@@ -672,6 +707,14 @@ private:
         return true;
     }
 
+    // The part at `at`, whose dictionary value is right_value, is read voiced as a compound's second
+    // part after a part [from, at) made of a verb, which ends in its okurigana (造り|酒屋 つくりざかや):
+    // the two make one word.
+    bool voiced_after_verb_noun(int from, int at, std::string_view right_value) const {
+        if (!is_hiragana_char(mecab_[at - 1].surface) || sjis_char_class(mecab_[from].surface) != kClassKanji) return false;
+        return voiced_reading(out_[pos_[at]].reading, plain_reading(right_value));
+    }
+
     // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
     // its characters; a value that does not cut it once per character leaves it whole on the first.
     void spread(int from, int to, std::string_view value, std::string_view kana) {
@@ -769,8 +812,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNounsAft
     {"奥", "おく"}}};
 
 // MeCab record j, inside one of MeCab's nouns, follows an の of it that joins two words, which
-// stand apart after the の: after a count (七つの海 7つの うみ), and before a noun of the table above
-// read as it reads there. pos: the out record of each MeCab record.
+// stand apart after the の: after a count (七つの海 7つの うみ), before a noun of the table above
+// read as it reads there, and before kanji in a title, a holiday or a set phrase held as one noun
+// (荒城の月 こーじょーの つき, 成人の日 せいじんの ひ, 海の日 うみの ひ, 三途の川 さんずの かわ): in a
+// proper noun that names no place or person, or after two kanji or more; but not where the kanji
+// before the の begins a word with it (油絵の具: えのぐ, 初日の出: ひので). pos: the out record of
+// each MeCab record.
 bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
                          int j, const Morpheme& m) {
     if (!is_noun_kind(m.kind) || j < 2 || mecab[j - 1].surface != "の") return false;
@@ -778,6 +825,12 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
     if (j - 1 == word.first) return false;
     std::string before;
     for (int c = word.first; c < j - 1; ++c) before += mecab[c].surface;
+    if (m.kind != kKindPersonName && m.kind != kKindPlaceName && is_all_kanji(before) &&
+        sjis_char_class(mecab[j].surface) == kClassKanji && (m.kind == 4 || before.size() >= 4)) {
+        std::string from_last_kanji(before.substr(before.size() - 2));
+        for (int c = j - 1; c < word.end; ++c) from_last_kanji += mecab[c].surface;
+        if (before.size() == 2 || !dictionaries().dictionary_index.find(from_last_kanji)) return true;
+    }
     if (before.size() >= 4 && before.ends_with("つ")) {
         bool numeral = true;
         for (std::size_t p = 0; p + 2 < before.size(); p += 2) {
@@ -797,11 +850,21 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
-// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
-bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
-    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
-           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
-           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき, ただ どうぜん),
+// a word of the dictionary of two characters or more read as MeCab reads it. A suffix of one
+// character is only a suffix and joins the word (いちじてき, しょーらいてき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int mecab_count, int j, int word_kind) {
+    if (word_kind != kKindAdverbialNoun || mecab[j].kind != kContinuationKind ||
+        mecab[j].extra_values[kMorphemeStartValue] != 1 ||
+        (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) == 0) {
+        return false;
+    }
+    const MecabWord suffix = mecab_word_at(mecab, mecab_count, j);
+    if (suffix.end - suffix.first < 2) return false;
+    std::string reading;
+    for (int k = suffix.first; k < suffix.end; ++k) reading += mecab[k].reading;
+    const auto alone = dictionaries().dictionary_index.find(suffix.text);
+    return alone && plain_reading(*alone) == reading;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -985,13 +1048,13 @@ bool unit_in_katakana(const Morpheme& m) {
 // A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
 // した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
 // two kana or more, the first part of a compound (ゆで|たまご, なき|べそ), unless it takes an object
-// (ほんを よみ かんそーぶんを).
+// (ほんを よみ かんそーぶんを) or a subject (おそれが あり きけん).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && !m.after_object && (next->kind == 1 || next->kind == kKindSuruNoun) &&
+    if (m.chars >= 2 && !m.after_object_or_subject && (next->kind == 1 || next->kind == kKindSuruNoun) &&
         (next->details & kPronounDetail) == 0 &&
         (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
@@ -1030,23 +1093,39 @@ bool okurigana_of(const YomiArray& result, const YomiArray& mecab, int j, int ch
     if (j < 0 || chars <= 0) return false;
     // Only a word that ends in a kanji before kana can be short of its okurigana.
     if (sjis_char_class(mecab[j + chars - 1].surface) != kClassKanji || !is_hiragana_char(next_surface)) return false;
-    std::string ours;
-    std::string theirs;
+    // The result's records of the word, found from its end, then both readings read forward.
+    static thread_local std::vector<int> at;
+    at.assign(static_cast<std::size_t>(chars), 0);
     int k = static_cast<int>(result.size());
     for (int c = chars - 1; c >= 0; --c) {
         do --k;
         while (k >= 0 && result[static_cast<std::size_t>(k)].surface.empty());
         if (k < 0 || result[static_cast<std::size_t>(k)].surface != mecab[j + c].surface) return false;
-        ours.insert(0, result[static_cast<std::size_t>(k)].reading);
-        theirs.insert(0, mecab[j + c].reading);
+        at[static_cast<std::size_t>(c)] = k;
+    }
+    static thread_local std::string ours;
+    static thread_local std::string theirs;
+    ours.clear();
+    theirs.clear();
+    for (int c = 0; c < chars; ++c) {
+        ours += result[static_cast<std::size_t>(at[static_cast<std::size_t>(c)])].reading;
+        theirs += mecab[j + c].reading;
     }
     return short_of_written_okurigana(ours, theirs, mecab[j + chars - 1].surface, next_surface);
 }
 
-// MeCab's morphemes of a segment, with the morpheme of each MeCab record.
+// MeCab's morphemes of a segment, with the morpheme of each MeCab record. The morphemes' texts and
+// readings are views into texts and readings, which stay in place while the morphemes are read.
 struct SegmentMorphemes {
     std::vector<Morpheme> list;
     std::vector<int> of_record;  // the morpheme of each MeCab record
+    std::string texts;
+    std::string readings;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;  // of each morpheme's text and reading
+
+    SegmentMorphemes() = default;
+    SegmentMorphemes(const SegmentMorphemes&) = delete;
+    SegmentMorphemes& operator=(const SegmentMorphemes&) = delete;
 
     const Morpheme& at_record(int j) const { return list[static_cast<std::size_t>(of_record[static_cast<std::size_t>(j)])]; }
     const Morpheme* after(int m) const {
@@ -1055,16 +1134,22 @@ struct SegmentMorphemes {
 };
 
 // The morpheme of each MeCab record: its first record's kind, its length in characters, what its
-// characters are.
-SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
-    SegmentMorphemes ms;
-    ms.list.reserve(static_cast<std::size_t>(mecab_count));
-    ms.of_record.resize(static_cast<std::size_t>(mecab_count));
+// characters are. ms is refilled; its buffers are kept from segment to segment.
+void collect_morphemes(const YomiArray& mecab, int mecab_count, SegmentMorphemes& ms) {
+    ms.list.clear();
+    ms.of_record.assign(static_cast<std::size_t>(mecab_count), 0);
+    ms.texts.clear();
+    ms.readings.clear();
+    // Views are taken once the buffers are complete.
+    std::vector<std::pair<std::size_t, std::size_t>>& starts = ms.starts;
+    starts.clear();
     for (int j = 0; j < mecab_count; ++j) {
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
-                               !ms.list.empty() && ms.list.back().text == "を"});
+                               !starts.empty() && (std::string_view(ms.texts).substr(starts.back().first) == "を" ||
+                                                   std::string_view(ms.texts).substr(starts.back().first) == "が")});
+            starts.push_back({ms.texts.size(), ms.readings.size()});
         }
         Morpheme& m = ms.list.back();
         ++m.chars;
@@ -1079,11 +1164,18 @@ SegmentMorphemes collect_morphemes(const YomiArray& mecab, int mecab_count) {
             m.own_kana = m.own_kana && (cls == kClassHiragana || cls == kClassKatakana || cls == kClassProlonged);
             m.own_kanji_only = m.own_kanji_only && cls == kClassKanji;
         }
-        m.text += mecab[j].surface;
-        m.reading += mecab[j].reading;
+        ms.texts += mecab[j].surface;
+        ms.readings += mecab[j].reading;
         ms.of_record[static_cast<std::size_t>(j)] = static_cast<int>(ms.list.size()) - 1;
     }
-    return ms;
+    const std::string_view texts = ms.texts;
+    const std::string_view readings = ms.readings;
+    for (std::size_t m = 0; m < ms.list.size(); ++m) {
+        const std::size_t text_end = m + 1 < starts.size() ? starts[m + 1].first : texts.size();
+        const std::size_t reading_end = m + 1 < starts.size() ? starts[m + 1].second : readings.size();
+        ms.list[m].text = texts.substr(starts[m].first, text_end - starts[m].first);
+        ms.list[m].reading = readings.substr(starts[m].second, reading_end - starts[m].second);
+    }
 }
 
 // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
@@ -1140,9 +1232,10 @@ void take_misread_verbs_for_nouns(SegmentMorphemes& ms, const YomiArray& out, co
 // word of its own, joined to nothing before it and followed by a word (but for する: ほっと した is the
 // suru rules'); so is a word said twice with と that opens the segment (、みゃあみゃあと). Per out
 // record: 1 a break before it, -1 none, 0 the rules decide.
-std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
-    std::vector<int> decided(static_cast<std::size_t>(n), 0);
-    std::vector<int> at;  // the records with a surface
+// decided is filled; at is a buffer for the records with a surface.
+void mimetic_word_breaks(const YomiArray& out, int n, std::vector<int>& decided, std::vector<int>& at) {
+    decided.assign(static_cast<std::size_t>(n), 0);
+    at.clear();
     for (int i = 0; i < n; ++i) {
         if (!out[i].surface.empty()) at.push_back(i);
     }
@@ -1191,20 +1284,28 @@ std::vector<int> mimetic_word_breaks(const YomiArray& out, int n) {
     for (int t = 1; t + 3 < m; ++t) {
         // A particle after a word of kanji or katakana.
         const int before = sjis_char_class(text(t - 1));
-        if (!is_char_of(text(t), "がにをではもへのや") || (before != kClassKanji && before != kClassKatakana)) continue;
+        if ((before != kClassKanji && before != kClassKatakana) || !is_char_of(text(t), "がにをではもへのや")) continue;
         const int to = mimetic_end(t + 1, false);
         if (to < 0) continue;
         decided[static_cast<std::size_t>(at[t])] = -1;
         word(t + 1, to);
         t = to;
     }
-    return decided;
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
-// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
-constexpr std::array<std::string_view, 8> kUndividedKanaWords{
-    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole, and greetings
+// that it cuts wrongly once they are drawn out (いっ|てらっ|しゃ|ー|い), which braille writes as their
+// words, divided at the blank (いって らっしゃーい, いって きまーす).
+constexpr std::array<std::string_view, 10> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし",
+    "いって らっしゃ", "いって きま"};
+// The first bytes of those words: a record whose surface begins otherwise begins none of them.
+constexpr std::array<bool, 256> kUndividedKanaFirstBytes = [] {
+    std::array<bool, 256> first{};
+    for (const std::string_view word : kUndividedKanaWords) first[static_cast<unsigned char>(word[0])] = true;
+    return first;
+}();
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
 // morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
@@ -1212,19 +1313,25 @@ constexpr std::array<std::string_view, 8> kUndividedKanaWords{
 void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
+        if (!out[i].surface.empty() && !kUndividedKanaFirstBytes[static_cast<unsigned char>(out[i].surface[0])]) continue;
         for (const std::string_view word : kUndividedKanaWords) {
             if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
             int e = i;
+            int divided = -1;  // the record after the phrase's blank
             for (; e < n && matched < word.size(); ++e) {
                 if (out[e].surface.empty()) continue;
+                if (word[matched] == ' ') {
+                    divided = e;
+                    ++matched;
+                }
                 if (word.substr(matched, out[e].surface.size()) != out[e].surface) break;
                 matched += out[e].surface.size();
             }
             if (matched != word.size() || (e < n && !opens[static_cast<std::size_t>(e)] && !out[e].surface.empty())) {
                 continue;
             }
-            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = -1;
+            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = c == divided ? 1 : -1;
             int before = i - 1;
             while (before >= 0 && out[before].surface.empty()) --before;
             if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
@@ -1235,14 +1342,13 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
 }
 
 // The out record of each MeCab record, or -1: they pair in order, as for the particles.
-std::vector<int> pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
-    std::vector<int> pos(static_cast<std::size_t>(mecab_count), -1);
+void pair_records(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, std::vector<int>& pos) {
+    pos.assign(static_cast<std::size_t>(mecab_count), -1);
     for (int i = 0, j = 0; i < n && j < mecab_count; ++i) {
         if (out[i].surface.empty()) continue;
         if (out[i].surface == mecab[j].surface) pos[static_cast<std::size_t>(j)] = i;
         ++j;
     }
-    return pos;
 }
 
 // The compounds of MeCab's morphemes: one of its nouns of four kanji or more, or a run of its kanji
@@ -1299,6 +1405,16 @@ void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int me
         }
         j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
     }
+}
+
+// Record r's reading goes on after a small っ that ends the last reading of result: the first half
+// of a doubled consonant, which no word ends in (せいろっかっけい, いってらっしゃい), before a kana of
+// the か, さ, た or ぱ rows.
+bool after_doubling_tsu(const YomiArray& result, const YomiData& r) {
+    const auto last = std::find_if(result.rbegin(), result.rend(), [](const YomiData& d) { return !d.surface.empty(); });
+    if (last == result.rend() || !last->reading.ends_with("っ") || r.reading.size() < 2) return false;
+    return is_char_of(std::string_view(r.reading).substr(0, 2),
+                      "かきくけこさしすせそたちつてとぱぴぷぺぽカキクケコサシスセソタチツテトパピプペポ");
 }
 
 // What a rule between two morphemes decides: a word break before the morpheme, none, or the
@@ -1411,6 +1527,32 @@ std::optional<Break> no_particle_at_segment_start(const BreakSite& s) {
     return std::nullopt;
 }
 
+// No word begins after the っ of a doubled consonant (いってらっ|しゃーい), but after an interjection,
+// whose っ is a stop of its own (あっ かわいい).
+std::optional<Break> doubled_consonant(const BreakSite& s) {
+    if (s.p.kind != 20 && after_doubling_tsu(s.result, s.r)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// A kana that MeCab takes for a particle that ends a sentence (な, よ, ね) after another particle, and
+// before kana that go on with no particle between, is the first kana of a word in kana it did not
+// know (に|な|ま|はげ: よるに なまはげ, に|よ|もぎ: にわに よもぎ): a break before it, and none
+// after it.
+bool stray_final_particle(const Morpheme* before, const Morpheme& m, const Morpheme* after) {
+    if (before == nullptr || after == nullptr || before->kind != kKindParticle || m.kind != kKindParticle ||
+        m.chars != 1 || !is_char_of(m.text, "なよねさぞぜ")) {
+        return false;
+    }
+    return after->own_kana && !after->katakana && !after->prolonged && after->kind != kKindParticle &&
+           after->kind != kKindCompoundParticle && after->kind != kKindAuxiliary && after->kind != kContinuationKind &&
+           !cannot_begin_word(after->text);
+}
+std::optional<Break> word_from_stray_particle(const BreakSite& s) {
+    if (stray_final_particle(&s.p, s.k, s.next)) return Break::BREAK;
+    if (stray_final_particle(s.before_p(), s.p, &s.k)) return Break::JOIN;
+    return std::nullopt;
+}
+
 // No particle after the particle は: a kana word begins (彼わ へへっと).
 std::optional<Break> no_particle_after_wa(const BreakSite& s) {
     if (s.k.kind == kKindParticle && (s.r.surface == "は" || s.r.surface == "へ") && s.r.reading == s.r.surface &&
@@ -1492,13 +1634,13 @@ std::optional<Break> numeral_after_amount(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
+// A noun after an ordinal without a counter: だい4 すいよーび, だい3 セクター (a numeral MeCab leaves bare before
 // a noun is often its counter: 3れんきゅー, 21せいき).
 std::optional<Break> noun_after_ordinal(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
     if (p.kind == kKindNumeral && p.own_chars == p.chars && s.before_p() != nullptr && s.before_p()->text == "第" &&
-        k.kanji && k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
+        (k.kanji || k.katakana) && k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
         return Break::BREAK;
     }
     return std::nullopt;
@@ -1531,6 +1673,29 @@ std::optional<Break> word_misread_by_mecab(const BreakSite& s) {
 // A kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ.
 std::optional<Break> kana_word_in_fragments(const BreakSite& s) {
     if (misparsed_kana(s.p, s.k, s.next)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// A noun read voiced as a compound's second part joins a first part made of a verb, a 連用 form or a
+// noun in its okurigana: おくりがな (送り|仮名, かな alone), たのまれごと, ねがいごと. Nouns in hiragana
+// that begin voiced of their own (ごみ, ごま) are no such part.
+std::optional<Break> voiced_part_after_verb_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    const bool verb_form = is_verb_kind(p.kind) && (p.details & kContinuativeDetail) != 0 &&
+                           (p.details & kJoiningFormDetail) == 0;
+    const bool verb_noun = p.kind == 1 && p.kanji && is_hiragana_char(std::string_view(p.text).substr(p.text.size() - 2));
+    if (!(verb_form || verb_noun) || !(is_noun_kind(k.kind) || k.kind == 11) || k.katakana) return std::nullopt;
+    const std::string_view own = std::string_view(k.text).substr(0, 2 * static_cast<std::size_t>(k.own_chars));
+    if (k.own_kana) {
+        const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                        [&](const auto& pair) { return own.starts_with(pair.first); });
+        const bool own_noun = std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), own) != kVoicedKanaNouns.end();
+        return voiced && !own_noun ? std::optional<Break>(Break::JOIN) : std::nullopt;
+    }
+    if (sjis_char_class(own) != kClassKanji) return std::nullopt;
+    const auto alone = dictionaries().dictionary_index.find(own);
+    if (alone && voiced_reading(s.k_reading(true), plain_reading(*alone))) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1571,6 +1736,20 @@ std::optional<Break> suru_verb(const BreakSite& s) {
         return Break::BREAK;
     }
     return std::nullopt;
+}
+
+// The stems of adjectives in ない that are no nouns of their own: the two make one word (そっけない,
+// だらしない, とんでもない, に ちがいない).
+constexpr std::array<std::string_view, 19> kFusedNaiStems{
+    "あじけ", "味け", "味気", "おとなげ", "大人げ", "大人気", "ぎこち", "ぎごち", "さりげ", "さり気",
+    "そっけ", "素っ気", "たあい", "他愛", "たわい", "だらし", "とんでも", "ちがい", "違い"};
+
+// ない after a noun that MeCab takes for the stem of an adjective in ない is the adjective of its own:
+// しかた ない, もんだい なく, しょーが ない; but for the stems above.
+std::optional<Break> nai_after_noun(const BreakSite& s) {
+    if (s.p.kind != kKindNaiStemNoun || !s.k.text.starts_with("な") || !is_inflecting_kind(s.k.kind)) return std::nullopt;
+    const bool fused = std::find(kFusedNaiStems.begin(), kFusedNaiStems.end(), s.p.text) != kFusedNaiStems.end();
+    return fused ? Break::JOIN : Break::BREAK;
 }
 
 // で before ない that MeCab takes for a dependent verb (おもち|で|ない) is the copula: it joins the
@@ -1778,8 +1957,10 @@ std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
 constexpr BreakRule kBreakRules[] = {
     okurigana_of_word_before,
     kana_of_matched_word,
+    doubled_consonant,
     no_particle_at_segment_start,
     no_particle_after_wa,
+    word_from_stray_particle,
     inside_kana_word,
     mimetic_word_after_particle,
     word_after_numeral_dai,
@@ -1793,8 +1974,10 @@ constexpr BreakRule kBreakRules[] = {
     compound_part_begins,
     word_misread_by_mecab,
     kana_word_in_fragments,
+    voiced_part_after_verb_noun,
     lengthened_kana_word,
     suru_verb,
+    nai_after_noun,
     copula_de_before_nai,
     de_particles_after_noun,
     nasai_after_verb_noun,
@@ -1821,30 +2004,44 @@ Break decide_break(const BreakSite& site) {
     return Break::AS_MATCHED;
 }
 
+// What the steps of mark_word_breaks fill for a segment, kept from segment to segment.
+struct WordBreakBuffers {
+    SegmentMorphemes morphemes;
+    std::vector<int> pos;  // the out record of each MeCab record (pair_records)
+    std::vector<bool> compound_break;
+    std::vector<bool> compound_join;
+    std::vector<int> kana_words;
+    std::vector<int> with_surface;
+    std::vector<bool> opens;
+    YomiArray result;
+};
+
 // The walk over the matcher's records that puts and removes word breaks: inside MeCab's
 // morphemes, after a particle glued to the word before, and between morphemes by the rules above.
 class WordBreakWalk {
 public:
-    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, const SegmentMorphemes& ms,
-                  const std::vector<int>& pos, const std::vector<bool>& compound_break,
-                  const std::vector<bool>& compound_join, bool opens_phrase)
-        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(ms), pos_(pos),
-          compound_break_(compound_break), compound_join_(compound_join), opens_phrase_(opens_phrase),
-          kana_words_(mimetic_word_breaks(out, n)) {
-        std::vector<bool> opens(static_cast<std::size_t>(n), false);
+    WordBreakWalk(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count, WordBreakBuffers& buffers,
+                  bool opens_phrase)
+        : out_(out), n_(n), mecab_(mecab), mecab_count_(mecab_count), ms_(buffers.morphemes), pos_(buffers.pos),
+          compound_break_(buffers.compound_break), compound_join_(buffers.compound_join), opens_phrase_(opens_phrase),
+          kana_words_(buffers.kana_words), result_(buffers.result) {
+        mimetic_word_breaks(out, n, kana_words_, buffers.with_surface);
+        std::vector<bool>& opens = buffers.opens;
+        opens.assign(static_cast<std::size_t>(n), false);
         for (int j = 0; j < mecab_count; ++j) {
-            if (pos[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
-                opens[static_cast<std::size_t>(pos[static_cast<std::size_t>(j)])] = true;
+            if (pos_[static_cast<std::size_t>(j)] >= 0 && (j == 0 || mecab[j].kind != kContinuationKind)) {
+                opens[static_cast<std::size_t>(pos_[static_cast<std::size_t>(j)])] = true;
             }
         }
         undivided_kana_words(out, n, opens, kana_words_);
+        result_.clear();
         result_.reserve(static_cast<std::size_t>(n) + 8);
     }
 
-    YomiArray run() {
+    // The records with the word breaks go to the buffers' result.
+    void run() {
         for (int i = 0; i < n_; ++i) step(i);
         join_prolonged_kana();
-        return std::move(result_);
     }
 
 private:
@@ -1924,11 +2121,14 @@ private:
         const bool okurigana =
             is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab_[j - 1].surface) == kClassKanji;
         // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
-        if ((in_short_word || okurigana || in_dictionary_word(mecab_, mecab_count_, j) ||
+        // Nor one after the っ of a doubled consonant (せいろっ|かっけい).
+        const bool doubled = after_doubling_tsu(result_, r);
+        if ((in_short_word || okurigana || doubled || in_dictionary_word(mecab_, mecab_count_, j) ||
              agreed_suffix(out_, pos_, mecab_, mecab_count_, j)) &&
             r.origin != ReadingOrigin::CORRECTION && !own_break_) {
             drop_breaks();
         }
+        if (doubled) return;
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
         // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
         // stands apart inside kana that MeCab could not read (はためいて いる).
@@ -1937,7 +2137,7 @@ private:
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
              noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
-             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, mecab_count_, j, word.kind) ||
              opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }
@@ -2014,30 +2214,35 @@ private:
     const std::vector<bool>& compound_join_;
     const bool opens_phrase_;
     // The breaks that kana words decide: mimetic_word_breaks, undivided_kana_words.
-    std::vector<int> kana_words_;
-    YomiArray result_;
+    std::vector<int>& kana_words_;
+    YomiArray& result_;
     int j_ = 0;                   // the MeCab record that the next record with a surface pairs with
     int previous_morpheme_ = -1;  // morpheme of the last record with a surface
     bool own_break_ = false;      // the last break is one this step put inside a morpheme
-    std::string previous_surface_;
+    std::string_view previous_surface_;  // in out_, which stays as it is during the walk
 };
 
 }  // namespace
 
 int mark_word_breaks(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool opens_phrase) {
     if (mecab_count <= 0) return n;
-    SegmentMorphemes morphemes = collect_morphemes(mecab, mecab_count);
+    // Kept from segment to segment, so that the buffers are not made anew for every one.
+    static thread_local WordBreakBuffers buffers;
+    SegmentMorphemes& morphemes = buffers.morphemes;
+    collect_morphemes(mecab, mecab_count, morphemes);
     take_kana_fragments_for_nouns(morphemes.list);
-    const std::vector<int> pos = pair_records(out, n, mecab, mecab_count);
-    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, pos);
+    pair_records(out, n, mecab, mecab_count, buffers.pos);
+    take_misread_verbs_for_nouns(morphemes, out, mecab, mecab_count, buffers.pos);
     // The records where a part of a compound noun or of a name begins, and where one goes on over a
     // boundary of MeCab's.
-    std::vector<bool> compound_break(static_cast<std::size_t>(n), false);
-    std::vector<bool> compound_join(static_cast<std::size_t>(n), false);
-    CompoundDivision division(out, mecab, pos, compound_break, compound_join);
+    buffers.compound_break.assign(static_cast<std::size_t>(n), false);
+    buffers.compound_join.assign(static_cast<std::size_t>(n), false);
+    CompoundDivision division(out, mecab, buffers.pos, buffers.compound_break, buffers.compound_join);
     divide_compounds(division, morphemes, mecab_count);
     divide_names(division, morphemes, mecab_count);
-    out = WordBreakWalk(out, n, mecab, mecab_count, morphemes, pos, compound_break, compound_join, opens_phrase).run();
+    WordBreakWalk(out, n, mecab, mecab_count, buffers, opens_phrase).run();
+    // The records before the walk stay in the buffers until the next segment.
+    out.swap(buffers.result);
     return static_cast<int>(out.size());
 }
 

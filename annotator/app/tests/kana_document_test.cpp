@@ -250,6 +250,11 @@ TEST(MakeHiraganaLine, SeparatorsRubiesAndFormulas) {
              "<ruby><rb>前</rb><rt>ま<i>え</i></rt></ruby><ruby><rb>後</rb><rt>あと</rt></ruby>",
          "えき<ruby><rb>a<b>b</b></rb><rt>x</rt></ruby>  <ruby><rb>前</rb><rt>ま<i>え</i></rt></ruby>あと"},
         {"</mblock></mblock>x</mblock>", "</mblock> </mblock> x</mblock>"},
+        // A blank that replaced a separator completes an ASCII separator, which goes too.
+        {"<span silent=\"1\">" + std::string(kSilentSeparator) + "</span>あ", " あ"},
+        {"<span" + std::string(kSilentSeparator) + "silent=\"1\"> </span>あ", " あ"},
+        // A ruby without its end tag ends the rubies' walk; one with markup in its base is kept.
+        {"<ruby><rb>a<b/></rb><rt>x</rt></ruby><ruby><rb>駅</rb><rt>えき", "<ruby><rb>a<b/></rb><rt>x</rt></ruby><ruby><rb>駅</rb><rt>えき"},
     };
     for (const Case& c : cases) {
         std::string s = c.in;
