@@ -817,8 +817,9 @@ std::uint16_t rules_for_surface(std::string_view s) {
     const int cls = sjis_char_class(s);
     return bit(0, s == "前"sv || s == "後"sv) | bit(1, s == "々"sv) | bit(2, s == "．"sv || s == "."sv) |
            bit(3, s.empty()) | bit(4, s.empty()) | bit(5, cls == kClassKanji) |
-           bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, is_numeral(s)) | bit(8, is_p_counter(s)) |
-           bit(9, cls == kClassKatakana) | bit(10, s == "１"sv || s == "２"sv);
+           bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, s == "何"sv || s == "数"sv) |
+           bit(8, is_numeral(s)) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
+           bit(11, s == "１"sv || s == "２"sv);
 }
 
 std::uint16_t rules_for(const YomiData& record) {
@@ -834,7 +835,7 @@ std::uint16_t rules_for(const YomiData& record) {
         rules = rules_for_surface(record.surface);
     }
     // The M of a formula after ♯ counts as a numeral.
-    if (record.reading == "M"sv) rules |= 1u << 7;
+    if (record.reading == "M"sv) rules |= 1u << 8;
     return rules;
 }
 
