@@ -263,6 +263,9 @@ bool dictionary_word_past_morpheme(const YomiArray& out, int a, int b, const Yom
     int kanji = 1;
     while (j + kanji < mecab_count && !begins_mecab_morpheme(mecab[j + kanji])) ++kanji;
     if (kanji < 2 || kanji >= b - a) return false;
+    // A particle after MeCab's word (刻々|と) makes no longer word: the phrase of the dictionary
+    // (刻々と こくこくと) reads as MeCab's word and the particle.
+    if (j + kanji < mecab_count && mecab[j + kanji].kind == kKindParticle && b - a == kanji + 1) return false;
     std::string word;
     std::string reading;
     for (int k = a; k < b; ++k) {
@@ -470,14 +473,15 @@ struct MecabMorphemeState {
 // Record i is a kanji that MeCab's record m may give another reading: they pair, it is no numeral,
 // its reading is the dictionaries' own, and MeCab's is another, in hiragana. A reading that the
 // user's corrections or a rule over the neighbours settled stays, and so do a kanji repeated by 々
-// and the 々 itself, which read as one word (来々週, 先々週).
-bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& m) {
+// and the 々 itself, which read as one word (来々週, 先々週), unless MeCab's word is that word as
+// the dictionary reads it (刻々 こっこく, where the matcher read the phrase 刻々と こくこくと).
+bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& m, bool agreed) {
     const YomiData& r = out[i];
     if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
         return false;
     }
-    if (r.origin != ReadingOrigin::DICTIONARIES || r.surface == "々" || r.reading.empty() ||
-        (i + 1 < n && out[i + 1].surface == "々")) {
+    if (r.origin != ReadingOrigin::DICTIONARIES || r.reading.empty() ||
+        (!agreed && (r.surface == "々" || (i + 1 < n && out[i + 1].surface == "々")))) {
         return false;
     }
     return !m.reading.empty() && is_hiragana_char(m.reading) && r.reading != m.reading;
@@ -608,7 +612,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // between two adjectives spelt alike (甘かっ あまかっ, うまかっ) by what its dictionary gives
         // that form alone, not by the context, and the dictionary's choice by the word stands.
         if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
-        if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
+        if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m, state.agreed)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
             continue;
