@@ -716,9 +716,10 @@ void lengthen_opening_u(YomiArray& out, int n, int i, const RecordMorpheme& morp
         r.reading = "ー";
         return;
     }
-    // A segment of two kana alone, between marks (「おう、」), is an exclamation drawn out, not a
-    // verb standing alone (追う), whatever MeCab took it for.
-    const bool exclamation = own_class == kClassHiragana && i == 1 && n == 2 && is_hiragana_char(out[0].surface);
+    // おう alone between marks (「おう、」) is an exclamation drawn out, not the verb 追う or 負う
+    // standing alone, which text writes with its kanji, whatever MeCab took it for; a verb of other
+    // kana stays one (ぬう).
+    const bool exclamation = own_class == kClassHiragana && i == 1 && n == 2 && out[0].surface == "お";
     if (own_class == kClassHiragana && !exclamation &&
         ((morpheme.begins && morpheme.kind != kKindAuxiliary) || morpheme.ends_verb)) {
         return;
