@@ -151,10 +151,14 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
+// The first record of MeCab's word that record j belongs to.
+int mecab_word_first(const YomiArray& mecab, int j) {
+    while (j > 0 && mecab[j].extra_values[kMorphemeStartValue] != 1) --j;
+    return j;
+}
 // Its first record and the record after its last only.
 MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
-    MecabWord word{j, j, {}};
-    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    MecabWord word{mecab_word_first(mecab, j), j, {}};
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
@@ -176,7 +180,7 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
 // MeCab record j opens the second word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    const int first = mecab_word_span(mecab, mecab_count, j).first;
+    const int first = mecab_word_first(mecab, j);
     const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
     if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
