@@ -197,12 +197,14 @@ OUT_OF_USE_MARKS = ("(ok)", "(ik)", "(arch)", "(obs)")
 
 
 def read_edict(path):
-    """(headword -> reading, headword -> common readings, headword -> all its readings), readings in
-    hiragana, for headwords with a kanji and a reading. A common (P) entry gives the reading of its
-    headword; of the others, one that edict does not mark as out of use (小魚 いさな (ok), こざかな)."""
+    """(headword -> reading, headword -> common readings, headword -> all its readings, headword ->
+    its readings in use), readings in hiragana, for headwords with a kanji and a reading. A common
+    (P) entry gives the reading of its headword; of the others, one that edict does not mark as out
+    of use (小魚 いさな (ok), こざかな)."""
     best = {}
     common = {}
     known = {}
+    in_use_readings = {}
     with open(path, "rb") as f:
         data = f.read().decode("euc_jp", errors="replace")
     for line in data.splitlines()[1:]:
@@ -218,9 +220,11 @@ def read_edict(path):
         if is_common:
             common.setdefault(head, []).append(reading)
         in_use = not any(mark in rest for mark in OUT_OF_USE_MARKS)
+        if in_use:
+            in_use_readings.setdefault(head, []).append(reading)
         if head not in best or (is_common, in_use) > best[head][1:]:
             best[head] = (reading, is_common, in_use)
-    return {h: r for h, (r, _, _) in best.items()}, common, known
+    return {h: r for h, (r, _, _) in best.items()}, common, known, in_use_readings
 
 
 def gobi_entries(ipadic):
@@ -459,6 +463,26 @@ def phrase_split(word, reading, lowest, particles):
     return through_particle, spelled, inside
 
 
+def suffix_readings(ipadic):
+    """surface -> the reading of its lowest-cost suffix entry (名詞,接尾: 日 び, 手 しゅ), in
+    hiragana: what MeCab reads a suffix as after the noun it ends."""
+    best = {}
+    for e in ipadic:
+        if e[2] == "名詞" and e[3] == "接尾" and kana_reading(e[5]):
+            if e[0] not in best or e[1] < best[e[0]][0]:
+                best[e[0]] = (e[1], to_hiragana(e[5]))
+    return {s: r for s, (_c, r) in best.items()}
+
+
+def reading_as_noun_and_suffix(head, readings, lowest, suffixes):
+    """Of readings, the first that head's words spell as ipadic reads them when head is a word of
+    ipadic and a suffix after it (夏日 なつ + び, 満期日 まんき + び), or None: the reading MeCab gives
+    the word it does not hold whole."""
+    spelled = {lowest[head[:k]][1] + suffixes[head[k:]] for k in range(1, len(head))
+               if head[:k] in lowest and head[k:] in suffixes}
+    return next((r for r in readings if r in spelled), None)
+
+
 def to_katakana(text):
     return "".join(chr(ord(c) + 0x60) if is_hiragana(c) else c for c in text)
 
@@ -674,7 +698,7 @@ def generate(args, out, start):
     dictionary.txt and every index file there."""
     ipadic = read_ipadic(args.ipadic)
     kanjidic = read_kanjidic(args.kanjidic)
-    edict, common, known = read_edict(args.edict)
+    edict, common, known, in_use = read_edict(args.edict)
     if not ipadic or not kanjidic:
         sys.exit("gen_reading_dicts: no ipadic entries or no kanjidic readings found")
 
@@ -746,8 +770,14 @@ def generate(args, out, start):
                 return True
         return False
 
+    suffixes = suffix_readings(ipadic)
     from_edict = 0
     for head, reading in edict.items():
+        # Of the readings of a headword that ipadic lacks and edict counts none of common, the one
+        # that MeCab's reading of it as a noun and a suffix spells (夏日 なつび, not かじつ; 満期日
+        # まんきび): edict's order of such readings is only that of the kana.
+        if head not in surfaces and head not in common and len(in_use.get(head, ())) > 1:
+            reading = reading_as_noun_and_suffix(head, sorted(in_use[head]), lowest, suffixes) or reading
         # Of the readings of a headword that edict counts none of common, the one that reads its
         # first word as the preferred readings do (日本代表 にほんだいひょう, as 日本 にほん).
         if head not in common and len(known.get(head, ())) > 1 and not spelled_by_its_words(head, reading):

@@ -65,6 +65,9 @@ IPADIC = """東京,1,1,100,名詞,固有名詞,地域,一般,*,*,東京,トウ�
 甘い,1,1,300,形容詞,自立,*,*,形容詞・アウオ段,基本形,甘い,ウマイ,ウマイ
 甘かっ,1,1,201,形容詞,自立,*,*,形容詞・アウオ段,連用タ接続,甘い,アマカッ,アマカッ
 甘かっ,1,1,200,形容詞,自立,*,*,形容詞・アウオ段,連用タ接続,甘い,ウマカッ,ウマカッ
+夏,1,1,50,名詞,一般,*,*,*,*,夏,ナツ,ナツ
+日,1,1,60,名詞,接尾,一般,*,*,*,日,ビ,ビ
+日,1,1,70,名詞,接尾,助数詞,*,*,*,日,ニチ,ニチ
 """
 KANJIDIC = """# KANJIDIC test
 東 456C U6771 トウ ひがし T1 あずま {east}
@@ -87,6 +90,7 @@ KANJIDIC = """# KANJIDIC test
 向 387E U5411 コウ む.く む.ける {yonder}
 小 3E2E U5c0f ショウ ちい.さい こ- お- {little}
 魚 357B U9b5a ギョ うお さかな -ざかな {fish}
+夏 3246 U590f カ ゲ なつ {summer}
 """
 EDICT = """　？？？ /EDICT test/
 学校 [がっこう] /(n) school/(P)/
@@ -108,6 +112,8 @@ EDICT = """　？？？ /EDICT test/
 小魚 [こざかな] /(n) small fish/
 甘い [あまい] /(adj-i) sweet/(P)/
 甘い [うまい] /(adj-i) delicious/(P)/
+夏日 [かじつ] /(n) summer day/
+夏日 [なつび] /(n) hot summer day/
 """
 
 
@@ -204,6 +210,7 @@ class Generator(unittest.TestCase):
             ("小魚", ["こ_ざかな"]),  # of edict's readings, one not marked out of use
             ("甘かっ", ["あま_かっ"]),  # the form of the adjective whose dictionary form costs less
             ("仰向", ["あお_むけ"]),  # a continuative noun without its last kana, read the same
+            ("夏日", ["なつ_び"]),  # of edict's readings none common, the one ipadic's noun and suffix spell
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)

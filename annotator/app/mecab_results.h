@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/reading/yomi_data.h"
 
 namespace yomi {
@@ -28,7 +29,7 @@ struct MorphemeLine {
     Shape shape = Shape::NOTHING;
     std::size_t surface_bytes = 0;
     // The kind by the class of the previous kind (previous_kind_class); -1 keeps the previous kind.
-    std::array<int, 4> kind_after{};
+    std::array<int, kPreviousKindClasses> kind_after{};
     int details = 0;
     std::string reading;                // KNOWN: in hiragana
     const YomiArray* aligned = nullptr;  // KNOWN: the records of the reading's alignment

@@ -8,7 +8,7 @@ namespace yomi {
 namespace {
 
 // What a rule asks of the kind after the previous line.
-enum class Previous { any, zero, verb, not_verb_like };
+enum class Previous { any, zero, verb, verb_form, not_verb_like };
 
 // One row of the table. An empty text matches anything; a list holds alternatives separated by
 // blanks (a blank is never part of a CP932 character, unlike "|", which can be a trail byte).
@@ -33,8 +33,9 @@ constexpr std::array kKindRules{
     KindRule{"名詞", "固有名詞", "", "", "", A, 0, 4},
     KindRule{"名詞", "サ変接続", "", "", "", A, 0, 5},
     KindRule{"名詞", "数", "", "", "", A, 0, 7},
-    // Suffixes of an amount that braille writes as words of their own: 15さい みまん, 10ぷん ていど.
-    KindRule{"名詞", "接尾", "一般", "", "未満 程度", A, 0, 1},
+    // Suffixes of two kanji that braille writes as words of their own: 15さい みまん, 10ぷん ていど,
+    // 10もじ いない, えき ふきん, しよー ふか.
+    KindRule{"名詞", "接尾", "一般", "", "未満 程度 以内 以遠 以南 以北 以西 付近 区間 未遂 不可", A, 0, 1},
     KindRule{"名詞", "接尾", "", "", "", Previous::zero, 0, 8},
     KindRule{"名詞", "接尾", "", "", "", A, 0, 25},
     KindRule{"名詞", "ナイ形容詞語幹", "", "", "", A, 0, 9},
@@ -54,9 +55,12 @@ constexpr std::array kKindRules{
     KindRule{"助動詞", "", "", "", "あり あっ ある あれ ない なかっ なく なくっ なけれ",
              Previous::not_verb_like, 0, 13},
     KindRule{"助動詞", "", "", "", "", A, 0, 22},
-    KindRule{"形容詞", "非自立", "",
-             "", "やすい やすく やすかっ やすけれ やす にくい にくく にくかっ にくけれ にく づらい づらく づらかっ づら",
-             Previous::verb, 0, 22},
+    // The auxiliary adjectives after a verb's 連用 form, also of する and of a passive or causative
+    // form (よみやすい, はっせいしやすい, すいそくされやすい, しんじがたい).
+    KindRule{"形容詞", "非自立", "", "",
+             "やすい やすく やすかっ やすけれ やす にくい にくく にくかっ にくけれ にく づらい づらく づらかっ "
+             "づらけれ づら がたい がたく がたかっ がたけれ がた",
+             Previous::verb_form, 0, 22},
     KindRule{"形容詞", "", "", "", "", A, 0, 16},
     KindRule{"副詞", "", "", "", "", A, 0, 17},
     KindRule{"接続詞", "", "", "", "", A, 0, 18},
@@ -83,6 +87,8 @@ bool previous_holds(Previous rule, int previous_kind) {
     case Previous::any: return true;
     case Previous::zero: return previous_kind == 0;
     case Previous::verb: return previous_kind == 13;
+    case Previous::verb_form:
+        return previous_kind == 13 || previous_kind == 14 || previous_kind == 15 || previous_kind == 24;
     case Previous::not_verb_like:
         return previous_kind != 13 && previous_kind != 15 && previous_kind != 24;
     }
@@ -107,7 +113,7 @@ int first_rule_kind(const std::vector<std::string_view>& fields, std::string_vie
 
 // One previous kind of each class of previous_kind_class: previous_holds answers alike for all of
 // a class.
-constexpr int kPreviousOfClass[kPreviousKindClasses] = {0, 13, 15, 1};
+constexpr int kPreviousOfClass[kPreviousKindClasses] = {0, 13, 15, 1, 14};
 
 }  // namespace
 
@@ -121,6 +127,7 @@ int previous_kind_class(int previous_kind) {
     if (previous_kind == 0) return 0;
     if (previous_kind == 13) return 1;
     if (previous_kind == 15 || previous_kind == 24) return 2;
+    if (previous_kind == 14) return 4;
     return 3;
 }
 

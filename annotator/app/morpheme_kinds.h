@@ -70,7 +70,7 @@ int morpheme_kind(const std::vector<std::string_view>& fields, std::string_view 
 
 // The rules tell the previous kinds apart only by these classes: a morpheme's kind is the same after
 // every previous kind of one class, or is the previous kind itself when no rule holds.
-inline constexpr int kPreviousKindClasses = 4;
+inline constexpr int kPreviousKindClasses = 5;
 int previous_kind_class(int previous_kind);
 // The kind that the rules give after a previous kind of class c, or -1 when no rule holds (the
 // morpheme keeps the previous kind).

@@ -512,6 +512,17 @@ bool suffix_takes_mecab_reading(const YomiArray& out, int i, const YomiArray& me
     if (s.after_taken_word && before == i - 1 && dictionaries().onyomi_index.has_pair(r.surface, m.reading)) {
         return true;
     }
+    // A suffix kanji that MeCab joins to the word before it and reads as a suffix (お受け取り|後 ご),
+    // where the matcher set it apart and read it as the noun alone (後 あと): the suffix's reading
+    // stands.
+    if (s.suffix && begins_mecab_morpheme(m) && before >= 0 && before < i - 1 && class_before != 0) {
+        const auto readings = suffix_readings(r.surface);
+        const auto alone_reading = dictionaries().dictionary_index.find(r.surface);
+        if (alone_reading && *alone_reading == r.reading &&
+            std::find(readings.begin(), readings.end(), m.reading) != readings.end()) {
+            return true;
+        }
+    }
     // A counter after a numeral that no counter row holds, which the matcher read as the noun alone
     // (七|戦 いくさ), reads as MeCab reads the counter (せん); the numeral rules' readings stand
     // (三本 ぼん, 二〇日 か).
@@ -558,16 +569,32 @@ bool inflected_word_reading(const YomiArray& out, int i, const YomiData& m, cons
     return inflecting;
 }
 
+// Record i opens a word of the dictionary that goes on in kana (綿あめ わた_あめ), read as the
+// matcher read it, where MeCab took the kana after the kanji for a word of its own (綿|あめ めん
+// あめ): the kanji is no noun standing alone. A particle after it (彼の) ends the kanji's word.
+bool begins_word_in_kana(const YomiArray& out, int n, int i) {
+    std::string word = out[i].surface;
+    std::string reading = out[i].reading;
+    for (int k = i + 1; k < n && is_hiragana_char(out[k].surface); ++k) {
+        word += out[k].surface;
+        reading += out[k].reading;
+        if (k == i + 1 && is_char_of(out[k].surface, "のがをにではもへとやか")) return false;
+        const auto value = dictionaries().dictionary_index.find(word);
+        if (value && unsegmented(*value) == reading) return true;
+    }
+    return false;
+}
+
 // A noun of one kanji standing alone (雪 ゆき, 彼 かれ) reads as MeCab reads it in context, where the
 // dictionaries know only the word out of context; but it keeps the dictionary's own reading of its
 // kanji (辺 へん, where MeCab says あたり), and takes MeCab's only where a longer match gave the kanji
 // another (彼の あの). A kanji that the matcher read as the last part of a compound (色相環 かん,
 // メートル走 そう, ing形 けい after the digits that stand for the word) is no lone noun, whatever
 // MeCab made of it, also where the word breaks set it apart (ハードル|走 そう).
-bool lone_noun_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
+bool lone_noun_reading(const YomiArray& out, int n, int i, const YomiData& m, const MecabMorphemeState& s) {
     const YomiData& r = out[i];
     if (!s.single || (s.kind != 1 && s.kind != kKindAdverbialNoun) || m.kind == kContinuationKind ||
-        follows_compound_part(out, i)) {
+        follows_compound_part(out, i) || begins_word_in_kana(out, n, i)) {
         return false;
     }
     const auto own = dictionaries().dictionary_index.find(r.surface);
@@ -601,7 +628,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         const bool person = state.person_name(mecab, mecab_count, mj);
-        if (inflected_word_reading(out, i, m, state) || lone_noun_reading(out, i, m, state) || state.agreed || person) {
+        if (inflected_word_reading(out, i, m, state) || lone_noun_reading(out, n, i, m, state) || state.agreed || person) {
             r.reading = m.reading;
         }
         state.agreed_taken = state.agreed_taken || state.agreed;

@@ -40,7 +40,8 @@ struct Morpheme {
     // stand one after the other there.
     std::string_view text;
     std::string_view reading;  // MeCab's reading, in hiragana
-    bool after_object = false;  // the particle を stands before it
+    // The particle を or が stands before it: a verb after it is a predicate (ほんを よみ, おそれが あり).
+    bool after_object_or_subject = false;
 };
 
 // Morpheme m is a verb's stem after the honorific prefix お or ご (お|よみ, お|あずかり), also with a
@@ -129,7 +130,7 @@ bool counted_amount(const Morpheme& m) {
 }  // namespace
 
 // Prefixes of an amount that stand apart from the numeral after them.
-constexpr std::array<std::string_view, 1> kAmountPrefixes{"約"};
+constexpr std::array<std::string_view, 2> kAmountPrefixes{"約", "およそ"};
 bool is_amount_prefix(std::string_view text) {
     return std::find(kAmountPrefixes.begin(), kAmountPrefixes.end(), text) != kAmountPrefixes.end();
 }
@@ -171,21 +172,32 @@ MecabWord mecab_word_at(const YomiArray& mecab, int mecab_count, int j) {
     return word;
 }
 
-// Set phrases that MeCab holds as one word and that braille writes as two, with the characters of
-// the first word.
-constexpr std::array<std::pair<std::string_view, int>, 7> kDividedWords{{
-    {"そのまま", 2}, {"もう少し", 2}, {"もう一度", 2}, {"もう一回", 2}, {"ごめんください", 3},
-    {"もうすこし", 2}, {"もういちど", 2}}};
+// Set phrases that MeCab holds as one word and that braille writes as several, with a blank where
+// each word begins. A word of MeCab's that begins with a phrase, in any of its inflected forms
+// (気がつい, 気がつか, なくなっ), divides at the blanks.
+constexpr std::array<std::string_view, 13> kDividedWords{
+    "その まま", "もう 少し", "もう 一度", "もう 一回", "ごめん ください", "もう すこし", "もう いちど",
+    "あっと いう 間", "あっと いう ま", "気が つ", "気が 付", "気に 入", "なく な"};
 
-// MeCab record j opens the second word of one of these phrases.
+// MeCab record j opens a later word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    const int first = mecab_word_first(mecab, j);
-    const auto begins_phrase = [&](const auto& divided) { return divided.first.starts_with(mecab[first].surface); };
-    if (std::none_of(kDividedWords.begin(), kDividedWords.end(), begins_phrase)) return false;
     const MecabWord word = mecab_word_at(mecab, mecab_count, j);
-    for (const auto& [phrase, chars] : kDividedWords) {
-        if (word.text == phrase) return j - word.first == chars;
+    for (const std::string_view phrase : kDividedWords) {
+        // Walk the phrase and the word's records together: every character of the phrase is one
+        // record, and a blank stands before a record that opens a word.
+        int c = word.first;
+        bool opens = false;
+        std::size_t p = 0;
+        for (; p < phrase.size() && c < word.end; ++c) {
+            const bool blank = phrase[p] == ' ';
+            if (blank) ++p;
+            const std::size_t len = sjis_char_len(phrase, p);
+            if (phrase.substr(p, len) != mecab[c].surface) break;
+            if (c == j) opens = blank;
+            p += len;
+        }
+        if (p == phrase.size() && c > j) return opens;
     }
     return false;
 }
@@ -213,6 +225,13 @@ bool begins_with_kana(std::string_view reading, std::string_view kana) {
         if (first == voiced) return plain == kana;
     }
     return false;
+}
+
+// The reading begins with the voiced form of the first kana of kana, which begins with the plain
+// one: a compound's second part voiced as such (がな for かな, ざかや for さかや).
+bool voiced_reading(std::string_view reading, std::string_view kana) {
+    if (kana.size() < 2 || reading.size() < 2 || reading.substr(0, 2) == kana.substr(0, 2)) return false;
+    return begins_with_kana(reading, kana.substr(0, 2));
 }
 
 // The kana of a dictionary value, without its separators.
@@ -335,7 +354,7 @@ public:
         };
         int at = to;
         while (at > from && script(at - 1) == script(to - 1)) --at;
-        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at)) {
+        if (kana_run(at, to) && kanji_run(from, at) && word_before_hiragana(from, at) && !said_again(from, at, to)) {
             breaks_[static_cast<std::size_t>(pos_[at])] = true;
             divide(from, at);
             return;
@@ -348,6 +367,14 @@ public:
             return;
         }
         divide(from, to);
+    }
+
+    // The kana [at, to) spell the reading of the kanji [from, at) again: a word said twice, which is
+    // one word (一人ひとり ひとりひとり, 一つひとつ).
+    bool said_again(int from, int at, int to) const {
+        std::string kana;
+        for (int c = at; c < to; ++c) kana += mecab_[c].surface;
+        return readings(from, at) == kana;
     }
 
     // Divides the MeCab records [from, to) of a person's name read with の between the family name
@@ -475,6 +502,8 @@ private:
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                // No part begins with a small kana or ー (ひとり|っこ).
+                if (cannot_begin_word(mecab_[at].surface)) continue;
                 // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
                 // てんじ with 室内.
                 if (before_suffix && only_suffixes(at, to)) continue;
@@ -484,6 +513,7 @@ private:
                 const auto left_value = part_value(from, at);
                 const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
+                if (voiced_after_verb_noun(from, at, *right_value)) continue;
                 // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
                 // across MeCab's words (くびふり).
                 if (!long_enough(from, at) || !long_enough(at, to)) continue;
@@ -681,6 +711,14 @@ private:
         return true;
     }
 
+    // The part at `at`, whose dictionary value is right_value, is read voiced as a compound's second
+    // part after a part [from, at) made of a verb, which ends in its okurigana (造り|酒屋 つくりざかや):
+    // the two make one word.
+    bool voiced_after_verb_noun(int from, int at, std::string_view right_value) const {
+        if (!is_hiragana_char(mecab_[at - 1].surface) || sjis_char_class(mecab_[from].surface) != kClassKanji) return false;
+        return voiced_reading(out_[pos_[at]].reading, plain_reading(right_value));
+    }
+
     // Gives the records [from, to) the reading kana, cut where the dictionary value cuts it between
     // its characters; a value that does not cut it once per character leaves it whole on the first.
     void spread(int from, int to, std::string_view value, std::string_view kana) {
@@ -778,8 +816,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kNounsAft
     {"奥", "おく"}}};
 
 // MeCab record j, inside one of MeCab's nouns, follows an の of it that joins two words, which
-// stand apart after the の: after a count (七つの海 7つの うみ), and before a noun of the table above
-// read as it reads there. pos: the out record of each MeCab record.
+// stand apart after the の: after a count (七つの海 7つの うみ), before a noun of the table above
+// read as it reads there, and before kanji in a title, a holiday or a set phrase held as one noun
+// (荒城の月 こーじょーの つき, 成人の日 せいじんの ひ, 海の日 うみの ひ, 三途の川 さんずの かわ): in a
+// proper noun that names no place or person, or after two kanji or more; but not where the kanji
+// before the の begins a word with it (油絵の具: えのぐ, 初日の出: ひので). pos: the out record of
+// each MeCab record.
 bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, const YomiArray& mecab, int mecab_count,
                          int j, const Morpheme& m) {
     if (!is_noun_kind(m.kind) || j < 2 || mecab[j - 1].surface != "の") return false;
@@ -787,6 +829,12 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
     if (j - 1 == word.first) return false;
     std::string before;
     for (int c = word.first; c < j - 1; ++c) before += mecab[c].surface;
+    if (m.kind != kKindPersonName && m.kind != kKindPlaceName && is_all_kanji(before) &&
+        sjis_char_class(mecab[j].surface) == kClassKanji && (m.kind == 4 || before.size() >= 4)) {
+        std::string from_last_kanji(before.substr(before.size() - 2));
+        for (int c = j - 1; c < word.end; ++c) from_last_kanji += mecab[c].surface;
+        if (before.size() == 2 || !dictionaries().dictionary_index.find(from_last_kanji)) return true;
+    }
     if (before.size() >= 4 && before.ends_with("つ")) {
         bool numeral = true;
         for (std::size_t p = 0; p + 2 < before.size(); p += 2) {
@@ -806,11 +854,21 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
-// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき).
-bool adjective_taken_for_suffix(const YomiArray& mecab, int j, int word_kind) {
-    return word_kind == kKindAdverbialNoun && mecab[j].kind == kContinuationKind &&
-           mecab[j].extra_values[kMorphemeStartValue] == 1 &&
-           (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) != 0;
+// no suffix of it (本好き ほんずき) but the adjective of its own (一番好き いちばん すき, ただ どうぜん),
+// a word of the dictionary of two characters or more read as MeCab reads it. A suffix of one
+// character is only a suffix and joins the word (いちじてき, しょーらいてき).
+bool adjective_taken_for_suffix(const YomiArray& mecab, int mecab_count, int j, int word_kind) {
+    if (word_kind != kKindAdverbialNoun || mecab[j].kind != kContinuationKind ||
+        mecab[j].extra_values[kMorphemeStartValue] != 1 ||
+        (mecab[j].extra_values[kMorphemeDetailsValue] & kAdjectiveStemSuffixDetail) == 0) {
+        return false;
+    }
+    const MecabWord suffix = mecab_word_at(mecab, mecab_count, j);
+    if (suffix.end - suffix.first < 2) return false;
+    std::string reading;
+    for (int k = suffix.first; k < suffix.end; ++k) reading += mecab[k].reading;
+    const auto alone = dictionaries().dictionary_index.find(suffix.text);
+    return alone && plain_reading(*alone) == reading;
 }
 
 // MeCab record j, inside the verb m that begins with お or ご, begins the humble いたす after the
@@ -994,13 +1052,13 @@ bool unit_in_katakana(const Morpheme& m) {
 // A verb's 連用 form that a case particle or する follows is a noun (けし|わすれと, ずぶ|ぬれの,
 // した|ゆで|する), and so is one of two characters and one or two morae before a noun of kanji or of
 // two kana or more, the first part of a compound (ゆで|たまご, なき|べそ), unless it takes an object
-// (ほんを よみ かんそーぶんを).
+// (ほんを よみ かんそーぶんを) or a subject (おそれが あり きけん).
 bool nominal_verb(const Morpheme& m, const Morpheme* next) {
     if (m.kind != kKindVerb || (m.details & kContinuativeDetail) == 0 ||
         (m.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) != 0 || next == nullptr) {
         return false;
     }
-    if (m.chars >= 2 && !m.after_object && (next->kind == 1 || next->kind == kKindSuruNoun) &&
+    if (m.chars >= 2 && !m.after_object_or_subject && (next->kind == 1 || next->kind == kKindSuruNoun) &&
         (next->details & kPronounDetail) == 0 &&
         (next->kanji || next->chars >= 2) && morae(m.reading) <= 2) {
         return true;
@@ -1093,7 +1151,8 @@ void collect_morphemes(const YomiArray& mecab, int mecab_count, SegmentMorphemes
         if (j == 0 || mecab[j].kind != kContinuationKind) {
             ms.list.push_back({mecab[j].kind, 0, false, true, true, true, true, 0, true, true,
                                mecab[j].extra_values[kMorphemeDetailsValue], {}, {},
-                               !starts.empty() && std::string_view(ms.texts).substr(starts.back().first) == "を"});
+                               !starts.empty() && (std::string_view(ms.texts).substr(starts.back().first) == "を" ||
+                                                   std::string_view(ms.texts).substr(starts.back().first) == "が")});
             starts.push_back({ms.texts.size(), ms.readings.size()});
         }
         Morpheme& m = ms.list.back();
@@ -1535,13 +1594,13 @@ std::optional<Break> numeral_after_amount(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A noun after an ordinal without a counter: だい4 すいよーび (a numeral MeCab leaves bare before
+// A noun after an ordinal without a counter: だい4 すいよーび, だい3 セクター (a numeral MeCab leaves bare before
 // a noun is often its counter: 3れんきゅー, 21せいき).
 std::optional<Break> noun_after_ordinal(const BreakSite& s) {
     const Morpheme& p = s.p;
     const Morpheme& k = s.k;
     if (p.kind == kKindNumeral && p.own_chars == p.chars && s.before_p() != nullptr && s.before_p()->text == "第" &&
-        k.kanji && k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
+        (k.kanji || k.katakana) && k.own_chars >= 2 && (is_noun_kind(k.kind) || k.kind == kKindAdverbialNoun)) {
         return Break::BREAK;
     }
     return std::nullopt;
@@ -1574,6 +1633,29 @@ std::optional<Break> word_misread_by_mecab(const BreakSite& s) {
 // A kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ.
 std::optional<Break> kana_word_in_fragments(const BreakSite& s) {
     if (misparsed_kana(s.p, s.k, s.next)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// A noun read voiced as a compound's second part joins a first part made of a verb, a 連用 form or a
+// noun in its okurigana: おくりがな (送り|仮名, かな alone), たのまれごと, ねがいごと. Nouns in hiragana
+// that begin voiced of their own (ごみ, ごま) are no such part.
+std::optional<Break> voiced_part_after_verb_noun(const BreakSite& s) {
+    const Morpheme& p = s.p;
+    const Morpheme& k = s.k;
+    const bool verb_form = is_verb_kind(p.kind) && (p.details & kContinuativeDetail) != 0 &&
+                           (p.details & kJoiningFormDetail) == 0;
+    const bool verb_noun = p.kind == 1 && p.kanji && is_hiragana_char(std::string_view(p.text).substr(p.text.size() - 2));
+    if (!(verb_form || verb_noun) || !(is_noun_kind(k.kind) || k.kind == 11) || k.katakana) return std::nullopt;
+    const std::string_view own = std::string_view(k.text).substr(0, 2 * static_cast<std::size_t>(k.own_chars));
+    if (k.own_kana) {
+        const bool voiced = std::any_of(kVoicedKana.begin(), kVoicedKana.end(),
+                                        [&](const auto& pair) { return own.starts_with(pair.first); });
+        const bool own_noun = std::find(kVoicedKanaNouns.begin(), kVoicedKanaNouns.end(), own) != kVoicedKanaNouns.end();
+        return voiced && !own_noun ? std::optional<Break>(Break::JOIN) : std::nullopt;
+    }
+    if (sjis_char_class(own) != kClassKanji) return std::nullopt;
+    const auto alone = dictionaries().dictionary_index.find(own);
+    if (alone && voiced_reading(s.k_reading(true), plain_reading(*alone))) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1614,6 +1696,20 @@ std::optional<Break> suru_verb(const BreakSite& s) {
         return Break::BREAK;
     }
     return std::nullopt;
+}
+
+// The stems of adjectives in ない that are no nouns of their own: the two make one word (そっけない,
+// だらしない, とんでもない, に ちがいない).
+constexpr std::array<std::string_view, 19> kFusedNaiStems{
+    "あじけ", "味け", "味気", "おとなげ", "大人げ", "大人気", "ぎこち", "ぎごち", "さりげ", "さり気",
+    "そっけ", "素っ気", "たあい", "他愛", "たわい", "だらし", "とんでも", "ちがい", "違い"};
+
+// ない after a noun that MeCab takes for the stem of an adjective in ない is the adjective of its own:
+// しかた ない, もんだい なく, しょーが ない; but for the stems above.
+std::optional<Break> nai_after_noun(const BreakSite& s) {
+    if (s.p.kind != kKindNaiStemNoun || !s.k.text.starts_with("な") || !is_inflecting_kind(s.k.kind)) return std::nullopt;
+    const bool fused = std::find(kFusedNaiStems.begin(), kFusedNaiStems.end(), s.p.text) != kFusedNaiStems.end();
+    return fused ? Break::JOIN : Break::BREAK;
 }
 
 // で before ない that MeCab takes for a dependent verb (おもち|で|ない) is the copula: it joins the
@@ -1836,8 +1932,10 @@ constexpr BreakRule kBreakRules[] = {
     compound_part_begins,
     word_misread_by_mecab,
     kana_word_in_fragments,
+    voiced_part_after_verb_noun,
     lengthened_kana_word,
     suru_verb,
+    nai_after_noun,
     copula_de_before_nai,
     de_particles_after_noun,
     nasai_after_verb_noun,
@@ -1994,7 +2092,7 @@ private:
              humble_verb_inside(mecab_, mecab_count_, j, word) || opens_divided_word(mecab_, mecab_count_, j) ||
              after_numeral_dai(ms_.list, m, mecab_, j) ||
              noun_taken_for_suffix(out_, pos_, mecab_, mecab_count_, j, word.kind) ||
-             adjective_taken_for_suffix(mecab_, j, word.kind) ||
+             adjective_taken_for_suffix(mecab_, mecab_count_, j, word.kind) ||
              opens_word_after_no(out_, pos_, mecab_, mecab_count_, j, word)))) {
             result_.push_back(boundary_record());
         }

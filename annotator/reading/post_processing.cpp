@@ -579,6 +579,40 @@ StepEnd lone_hiragana(PostStep& s) {
     return StepEnd::GO_ON;
 }
 
+// A suffix kanji after one of the words its row of the suffix-after table names takes the row's
+// reading (今日中 きょうじゅう, 体中 からだじゅう), whatever the matcher or MeCab made of it: the
+// kanji of the word before, across one word space, are the word or end with a word of two kanji or
+// more (全世界中, not 鎖国中). A word of the dictionary that ends in the suffix keeps its reading
+// (夜中 よなか).
+void read_suffix_after_word(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_suffix_after_words_table);
+    const std::vector<std::string>* row = nullptr;
+    for (const auto& r : rows) {
+        if (r.size() >= 3 && r[0] == R[i].surface) row = &r;
+    }
+    if (row == nullptr || i == 0 || (i + 1 < R.count() && is_kanji(R[i + 1].surface))) return;
+    std::size_t b = is_boundary(R[i - 1]) ? i - 1 : i;
+    std::string before;
+    while (b > 0 && is_kanji(R[b - 1].surface) && before.size() < 16) before.insert(0, R[--b].surface);
+    if (before.empty() || R[i].reading == (*row)[1]) return;
+    std::size_t start = std::string::npos;  // where the word named begins in before
+    const auto names = [&](std::string_view w) {
+        if (before != w && (w.size() < 4 || !std::string_view(before).ends_with(w))) return false;
+        start = before.size() - w.size();
+        return true;
+    };
+    if (!any_of_texts((*row)[2], names)) return;
+    // A word of the dictionary over the named word and the suffix (夜中) keeps its own reading; one
+    // inside the named word (日中 of 今日中) does not count.
+    for (std::size_t k = 0; dictionary != nullptr && k <= start; k += 2) {
+        if (dictionary->find(before.substr(k) + R[i].surface)) return;
+    }
+    {
+        settle(R[i], (*row)[1]);
+        if (is_boundary(R[i - 1])) R.erase(i - 1);
+    }
+}
+
 // A kanji read from its neighbours: in context (read_in_context), 度 after a numeral ど, 分 of a
 // fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, the voiced last
 // part of a compound after a noun of two kanji (酒造会社 がいしゃ) and the voiced second part of a
@@ -586,8 +620,11 @@ StepEnd lone_hiragana(PostStep& s) {
 StepEnd kanji_from_neighbours(PostStep& s) {
     RecordWalk& R = s.R;
     if (!is_kanji(R[s.i].surface) || is_correction(R[s.i])) return StepEnd::GO_ON;
+    read_in_context(R, s.i);
+    read_suffix_after_word(R, s.i, s.dictionary);
+    s.i = R.index();
+    s.count = R.count();
     const std::size_t i = s.i;
-    read_in_context(R, i);
     if (R[i].surface == "度"sv && R[i].reading == "たび"sv && is_numeral_before(R, i)) settle(R[i], "ど");
     if (R[i].surface == "分"sv && R[i].reading != "ぶん"sv && is_fraction(R, i)) settle(R[i], "ぶん");
     if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
