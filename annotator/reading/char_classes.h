@@ -51,7 +51,7 @@ private:
 inline bool is_char_of(std::string_view ch, std::string_view list) {
     if (ch.size() != 2) return false;
     for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-        if (list.substr(i, 2) == ch) return true;
+        if (list[i] == ch[0] && list[i + 1] == ch[1]) return true;
     }
     return false;
 }
@@ -72,7 +72,8 @@ bool any_of_texts(std::string_view list, Test test) {
 // The first character of text is one that never begins a word: the prolonged-sound mark, the
 // repetition mark or a small kana (ちょっと, すごーい, わーわー, 来々週 are one word each).
 inline bool cannot_begin_word(std::string_view text) {
-    return is_char_of(text.substr(0, text.size() < 2 ? text.size() : 2), "ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    static const CharSet kMarks("ー々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ");
+    return kMarks.has_first(text);
 }
 
 // ---- Classification ----

@@ -5,13 +5,15 @@
 //   0  "YOMIDICT"            8  version                12 number of dictionaries
 //   16 size of the image     24 checksum of bytes 32 .. size
 //   32 units                 36 records              40 offset of the units
-//   48 offset of the marks   56 offset of the records
+//   48 0 (unused)            56 offset of the records
 //   64 one descriptor of 80 bytes per dictionary:
 //      0 source size   8 source time   16 values offset   24 values size   32 value starts offset
 //      40 entries      44 longest key in characters     48 flags (1: a key holds ＮＵＭ)
 //      56 offset of the key characters (kCharBits bits)
-// A unit is (base, check): the child of node s by byte c is t = base(s) + c + 1 when check(t) = s;
-// the end-of-key child of s is base(s) itself, and its base is the key's first record. Its mark
+// A unit is (base and mark, check), 32 bits each: the low 24 bits of the first hold its base, the
+// top 8 its mark, so that a step of a walk reads one unit. The child of node s by byte c is
+// t = base(s) + c + 1 when check(t) = s; a unit's mark says which dictionaries have keys at or below
+// it. The end-of-key child of s is base(s) itself, its base is the key's first record and its mark
 // says which dictionaries hold the key; a record (first, count) per holding dictionary, in
 // dictionary order, names the run of the key's entries. The values of a dictionary's entries lie
 // one after another in key order; entry k's value runs from start k to start k + 1.
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "annotator/reading/yomi_data.h"
@@ -31,7 +34,7 @@ namespace yomi {
 namespace {
 
 constexpr char kMagic[8] = {'Y', 'O', 'M', 'I', 'D', 'I', 'C', 'T'};
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kDescriptorBytes = 80;
 constexpr std::uint32_t kFree = 0xFFFFFFFFu;
@@ -40,6 +43,7 @@ constexpr std::size_t kCharBits = 0x10000u + 0x100u;
 constexpr std::size_t kCharBytes = kCharBits / 8;
 constexpr std::size_t kRecordBytes = 8;
 constexpr std::size_t kMaxFieldBytes = 100;  // keys and values this long are not used by the lookups
+constexpr std::uint32_t kBaseLimit = 1u << 24;  // units and records, so that a base fits beside its mark
 
 std::uint32_t get32(const unsigned char* p) {
     std::uint32_t v;
@@ -325,13 +329,13 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(pushed), stack.end());
     }
     const std::size_t units = keys.empty() ? 1 : da.last_used + 1;
+    if (units >= kBaseLimit || refs.size() >= kBaseLimit)
+        throw std::length_error("the reading dictionaries hold more keys than one image can");
 
     // The layout.
     std::size_t at = kHeaderBytes + n * kDescriptorBytes;
     const std::size_t units_at = at;
     at = aligned(at + units * 8);
-    const std::size_t marks_at = at;
-    at = aligned(at + units);
     const std::size_t records_at = at;
     at = aligned(at + refs.size() * kRecordBytes);
     std::vector<std::size_t> values_at(n), starts_at(n), chars_at(n);
@@ -351,12 +355,10 @@ std::shared_ptr<const DictionaryImage> DictionaryImage::build(std::span<const Im
     put32(out, 32, static_cast<std::uint32_t>(units));
     put32(out, 36, static_cast<std::uint32_t>(refs.size()));
     put64(out, 40, units_at);
-    put64(out, 48, marks_at);
     put64(out, 56, records_at);
     for (std::size_t u = 0; u < units; ++u) {
-        put32(out, units_at + 8 * u, da.base[u]);
+        put32(out, units_at + 8 * u, (da.base[u] & (kBaseLimit - 1)) | std::uint32_t{da.marks[u]} << 24);
         put32(out, units_at + 8 * u + 4, da.check[u]);
-        out[marks_at + u] = da.marks[u];
     }
     for (std::size_t r = 0; r < refs.size(); ++r) {
         put32(out, records_at + kRecordBytes * r, refs[r].first);
@@ -452,15 +454,13 @@ bool DictionaryImage::attach(std::string& why) {
     unit_count_ = get32(p + 32);
     record_count_ = get32(p + 36);
     const std::uint64_t units_at = get64(p + 40);
-    const std::uint64_t marks_at = get64(p + 48);
     const std::uint64_t records_at = get64(p + 56);
-    if (unit_count_ == 0 || !inside(units_at, unit_count_, 8) || !inside(marks_at, unit_count_, 1) ||
-        !inside(records_at, record_count_, kRecordBytes)) {
+    if (unit_count_ == 0 || unit_count_ >= kBaseLimit || record_count_ >= kBaseLimit ||
+        !inside(units_at, unit_count_, 8) || !inside(records_at, record_count_, kRecordBytes)) {
         why = "dictionary image damaged (tables)";
         return false;
     }
     units_ = p + units_at;
-    marks_ = p + marks_at;
     records_ = p + records_at;
     dictionary_count_ = static_cast<int>(n);
     for (std::uint32_t d = 0; d < n; ++d) {
@@ -518,7 +518,7 @@ std::optional<DictionaryImage::KeyEntries> DictionaryImage::entries_of(int d, st
     if (s < 0) return std::nullopt;
     const std::uint32_t end = base_of(static_cast<std::uint32_t>(s));
     if (end >= unit_count_ || check_of(end) != static_cast<std::uint32_t>(s)) return std::nullopt;
-    const unsigned mark = marks_[end];
+    const unsigned mark = mark_of(end);
     if (!((mark >> d) & 1u)) return std::nullopt;
     const std::uint64_t r = std::uint64_t{base_of(end)} + std::popcount(mark & ((1u << d) - 1u));
     if (r >= record_count_) return std::nullopt;
@@ -579,14 +579,14 @@ int DictionaryImage::prefix_chars(int d, std::string_view text, int max_chars, s
     std::uint32_t s = 0;
     if (!head.empty()) {
         const std::int64_t t = walk(0, head);
-        if (t < 0 || !(marks_[t] & bit)) return -1;
+        if (t < 0 || !(mark_of(static_cast<std::uint32_t>(t)) & bit)) return -1;
         s = static_cast<std::uint32_t>(t);
     }
     int chars = 0;
     for (std::size_t p = 0; p < text.size() && chars < max_chars; ++chars) {
         const std::size_t n = sjis_char_len(text, p);
         const std::int64_t t = walk(s, text.substr(p, n));
-        if (t < 0 || !(marks_[t] & bit)) break;
+        if (t < 0 || !(mark_of(static_cast<std::uint32_t>(t)) & bit)) break;
         s = static_cast<std::uint32_t>(t);
         p += n;
     }

@@ -120,7 +120,9 @@ private:
     std::string_view value_of(const Dictionary& dict, std::uint32_t k) const;
     // The node the bytes lead to from node s, or -1.
     std::int64_t walk(std::uint32_t s, std::string_view bytes) const;
-    std::uint32_t base_of(std::uint32_t unit) const {
+    std::uint32_t base_of(std::uint32_t unit) const { return first_word(unit) & 0xFFFFFFu; }
+    unsigned mark_of(std::uint32_t unit) const { return first_word(unit) >> 24; }
+    std::uint32_t first_word(std::uint32_t unit) const {
         std::uint32_t v;
         std::memcpy(&v, units_ + 8 * std::size_t{unit}, 4);
         return v;
@@ -135,9 +137,8 @@ private:
     const unsigned char* base_ = nullptr;
     std::size_t size_ = 0;
     int dictionary_count_ = 0;
-    const unsigned char* units_ = nullptr;  // per unit: base, check (32 bits each)
+    const unsigned char* units_ = nullptr;  // per unit: base and mark, check (32 bits each)
     std::uint32_t unit_count_ = 0;
-    const unsigned char* marks_ = nullptr;  // per unit: the dictionaries with keys at or below it
     const unsigned char* records_ = nullptr;  // KeyEntries, per key and dictionary that holds it
     std::uint32_t record_count_ = 0;
     Dictionary dicts_[kMaxDictionaries];
@@ -151,7 +152,7 @@ void DictionaryImage::key_ends(std::string_view text, Found&& found) const {
         if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) return;
         s = static_cast<std::uint32_t>(t);
         const std::uint32_t end = base_of(s);
-        if (end < unit_count_ && check_of(end) == s) found(length + 1, static_cast<unsigned>(marks_[end]));
+        if (end < unit_count_ && check_of(end) == s) found(length + 1, mark_of(end));
     }
 }
 
@@ -169,14 +170,14 @@ void DictionaryImage::prefix_chars_and_key_ends(std::string_view text, int max_c
             if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) return;
             s = static_cast<std::uint32_t>(t);
         }
-        open &= marks_[s];
+        open &= mark_of(s);
         p += n;
         ++depth;
         for (int d = 0; d < dictionary_count_; ++d) {
             if ((open >> d) & 1u) chars[d] = depth;
         }
         const std::uint32_t end = base_of(s);
-        if (end < unit_count_ && check_of(end) == s) found(p, static_cast<unsigned>(marks_[end]));
+        if (end < unit_count_ && check_of(end) == s) found(p, mark_of(end));
     }
 }
 

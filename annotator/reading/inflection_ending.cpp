@@ -4,6 +4,7 @@
 #include "annotator/reading/inflection_ending.h"
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -142,15 +143,29 @@ private:
     bool check(std::size_t offset, std::string& reading) {
         const std::string_view text = text_.substr(offset);
         if (!passes_scan(text)) return false;
-        if (const auto whole = gobi_.find(text); whole && !whole->empty()) {
-            reading.assign(*whole);
-            return true;
+        // The keys of the ending dictionary that the text begins with, in one walk of its trie:
+        // bit k for a key of k bytes. Only those lengths are looked up.
+        const bool walked = text.size() < 64;
+        std::uint64_t key_lengths = 0;
+        if (walked) {
+            const unsigned bit = 1u << gobi_.image_slot();
+            gobi_.lookup_image().key_ends(text, [&](std::size_t length, unsigned marks) {
+                if (marks & bit) key_lengths |= std::uint64_t{1} << length;
+            });
+        }
+        const auto may_be_key = [&](std::size_t length) { return !walked || ((key_lengths >> length) & 1u); };
+        if (may_be_key(text.size())) {
+            if (const auto whole = gobi_.find(text); whole && !whole->empty()) {
+                reading.assign(*whole);
+                return true;
+            }
         }
         if (text.size() <= 4) return false;
         // The shortest leading entry whose remainder is itself an accepted ending wins.
         std::string rest_reading;
         for (std::size_t a = 2; a < text.size(); a += 2) {
             if (failed_[(offset + a) / 2]) continue;  // the remainder is known to fail
+            if (!may_be_key(a)) continue;
             const auto head = gobi_.find(text.substr(0, a));
             if (!head) continue;
             if (accepts(offset + a, rest_reading)) {

@@ -3,7 +3,10 @@
 #include "annotator/reading/post_processing.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
+#include <cstdint>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -411,18 +414,25 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
 // by its native reading (丸|印 まるじるし, 米作り こめづくり), or empty. j receives the noun's index.
 std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* kunyomi, std::size_t& j) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_second_parts_table);
-    if (kunyomi == nullptr || i == 0) return {};
+    // The words of the rows: most kanji begin none, and need no look at their neighbours.
+    static const CharSet words = [] {
+        std::string list;
+        for (const auto& row : rows) {
+            if (row.size() >= 3 && row[0].size() == 2) list += row[0];
+        }
+        return CharSet(list);
+    }();
+    if (kunyomi == nullptr || i == 0 || R[i].surface.size() != 2 || !words.has_first(R[i].surface)) return {};
     j = i - 1;
     if (is_boundary(R[j])) {
         if (j == 0) return {};
         --j;
     }
     if (!is_kanji(R[j].surface) || is_numeral(R[j].surface) || is_correction(R[j]) ||
-        !kunyomi->has_pair(R[j].surface, R[j].reading) ||
-        (j > 0 && is_kanji(R[j - 1].surface))) {
+        (j > 0 && is_kanji(R[j - 1].surface)) || (i + 1 < R.count() && is_kanji(R[i + 1].surface)) ||
+        !kunyomi->has_pair(R[j].surface, R[j].reading)) {
         return {};
     }
-    if (i + 1 < R.count() && is_kanji(R[i + 1].surface)) return {};
     for (const auto& row : rows) {
         if (row.size() >= 3 && row[0] == R[i].surface && row[1] == R[i].reading) return row[2];
     }
@@ -433,7 +443,15 @@ std::string voiced_second_part(RecordWalk& R, std::size_t i, const DictIndex* ku
 // after a noun of two kanji or more (酒造|会社 がい, 練習|試合 じ), or empty.
 std::string voiced_compound_end(RecordWalk& R, std::size_t i) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_voiced_compound_ends_table);
-    if (i < 2 || i + 1 >= R.count() || !is_kanji(R[i + 1].surface)) return {};
+    // The first kanji of the rows' words: most kanji begin none.
+    static const CharSet firsts = [] {
+        std::string list;
+        for (const auto& row : rows) {
+            if (row.size() >= 3 && row[0].size() >= 2) list += row[0].substr(0, 2);
+        }
+        return CharSet(list);
+    }();
+    if (i < 2 || i + 1 >= R.count() || !firsts.has_first(R[i].surface) || !is_kanji(R[i + 1].surface)) return {};
     std::size_t j = i - 1;
     if (is_boundary(R[j])) --j;
     if (j < 1 || !is_kanji(R[j].surface) || !is_kanji(R[j - 1].surface) || is_numeral(R[j].surface) ||
@@ -450,18 +468,19 @@ std::string voiced_compound_end(RecordWalk& R, std::size_t i) {
 }
 
 void append_log(std::string_view text, const YomiArray& records, std::string_view log_path) {
-    std::string log = "\nAfter PostProccessing\nx=";
-    log.reserve(log.size() + text.size() + 40 * records.size());
+    // Appended piece by piece into one text that keeps its room from run to run: a run's log is
+    // written for every run.
+    static thread_local std::string log;
+    log.assign("\nAfter PostProccessing\nx="sv);
     log.append(text);
     log += '\n';
-    // Appended piece by piece into the one text: a run's log is written for every run.
     for (const auto& r : records) {
-        log += "sumi=\"";
-        log += r.surface;
-        log += "\"\twaka=\"";
-        log += r.reading;
-        log += "\"\tflag=";
-        log += std::to_string(r.reading_source);
+        log.append("sumi=\""sv).append(r.surface).append("\"\twaka=\""sv).append(r.reading).append("\"\tflag="sv);
+        if (r.reading_source >= 0 && r.reading_source <= 9) {
+            log += static_cast<char>('0' + r.reading_source);
+        } else {
+            log += std::to_string(r.reading_source);
+        }
         log += '\n';
     }
     try {
@@ -725,6 +744,37 @@ constexpr PostRule kPostRules[] = {
     lone_hiragana,         kanji_from_neighbours,  nan_ko_tsuitachi,          no_space_after_numeral,
     counter_sound,         hatake_after_katakana,  hitori_futari,
 };
+static_assert(std::size(kPostRules) <= 16);
+
+// The rules of kPostRules (bit r for rule r) that may change anything at a record with this
+// surface: each rule first asks for one of a few characters or classes at the record it looks at,
+// and a rule whose record is none of them goes on to the next one at once. A step's record keeps
+// its surface through the step's rules, so they are picked once.
+std::uint16_t rules_for_surface(std::string_view s) {
+    const auto bit = [](int rule, bool on) { return static_cast<std::uint16_t>(on ? 1u << rule : 0u); };
+    const int cls = sjis_char_class(s);
+    return bit(0, s == "前"sv || s == "後"sv) | bit(1, s == "々"sv) | bit(2, s == "．"sv || s == "."sv) |
+           bit(3, s.empty()) | bit(4, s.empty()) | bit(5, cls == kClassKanji) |
+           bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, is_numeral(s)) | bit(8, is_p_counter(s)) |
+           bit(9, cls == kClassKatakana) | bit(10, s == "１"sv || s == "２"sv);
+}
+
+std::uint16_t rules_for(const YomiData& record) {
+    std::uint16_t rules = 0;
+    if (record.surface.size() == 2) {
+        // By the character's code, worked out the first time it is met.
+        static thread_local std::vector<std::uint16_t> by_code(0x10000, 0xFFFF);
+        const std::size_t code = (static_cast<std::size_t>(static_cast<unsigned char>(record.surface[0])) << 8) |
+                                 static_cast<unsigned char>(record.surface[1]);
+        if (by_code[code] == 0xFFFF) by_code[code] = rules_for_surface(record.surface);
+        rules = by_code[code];
+    } else {
+        rules = rules_for_surface(record.surface);
+    }
+    // The M of a formula after ♯ counts as a numeral.
+    if (record.reading == "M"sv) rules |= 1u << 7;
+    return rules;
+}
 
 // The closing of a step: the class of the record is remembered, a reading of one byte or ♯ is
 // fixed, and the walk moves on.
@@ -779,8 +829,8 @@ void post_processing(std::string_view text, YomiArray& records, std::string_view
     while (!R.at_end()) {
         PostStep step{R, R.index(), R.count(), remembered_class, dictionary, kunyomi};
         bool ended = false;
-        for (const PostRule rule : kPostRules) {
-            if ((ended = rule(step) == StepEnd::ENDED)) break;
+        for (unsigned rules = rules_for(R[step.i]); rules != 0 && !ended; rules &= rules - 1) {
+            ended = kPostRules[std::countr_zero(rules)](step) == StepEnd::ENDED;
         }
         if (!ended) close_step(step);
     }

@@ -757,14 +757,13 @@ public:
 
     // Serves these dictionaries from now on, and the given number of corrections.
     void serve(const DictIndex* const (&dictionaries)[6], int correction_entries) {
+        // Every run asks: the images are compared first, and held only when they change.
         bool same = correction_entries == correction_entries_;
-        Tag tag[6];
-        for (int d = 0; d < 6; ++d) {
-            tag[d] = {dictionaries[d]->image_handle(), dictionaries[d]->image_slot()};
-            same = same && tag[d].image == tag_[d].image && tag[d].slot == tag_[d].slot;
+        for (int d = 0; d < 6 && same; ++d) {
+            same = &dictionaries[d]->lookup_image() == tag_[d].image.get() && dictionaries[d]->image_slot() == tag_[d].slot;
         }
         if (same) return;
-        for (int d = 0; d < 6; ++d) tag_[d] = std::move(tag[d]);
+        for (int d = 0; d < 6; ++d) tag_[d] = {dictionaries[d]->image_handle(), dictionaries[d]->image_slot()};
         correction_entries_ = correction_entries;
         newer_.clear();
         older_.clear();

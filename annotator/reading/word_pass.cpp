@@ -126,7 +126,8 @@ YomiArray BackwardPass::run() {
     rev_.reserve(static_cast<std::size_t>(n_) * 3 / 2 + 4);
     const WordSearchRun search{text_, lat_, kinds_, mecab_, static_cast<int>(mecab_.size()), dicts_};
 
-    bool warned = false;
+    // A missing dictionary is said once for the run, at its first character that is no blank.
+    bool complete_or_said = dictionaries_complete(dicts_);
     i_ = n_;
     while (i_ > 0) {
         try {
@@ -136,10 +137,9 @@ YomiArray BackwardPass::run() {
                 --i_;
                 continue;
             }
-            if (!warned && !dictionaries_complete(dicts_)) {
-                // Said once for the run rather than once for every character.
+            if (!complete_or_said) {
                 platform::showMessage(reinterpret_cast<const char*>(u8"確認"), "dictionary error");
-                warned = true;
+                complete_or_said = true;
             }
             tail_count_ = 0;
             int m = 0;
@@ -365,6 +365,8 @@ void apply_corrections(YomiArray& records, const DictIndex& correction) {
             for (std::size_t k = a; k < records.size() && chars < kMaxCorrectionChars; ++k) {
                 if (is_boundary(records[k])) continue;
                 if (records[k].surface.size() != 2) break;
+                // No key goes on with this character: no longer span is one either.
+                if (correction.prefix_chars(records[k].surface, 1, key) != 1) break;
                 key += records[k].surface;
                 ++chars;
                 const bool closes = k + 1 >= records.size() || !is_kanji_record(records[k]) ||
