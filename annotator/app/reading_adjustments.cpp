@@ -277,6 +277,38 @@ bool dictionary_word_past_morpheme(const YomiArray& out, int a, int b, const Yom
     return value && unsegmented(*value) == reading;
 }
 
+// The number of records from out[a] (MeCab record j) that spell a word of the dictionary with a
+// kanji, read as the matcher read them, which MeCab holds as two or more words, none of them a
+// particle or an auxiliary, and which ends where one of them ends (上手|投げ うわてなげ, 決まり|手
+// きまりて, 綿|あめ わたあめ): the dictionary's word stands against MeCab's readings of its parts
+// out of it (じょうず, しゅ, めん). 0 when there is none.
+int dictionary_word_over_morphemes(const YomiArray& out, int a, int b, const YomiArray& mecab, int mecab_count, int j) {
+    if (j >= mecab_count || !begins_mecab_morpheme(mecab[j])) return 0;
+    const auto& index = dictionaries().dictionary_index;
+    int longest = 0;
+    int morphemes = 0;
+    bool kanji = false;
+    std::string word;
+    std::string reading;
+    for (int k = 0; a + k < b && j + k < mecab_count; ++k) {
+        const YomiData& m = mecab[j + k];
+        if (out[a + k].surface != m.surface) break;
+        if (begins_mecab_morpheme(m)) {
+            if (m.kind >= kKindAuxiliary && m.kind != kContinuationKind) break;
+            ++morphemes;
+        }
+        word += m.surface;
+        reading += out[a + k].reading;
+        kanji = kanji || sjis_char_class(m.surface) == kClassKanji;
+        const bool ends_morpheme = j + k + 1 == mecab_count || begins_mecab_morpheme(mecab[j + k + 1]);
+        if (morphemes >= 2 && kanji && ends_morpheme) {
+            const auto value = index.find(word);
+            if (value && unsegmented(*value) == reading) longest = k + 1;
+        }
+    }
+    return longest;
+}
+
 constexpr int kPersonNameKind = 2;  // 名詞,固有名詞,人名
 
 // MeCab's morpheme from record j is made of kanji only, each with a reading of its own, and reads
@@ -358,9 +390,10 @@ std::vector<bool> words_read_whole(YomiArray& out, int n, const YomiArray& mecab
             whole = whole || (out[b].reading.empty() && sjis_char_class(out[b].surface) == kClassKanji);
         }
         const int count = b - a;
-        const int compound = dictionary_word_past_morpheme(out, a, b, mecab, mecab_count, first_mecab)
-                                 ? count
-                                 : dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
+        int compound = dictionary_word_past_morpheme(out, a, b, mecab, mecab_count, first_mecab)
+                           ? count
+                           : dictionary_compound_length(out, a, b, mecab, mecab_count, first_mecab);
+        if (compound == 0) compound = dictionary_word_over_morphemes(out, a, b, mecab, mecab_count, first_mecab);
         for (int k = a; k < a + compound; ++k) read_as_whole[k] = true;
         if (whole) {
             bool same = first_mecab + count <= mecab_count;
@@ -569,32 +602,16 @@ bool inflected_word_reading(const YomiArray& out, int i, const YomiData& m, cons
     return inflecting;
 }
 
-// Record i opens a word of the dictionary that goes on in kana (綿あめ わた_あめ), read as the
-// matcher read it, where MeCab took the kana after the kanji for a word of its own (綿|あめ めん
-// あめ): the kanji is no noun standing alone. A particle after it (彼の) ends the kanji's word.
-bool begins_word_in_kana(const YomiArray& out, int n, int i) {
-    std::string word = out[i].surface;
-    std::string reading = out[i].reading;
-    for (int k = i + 1; k < n && is_hiragana_char(out[k].surface); ++k) {
-        word += out[k].surface;
-        reading += out[k].reading;
-        if (k == i + 1 && is_char_of(out[k].surface, "のがをにではもへとやか")) return false;
-        const auto value = dictionaries().dictionary_index.find(word);
-        if (value && unsegmented(*value) == reading) return true;
-    }
-    return false;
-}
-
 // A noun of one kanji standing alone (雪 ゆき, 彼 かれ) reads as MeCab reads it in context, where the
 // dictionaries know only the word out of context; but it keeps the dictionary's own reading of its
 // kanji (辺 へん, where MeCab says あたり), and takes MeCab's only where a longer match gave the kanji
 // another (彼の あの). A kanji that the matcher read as the last part of a compound (色相環 かん,
 // メートル走 そう, ing形 けい after the digits that stand for the word) is no lone noun, whatever
 // MeCab made of it, also where the word breaks set it apart (ハードル|走 そう).
-bool lone_noun_reading(const YomiArray& out, int n, int i, const YomiData& m, const MecabMorphemeState& s) {
+bool lone_noun_reading(const YomiArray& out, int i, const YomiData& m, const MecabMorphemeState& s) {
     const YomiData& r = out[i];
     if (!s.single || (s.kind != 1 && s.kind != kKindAdverbialNoun) || m.kind == kContinuationKind ||
-        follows_compound_part(out, i) || begins_word_in_kana(out, n, i)) {
+        follows_compound_part(out, i)) {
         return false;
     }
     const auto own = dictionaries().dictionary_index.find(r.surface);
@@ -628,7 +645,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
             continue;
         }
         const bool person = state.person_name(mecab, mecab_count, mj);
-        if (inflected_word_reading(out, i, m, state) || lone_noun_reading(out, n, i, m, state) || state.agreed || person) {
+        if (inflected_word_reading(out, i, m, state) || lone_noun_reading(out, i, m, state) || state.agreed || person) {
             r.reading = m.reading;
         }
         state.agreed_taken = state.agreed_taken || state.agreed;

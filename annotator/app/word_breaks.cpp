@@ -1298,9 +1298,12 @@ void mimetic_word_breaks(const YomiArray& out, int n, std::vector<int>& decided,
 }
 
 // Words in hiragana that MeCab cuts into pieces of its own (ただ|いま, さ|か|さま, よう|す, だ|あれ,
-// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole.
-constexpr std::array<std::string_view, 8> kUndividedKanaWords{
-    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし"};
+// いっしょう|けんめい, おたま|じゃ|くし, だ|ん|ご, いの|しし), which braille writes whole, and greetings
+// that it cuts wrongly once they are drawn out (いっ|てらっ|しゃ|ー|い), which braille writes as their
+// words, divided at the blank (いって らっしゃーい, いって きまーす).
+constexpr std::array<std::string_view, 10> kUndividedKanaWords{
+    "ただいま", "さかさま", "ようす", "だあれ", "いっしょうけんめい", "おたまじゃくし", "だんご", "いのしし",
+    "いって らっしゃ", "いって きま"};
 // The first bytes of those words: a record whose surface begins otherwise begins none of them.
 constexpr std::array<bool, 256> kUndividedKanaFirstBytes = [] {
     std::array<bool, 256> first{};
@@ -1319,15 +1322,20 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
             if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
             int e = i;
+            int divided = -1;  // the record after the phrase's blank
             for (; e < n && matched < word.size(); ++e) {
                 if (out[e].surface.empty()) continue;
+                if (word[matched] == ' ') {
+                    divided = e;
+                    ++matched;
+                }
                 if (word.substr(matched, out[e].surface.size()) != out[e].surface) break;
                 matched += out[e].surface.size();
             }
             if (matched != word.size() || (e < n && !opens[static_cast<std::size_t>(e)] && !out[e].surface.empty())) {
                 continue;
             }
-            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = -1;
+            for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = c == divided ? 1 : -1;
             int before = i - 1;
             while (before >= 0 && out[before].surface.empty()) --before;
             if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
@@ -1401,6 +1409,16 @@ void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int me
         }
         j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
     }
+}
+
+// Record r's reading goes on after a small っ that ends the last reading of result: the first half
+// of a doubled consonant, which no word ends in (せいろっかっけい, いってらっしゃい), before a kana of
+// the か, さ, た or ぱ rows.
+bool after_doubling_tsu(const YomiArray& result, const YomiData& r) {
+    const auto last = std::find_if(result.rbegin(), result.rend(), [](const YomiData& d) { return !d.surface.empty(); });
+    if (last == result.rend() || !last->reading.ends_with("っ") || r.reading.size() < 2) return false;
+    return is_char_of(std::string_view(r.reading).substr(0, 2),
+                      "かきくけこさしすせそたちつてとぱぴぷぺぽカキクケコサシスセソタチツテトパピプペポ");
 }
 
 // What a rule between two morphemes decides: a word break before the morpheme, none, or the
@@ -1510,6 +1528,32 @@ std::optional<Break> no_particle_at_segment_start(const BreakSite& s) {
         s.k.own_kana && !s.k.katakana) {
         return Break::JOIN;
     }
+    return std::nullopt;
+}
+
+// No word begins after the っ of a doubled consonant (いってらっ|しゃーい), but after an interjection,
+// whose っ is a stop of its own (あっ かわいい).
+std::optional<Break> doubled_consonant(const BreakSite& s) {
+    if (s.p.kind != 20 && after_doubling_tsu(s.result, s.r)) return Break::JOIN;
+    return std::nullopt;
+}
+
+// A kana that MeCab takes for a particle that ends a sentence (な, よ, ね) after another particle, and
+// before kana that go on with no particle between, is the first kana of a word in kana it did not
+// know (に|な|ま|はげ: よるに なまはげ, に|よ|もぎ: にわに よもぎ): a break before it, and none
+// after it.
+bool stray_final_particle(const Morpheme* before, const Morpheme& m, const Morpheme* after) {
+    if (before == nullptr || after == nullptr || before->kind != kKindParticle || m.kind != kKindParticle ||
+        m.chars != 1 || !is_char_of(m.text, "なよねさぞぜ")) {
+        return false;
+    }
+    return after->own_kana && !after->katakana && !after->prolonged && after->kind != kKindParticle &&
+           after->kind != kKindCompoundParticle && after->kind != kKindAuxiliary && after->kind != kContinuationKind &&
+           !cannot_begin_word(after->text);
+}
+std::optional<Break> word_from_stray_particle(const BreakSite& s) {
+    if (stray_final_particle(&s.p, s.k, s.next)) return Break::BREAK;
+    if (stray_final_particle(s.before_p(), s.p, &s.k)) return Break::JOIN;
     return std::nullopt;
 }
 
@@ -1917,8 +1961,10 @@ std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
 constexpr BreakRule kBreakRules[] = {
     okurigana_of_word_before,
     kana_of_matched_word,
+    doubled_consonant,
     no_particle_at_segment_start,
     no_particle_after_wa,
+    word_from_stray_particle,
     inside_kana_word,
     mimetic_word_after_particle,
     word_after_numeral_dai,
@@ -2079,11 +2125,14 @@ private:
         const bool okurigana =
             is_hiragana_char(r.surface) && j > 0 && sjis_char_class(mecab_[j - 1].surface) == kClassKanji;
         // Nor one inside a word of MeCab's that the dictionary holds (段ボール).
-        if ((in_short_word || okurigana || in_dictionary_word(mecab_, mecab_count_, j) ||
+        // Nor one after the っ of a doubled consonant (せいろっ|かっけい).
+        const bool doubled = after_doubling_tsu(result_, r);
+        if ((in_short_word || okurigana || doubled || in_dictionary_word(mecab_, mecab_count_, j) ||
              agreed_suffix(out_, pos_, mecab_, mecab_count_, j)) &&
             r.origin != ReadingOrigin::CORRECTION && !own_break_) {
             drop_breaks();
         }
+        if (doubled) return;
         // A compound's parts stand apart where each part has its own reading (かわせ そーば, not a
         // reading the matcher gave the whole word on its first kanji); and a dependent verb after て
         // stands apart inside kana that MeCab could not read (はためいて いる).
