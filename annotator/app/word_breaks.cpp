@@ -116,6 +116,12 @@ bool mimetic_adverb(const Morpheme& m) {
            (text.substr(6, 2) == "り" || text.substr(6, 2) == "リ");
 }
 
+// Morpheme m holds kanji and ends in hiragana: a noun made of a verb, with its okurigana (送り,
+// 目覚まし, 一回り).
+bool ends_in_okurigana(const Morpheme& m) {
+    return m.kanji && m.text.size() >= 2 && is_hiragana_char(std::string_view(m.text).substr(m.text.size() - 2));
+}
+
 // Morpheme m is an amount: a numeral with its counter (3回), or a numeral with つ (一つ, 名詞 for
 // MeCab).
 bool counted_amount(const Morpheme& m) {
@@ -495,13 +501,16 @@ private:
         return true;
     }
 
-    // The first division of [from, to) into two dictionary words, the middle tried first, and the
-    // divisions of both parts; false when there is none.
+    // The first division of [from, to) into two dictionary words, MeCab's boundaries before the places
+    // inside its words (公立|小中学校, not 公立小|中学校) and the middle tried first, and the divisions
+    // of both parts; false when there is none.
     bool divide_once(int from, int to, bool before_suffix) {
         const int middle = (from + to) / 2;
+        for (int pass = 0; pass < 2; ++pass)
         for (int step = 0; step <= (to - from) / 2; ++step) {
             for (int at : {middle - step, middle + step}) {
                 if (at - from < 2 || to - at < 2 || !may_divide_at(at, before_suffix)) continue;
+                if ((mecab_[at].extra_values[kMorphemeStartValue] == 1) != (pass == 0)) continue;
                 // No part begins with a small kana or ー (ひとり|っこ).
                 if (cannot_begin_word(mecab_[at].surface)) continue;
                 // Suffixes alone are no part of their own: 展示室内 is てんじしつ with ない, not
@@ -1688,7 +1697,7 @@ std::optional<Break> voiced_part_after_verb_noun(const BreakSite& s) {
     const Morpheme& k = s.k;
     const bool verb_form = is_verb_kind(p.kind) && (p.details & kContinuativeDetail) != 0 &&
                            (p.details & kJoiningFormDetail) == 0;
-    const bool verb_noun = p.kind == 1 && p.kanji && is_hiragana_char(std::string_view(p.text).substr(p.text.size() - 2));
+    const bool verb_noun = p.kind == 1 && ends_in_okurigana(p);
     if (!(verb_form || verb_noun) || !(is_noun_kind(k.kind) || k.kind == 11) || k.katakana) return std::nullopt;
     const std::string_view own = std::string_view(k.text).substr(0, 2 * static_cast<std::size_t>(k.own_chars));
     if (k.own_kana) {
@@ -1719,8 +1728,9 @@ std::optional<Break> lengthened_kana_word(const BreakSite& s) {
 
 // する after a noun of one kanji in its native reading, を left out: かお して. After another noun,
 // or a mimetic word, する joins it: べんきょーして, まるあらいしたり, おあずかりして, じめじめした,
-// ゆっくりする. After a particle, an adjective or an adverb it is a word: てに する, たいせつに する,
-// と させて, はやく しないと, よく する.
+// ゆっくりする. After a particle, an adjective, an adverb or a noun used as one it is a word: てに する,
+// たいせつに する, と させて, はやく しないと, よく する, まいにち する, ひとつ しない (but
+// ひとまわりする, an action).
 std::optional<Break> suru_verb(const BreakSite& s) {
     const Morpheme& p = s.p;
     if (s.k.kind != kKindSuruVerb) return std::nullopt;
@@ -1732,11 +1742,13 @@ std::optional<Break> suru_verb(const BreakSite& s) {
          (p.details & (kJoiningFormDetail | kAuxiliaryVerbDetail)) == 0)) {
         return Break::JOIN;
     }
-    if (is_noun_kind(p.kind) || p.kind == kKindAdverbialNoun || honorific_stem(s.ms.list, s.previous_morpheme) ||
-        mimetic_adverb(p)) {
+    // A noun used as an adverb that is made of a verb names an action: ひとまわりする, ひとやすみする.
+    const bool action = p.kind == kKindAdverbialNoun && ends_in_okurigana(p);
+    if (is_noun_kind(p.kind) || action || honorific_stem(s.ms.list, s.previous_morpheme) || mimetic_adverb(p)) {
         return Break::JOIN;
     }
-    if (p.kind == kKindParticle || p.kind == kKindCompoundParticle || p.kind == kKindAdjective || p.kind == kKindAdverb) {
+    if (p.kind == kKindParticle || p.kind == kKindCompoundParticle || p.kind == kKindAdjective || p.kind == kKindAdverb ||
+        p.kind == kKindAdverbialNoun) {
         return Break::BREAK;
     }
     return std::nullopt;
