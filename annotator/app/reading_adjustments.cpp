@@ -263,6 +263,9 @@ bool dictionary_word_past_morpheme(const YomiArray& out, int a, int b, const Yom
     int kanji = 1;
     while (j + kanji < mecab_count && !begins_mecab_morpheme(mecab[j + kanji])) ++kanji;
     if (kanji < 2 || kanji >= b - a) return false;
+    // A particle after MeCab's word (刻々|と) makes no longer word: the phrase of the dictionary
+    // (刻々と こくこくと) reads as MeCab's word and the particle.
+    if (j + kanji < mecab_count && mecab[j + kanji].kind == kKindParticle && b - a == kanji + 1) return false;
     std::string word;
     std::string reading;
     for (int k = a; k < b; ++k) {
@@ -470,14 +473,15 @@ struct MecabMorphemeState {
 // Record i is a kanji that MeCab's record m may give another reading: they pair, it is no numeral,
 // its reading is the dictionaries' own, and MeCab's is another, in hiragana. A reading that the
 // user's corrections or a rule over the neighbours settled stays, and so do a kanji repeated by 々
-// and the 々 itself, which read as one word (来々週, 先々週).
-bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& m) {
+// and the 々 itself, which read as one word (来々週, 先々週), unless MeCab's word is that word as
+// the dictionary reads it (刻々 こっこく, where the matcher read the phrase 刻々と こくこくと).
+bool may_take_mecab_reading(const YomiArray& out, int n, int i, const YomiData& m, bool agreed) {
     const YomiData& r = out[i];
     if (r.surface != m.surface || sjis_char_class(r.surface) != kClassKanji || is_kanji_numeral(r.surface)) {
         return false;
     }
-    if (r.origin != ReadingOrigin::DICTIONARIES || r.surface == "々" || r.reading.empty() ||
-        (i + 1 < n && out[i + 1].surface == "々")) {
+    if (r.origin != ReadingOrigin::DICTIONARIES || r.reading.empty() ||
+        (!agreed && (r.surface == "々" || (i + 1 < n && out[i + 1].surface == "々")))) {
         return false;
     }
     return !m.reading.empty() && is_hiragana_char(m.reading) && r.reading != m.reading;
@@ -608,7 +612,7 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // between two adjectives spelt alike (甘かっ あまかっ, うまかっ) by what its dictionary gives
         // that form alone, not by the context, and the dictionary's choice by the word stands.
         if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
-        if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m)) continue;
+        if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m, state.agreed)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
             continue;
@@ -652,7 +656,17 @@ struct RecordMorpheme {
     bool begins = false;     // a morpheme of MeCab begins with the record
     bool ends_verb = false;  // the record is the last character of a verb of MeCab
     int kind = 0;            // the kind of the morpheme
+    bool paired = false;     // a record of MeCab's pairs with the record
 };
+
+// Without MeCab's words: record i, a kana う, follows the particle の after a kanji or the の of この,
+// その, あの, どの (記入の|うえ, その|うち): it begins the next word and lengthens nothing.
+bool after_particle_no(const YomiArray& out, int i) {
+    if (i < 2 || out[i - 1].surface != "の" || out[i - 1].reading != "の") return false;
+    const std::string& before = out[i - 2].surface;
+    if (sjis_char_class(before) == kClassKanji) return true;
+    return is_char_of(before, "こそあど") && (i == 2 || !is_hiragana_char(out[i - 3].surface));
+}
 
 // A う that opens the reading of record i (p = 0) continues the previous record's vowel (とう in
 // ありがとう), but not a verb's ending after a reading of several kana (思う おもう, 通う かよう),
@@ -661,7 +675,24 @@ struct RecordMorpheme {
 // still lengthens.
 void lengthen_opening_u(YomiArray& out, int n, int i, const RecordMorpheme& morpheme) {
     YomiData& r = out[i];
-    if (i == 0 || r.reading.size() != 2) return;
+    if (i == 0) return;
+    // A kanji's share that begins with the う lengthening the share before it in the same word,
+    // where no reading of the kanji begins so (皇子 の|おう|じ of 中大兄皇子, split のお|うじ): the
+    // alignment of a name's reading put the long vowel's う on the next kanji.
+    if (r.reading.size() > 2 && sjis_char_class(r.surface) == kClassKanji && !out[i - 1].surface.empty() &&
+        sjis_char_class(out[i - 1].surface) == kClassKanji && out[i - 1].reading.size() >= 2 &&
+        lengthens_u(std::string_view(out[i - 1].reading).substr(out[i - 1].reading.size() - 2))) {
+        const auto& d = dictionaries();
+        std::string normalized;
+        if (!is_known_share_reading(r.surface, r.reading, normalized, d.onyomi_index, d.kunyomi_index,
+                                    d.bunmyakuizon_index, d.unit_table_index) &&
+            is_known_share_reading(r.surface, r.reading.substr(2), normalized, d.onyomi_index, d.kunyomi_index,
+                                   d.bunmyakuizon_index, d.unit_table_index)) {
+            r.reading.replace(0, 2, "ー");
+        }
+        return;
+    }
+    if (r.reading.size() != 2) return;
     if (begins_repeated_part(out, n, i)) return;
     const int own_class = sjis_char_class(r.surface);
     if (own_class == kClassHiragana && sjis_char_class(out[i - 1].surface) == kClassKanji) return;
@@ -685,10 +716,16 @@ void lengthen_opening_u(YomiArray& out, int n, int i, const RecordMorpheme& morp
         r.reading = "ー";
         return;
     }
-    if (own_class == kClassHiragana && ((morpheme.begins && morpheme.kind != kKindAuxiliary) || morpheme.ends_verb)) {
+    // おう alone between marks (「おう、」) is an exclamation drawn out, not the verb 追う or 負う
+    // standing alone, which text writes with its kanji, whatever MeCab took it for; a verb of other
+    // kana stays one (ぬう).
+    const bool exclamation = own_class == kClassHiragana && i == 1 && n == 2 && out[0].surface == "お";
+    if (own_class == kClassHiragana && !exclamation &&
+        ((morpheme.begins && morpheme.kind != kKindAuxiliary) || morpheme.ends_verb)) {
         return;
     }
     if (own_class == kClassKanji && reads_u_itself(r.surface)) return;
+    if (own_class == kClassHiragana && !morpheme.paired && after_particle_no(out, i)) return;
     const std::string& before = out[i - 1].reading;
     const int kana = kana_count(before);
     if (kana < 1 || before.size() < 2) return;
@@ -725,6 +762,7 @@ void adjust_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_co
         if (!r.surface.empty()) word_before = true;
         morpheme.begins = false;
         morpheme.ends_verb = false;
+        morpheme.paired = !r.surface.empty() && j < mecab_count;
         if (!r.surface.empty() && j < mecab_count) {
             const YomiData& m = mecab[j++];
             morpheme.begins = m.kind != kContinuationKind || m.extra_values[kMorphemeStartValue] == 1;
