@@ -13,6 +13,7 @@
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/numeral_words.h"
 #include "annotator/reading/numerals.h"
+#include "annotator/reading/reading_tables.h"
 
 namespace yomi {
 namespace {
@@ -89,16 +90,18 @@ bool plausible_numeral_reading(const YomiData& r) {
     return false;
 }
 
-// Counters after which a numeral that MeCab joined into one word with them still counts (一つ,
-// 一月, 一人, 一周, 一等), or after which a numeral opening a word counts. 分 counts only as minutes.
+// A counter of data/reading/numerals/counter_words.tsv begins rest: the numerals before it count
+// (一つ, 一月, 一周, 五割, 三期目). 分 counts only as minutes, 文字 only as characters.
 bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static constexpr std::array<std::string_view, 42> kCounters = {
-        "つ", "人", "月", "日", "年", "時", "回", "度", "歳", "才", "個", "本",
-        "枚", "冊", "匹", "頭", "台", "階", "秒", "週", "杯", "件", "位", "円",
-        "点", "号", "か", "ヶ", "カ", "ケ", "キロ", "メートル", "センチ", "ページ", "次", "分",
-        "文字", "字", "拍子", "戦", "周", "等"};
-    for (std::string_view c : kCounters) {
-        if (rest.substr(0, c.size()) != c) continue;
+    static const std::vector<std::string> counters = [] {
+        std::vector<std::string> found;
+        for (auto& row : table_rows(k_numerals_counter_words_table)) {
+            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
+        }
+        return found;
+    }();
+    for (const std::string& c : counters) {
+        if (!rest.starts_with(c)) continue;
         if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
         // 十文字 counts as ten characters (10もじ), not as the cross (じゅうもんじ).
         if (c == "文字") return first_reading == "も";
@@ -126,10 +129,10 @@ std::string plain_reading(std::string_view reading) {
 // The numerals of the word of row that records a to b spell still count there (第一番, 一番線,
 // 一時に).
 bool counts_in_place(const NumeralWord& row, const YomiArray& out, int n, int a, int b) {
-    if (!row.counts_before_word && row.counts_before.empty()) return false;
     int before = a - 1;
     while (before >= 0 && out[before].surface.empty()) --before;
     if (before >= 0 && out[before].surface == "第") return true;
+    if (!row.counts_before_word && row.counts_before.empty()) return false;
     int after = b;
     while (after < n && out[after].surface.empty()) ++after;
     if (after >= n) return false;
@@ -152,9 +155,50 @@ const std::array<std::vector<const NumeralWord*>, 256>& numeral_words_by_first_b
     return rows;
 }
 
+// The records a..b (numerals) and the counter after them spell a count of the counter table, read as
+// the counter table reads it (一室 いっしつ, 一泊 いっぱく, 三曲 さんきょく): a count, also where a
+// dictionary holds it as one word; a word that reads it otherwise is none (四大 しだい). rest is the
+// text of the word after the numerals: with whole, the counter must be all of it (a word of MeCab's);
+// else kana may follow the counter (一棟が), and kanji where the dictionary holds no word of the
+// numerals with the counter and those kanji (一棟全焼, but 一軒家 いっけんや).
+bool reads_as_table_count(const YomiArray& out, int n, int a, int b, std::string_view rest, bool whole) {
+    const std::size_t length = table_counter_length(rest);
+    if (length == 0 || (whole && length != rest.size())) return false;
+    const std::string_view counter = rest.substr(0, length);
+    std::string text;
+    std::string reading;
+    for (int k = a; k < b; ++k) {
+        text += out[k].surface;
+        reading += out[k].reading;
+    }
+    const std::string numerals = text;
+    std::string spelled;
+    for (int k = b; k < n && spelled.size() < counter.size(); ++k) {
+        spelled += out[k].surface;
+        reading += out[k].reading;
+    }
+    if (spelled != counter) return false;
+    text += counter;
+    // A word of the numeral-word table (一番, 一部) is left to its row.
+    for (const NumeralWord* row : numeral_words_by_first_byte()[static_cast<unsigned char>(text[0])]) {
+        if (row->word == text) return false;
+    }
+    std::size_t kanji_end = length;
+    while (kanji_end < rest.size() && sjis_char_class(rest.substr(kanji_end)) == kClassKanji) {
+        kanji_end += sjis_char_len(rest, kanji_end);
+    }
+    if (kanji_end > length && dictionaries().dictionary_index.find(numerals + std::string(rest.substr(0, kanji_end)))) {
+        return false;
+    }
+    std::string count;
+    return numeral_word_reading(text, count, dictionaries().dictionary_index) &&
+           plain_reading(count) == plain_reading(reading);
+}
+
 // The numerals of every word of the numeral-word table that the records spell and read as the
-// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there. A row
-// that begins or ends inside a longer numeral (一時 of 十一時, 十分 of 二十分) is no such word.
+// table does (百人一首, 九十九里, 十分 じゅうぶん) stay in kana, unless the row counts there; those
+// of a row that counts (もう一度) are marked as counting. A row that begins or ends inside a longer
+// numeral (一時 of 十一時, 十分 of 二十分) is no such word.
 void mark_numeral_words(YomiArray& out, int n) {
     for (int a = 0; a < n; ++a) {
         if (out[a].surface.empty()) continue;
@@ -171,9 +215,10 @@ void mark_numeral_words(YomiArray& out, int n) {
             }
             if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
             if (k < n && is_numeral_record(out[k]) && is_numeral_record(out[k - 1])) continue;
-            if (counts_in_place(row, out, n, a, k)) continue;
+            const bool counted = row.counts || counts_in_place(row, out, n, a, k);
+            if (counted && !row.counts) continue;
             for (int m = a; m < k; ++m) {
-                if (is_numeral_record(out[m])) out[m].kind = kNumeralInWord;
+                if (is_numeral_record(out[m])) out[m].kind = counted ? kNumeralCounted : kNumeralInWord;
             }
         }
     }
@@ -212,16 +257,20 @@ void mark_four_kanji_phrases(YomiArray& out, int n) {
 }
 
 // The numeral at a, read natively, and the kana after it that begin with つ are a counter of the
-// dictionary's (一つまみ ひと_つまみ), not the つ of counting (1つ, 1つずつ: つ and a particle).
+// dictionary's (一つまみ ひと_つまみ, 一つかみ, 一つぶ), not the つ of counting (1つ, 1つずつ: つ and a
+// particle): a counter of the counter table, or a word of the dictionary whose rest after つ is no
+// ending.
 bool counter_begins_with_tsu(const YomiArray& out, int n, int a) {
     std::string word = out[a].surface;
     std::string after_tsu;
-    for (int k = a + 1; k < n && k <= a + 4 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
+    std::string kana;
+    for (int k = a + 1; k < n && k <= a + 5 && sjis_char_class(out[k].surface) == kClassHiragana; ++k) {
         word += out[k].surface;
+        kana += out[k].surface;
         if (k > a + 1) after_tsu += out[k].surface;
-        if (k > a + 1 && dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) {
-            return true;
-        }
+        if (k == a + 1) continue;
+        if (table_counter_length(kana) == kana.size()) return true;
+        if (dictionaries().dictionary_index.find(word) && !dictionaries().gobi_index.find(after_tsu)) return true;
     }
     return false;
 }
@@ -303,7 +352,7 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
         if (mecab[m].kind != kContinuation) return false;  // the word ended inside the numerals
     }
     const std::string_view first_reading = b < n ? std::string_view(out[b].reading) : "";
-    return is_counter_start(rest, first_reading);
+    return is_counter_start(rest, first_reading) || reads_as_table_count(out, n, a, b, rest, true);
 }
 
 bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
@@ -313,11 +362,13 @@ bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     if (is_score(out, n, a, b)) return true;
     if (!opens_word) return false;
     if (b >= n || out[b].surface.empty()) return true;
+    // A numeral before the 数 of a vague number counts (十数人 10すーにん).
+    if (out[b].surface == "数" && out[b].reading.starts_with("す")) return true;
     const int cls = sjis_char_class(out[b].surface);
     if (cls == kClassHiragana || cls == kClassKatakana || cls == kClassFullwidthAlnum) return true;
     std::string rest;
     for (int k = b; k < n && !out[k].surface.empty(); ++k) rest += out[k].surface;
-    return is_counter_start(rest, out[b].reading) || b - a >= 2;
+    return is_counter_start(rest, out[b].reading) || b - a >= 2 || reads_as_table_count(out, n, a, b, rest, false);
 }
 
 // Kanji digits written positionally with 〇 (一六〇三, 二〇二四) are a number whatever the readings
@@ -396,6 +447,10 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         int b = a;
         while (b < n && is_numeral_record(out[b])) ++b;
 
+        if (out[a].kind == kNumeralCounted) {
+            a = b;
+            continue;
+        }
         bool in_word = out[a].kind == kNumeralInWord || kana_day_follows(out, n, b) || native_in_word(out, n, a, b);
         const bool digits = written_digit_by_digit(out, a, b);
         for (int k = a; k < b && !in_word && !digits; ++k) in_word = !plausible_numeral_reading(out[k]);
@@ -403,7 +458,16 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         int before = a - 1;
         while (before >= 0 && out[before].surface.empty()) --before;
         const bool ordinal = before >= 0 && out[before].surface == "第";
-        if (!in_word && !digits && !ordinal) {
+        // After a count of 割 the numeral counts its tenths (三割一分 3わり 1ぶ).
+        int count_before = before - 1;
+        while (count_before >= 0 && out[count_before].surface.empty()) --count_before;
+        const bool after_wari = before >= 0 && out[before].surface == "割" && count_before >= 0 &&
+                                is_numeral_record(out[count_before]) && out[count_before].kind != kNumeralInWord;
+        // After 数 the numeral is no number of its own but a place of a vague one (数十 すーじゅー,
+        // 数百 すーひゃく); a numeral before 数 counts (十数 10すー).
+        in_word = in_word || (before >= 0 && out[before].surface == "数" && out[before].reading.starts_with("す"));
+        if (after_wari) in_word = false;
+        if (!in_word && !digits && !ordinal && !after_wari) {
             in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)
                                    : !run_counts_by_word(out, n, a, b);
         }

@@ -20,6 +20,8 @@ enum class NumeralStep {
 // Marker in `kind` of an output record (the matcher leaves kind 0): a kanji numeral that counts
 // nothing, or a day read in kana (一緒, 統一, 唯一, 三日 みっか), which stays in kana.
 inline constexpr int kNumeralInWord = 100;
+// Marker of a kanji numeral that counts inside a word that a dictionary holds whole (もう一度 もう 1ど).
+inline constexpr int kNumeralCounted = 101;
 
 // Marks with kNumeralInWord the runs of kanji numerals of the matcher's output that do not stand
 // for a number. The decision comes from MeCab's morpheme kinds (名詞,数, or a numeral word such as

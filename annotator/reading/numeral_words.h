@@ -1,7 +1,8 @@
 // Numerals that the kana document keeps in kana: the native readings of the numerals (ひと, ふた,
 // み …), which stay kana except where they count, and words whose numerals are no number of their
 // own (百人一首, 九十九里浜, 十分 read じゅうぶん), some of which always take the reading given here
-// (二十歳 はたち). The knowledge is in the two tables of numeral_words.cpp.
+// (二十歳 はたち). The native readings are a table of numeral_words.cpp; the words are the rows of
+// data/reading/numerals/numeral_words.tsv.
 #pragma once
 
 #include <span>
@@ -30,6 +31,8 @@ struct NumeralWord {
     std::string_view word;
     std::string_view reading;  // segmented: "_" between the characters, a blank between words
     bool fixed;                // the word always takes this reading (post-processing imposes it)
+    // The word's numerals count wherever it is read so (もう一度 もう 1ど, a word MeCab holds whole).
+    bool counts = false;
     // Where the word's numerals still count although the word reads so: after 第, before a word of
     // kanji or katakana (一番線, 一面記事) when counts_before_word, and before a text that starts
     // with one of the blank-separated texts of counts_before (一時に 1じに, 一時から). Rows with

@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -679,6 +680,58 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading, co
     return true;
 }
 
+std::string unknown_count_reading(std::string_view text, const DictIndex& dictionary) {
+    const bool asked = starts_with(text, "何");
+    if (!asked && !starts_with(text, "数")) return {};
+    const std::string_view rest = text.substr(2);
+    std::size_t numeral = 0;
+    static const CharSet numeral_run(kNumeralRun);
+    while (!asked && numeral + 1 < rest.size() && numeral_run.has_first(rest.substr(numeral, 2))) numeral += 2;
+    const std::string_view after = rest.substr(numeral);
+    std::size_t counter = table_counter_length(after);
+    // The counters that a numeral reads otherwise than a plain count (三日 みっか, 三大 さんだい, 三つ)
+    // make no count here, nor one in a word of the dictionary that the kana after it continue (数限り
+    // ない かずかぎりない, 何通り なんとおり).
+    if (counter > 0 && numeral == 0) {
+        const std::string_view c = after.substr(0, counter);
+        if (c == "日" || c == "大" || c == "つ" || sjis_char_class(c) != kClassKanji) counter = 0;
+        for (std::size_t k = counter; counter > 0 && k < after.size() && k <= counter + 8 &&
+                                      sjis_char_class(after.substr(k)) == kClassHiragana;) {
+            k += sjis_char_len(after, k);
+            if (dictionary.find(std::string(text.substr(0, 2 + k)))) counter = 0;
+        }
+    }
+    if (numeral > 0) {
+        // 数 stands in the place of a digit, one that changes no sound: 数十人 reads as 二十人
+        // (に_じゅう_にん) does, with すう for に; 数万人 is not 万人 (ばんにん).
+        const std::string count = "二" + std::string(rest.substr(0, numeral + counter));
+        std::string reading;
+        int value = 0;
+        if (counter == 0 || numeral_counter_reading(count, reading, dictionary) <= 0) {
+            if (!numeral_reading(std::string_view(count).substr(0, 2 + numeral), reading, value, after)) return {};
+        }
+        if (!starts_with(reading, "に_")) return {};
+        return "すう" + reading.substr(2);
+    }
+    if (counter == 0) return {};
+    // A word of the dictionary of 何 with the counter keeps its reading (何階 なん_かい).
+    if (const auto word = dictionary.find(std::string(text.substr(0, 2 + counter))); asked && word && starts_with(*word, "なん_")) {
+        return std::string(*word);
+    }
+    // The counter's reading after 三 (さん_ぼん) or after a plain numeral (ご_にん, else まん_…).
+    static constexpr std::string_view kAskedHeads[] = {"三"};
+    static constexpr std::string_view kPlainHeads[] = {"五", "万"};
+    for (const std::string_view head : asked ? std::span<const std::string_view>(kAskedHeads)
+                                             : std::span<const std::string_view>(kPlainHeads)) {
+        const auto row = dictionary.find(std::string(head) + std::string(after.substr(0, counter)));
+        if (!row || !is_counting_row(head, *row) || !reads_every_counter_char(*row)) continue;
+        const std::string_view part = row->substr(static_cast<std::size_t>(first_underscore_index(*row)));
+        if (asked && !starts_with(*row, "さん_")) return {};
+        return std::string(asked ? "なん" : "すう") + std::string(part);
+    }
+    return {};
+}
+
 int first_underscore_index(std::string_view text) {
     const auto p = text.find('_');
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
@@ -692,6 +745,7 @@ std::size_t table_counter_length(std::string_view text) {
             if (row.empty()) continue;
             std::size_t n = 0;
             while (n + 1 < row[0].size() && numeral_run.has_first(std::string_view(row[0]).substr(n, 2))) n += 2;
+            if (n == 0) continue;  // a word of 何 or 数 (何通り), no numeral's counter
             const std::string counter = row[0].substr(n);
             if (!counter.empty() && std::find(found.begin(), found.end(), counter) == found.end()) found.push_back(counter);
         }

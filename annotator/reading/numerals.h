@@ -55,6 +55,13 @@ bool digit_prefixed_word_reading(std::string_view word, std::string& reading,
                                  const DictIndex& bunmyakuizon, const DictIndex& correction,
                                  int& context_flag, int& tail_count);
 
+// The segmented reading of a count of an unknown number that opens text, up to its counter of the
+// counter table: 何 counts as 三 does (何本 なん_ぼん, 何分 なん_ぷん, 何杯 なん_ばい), 数 as a plain
+// numeral does (数人 すう_にん, 数本 すう_ほん), and 数 before a numeral as that numeral does (数十人
+// すう_じゅう_にん, 数百本 すう_ひゃっ_ぽん; 数十 alone すう_じゅう). Empty where text begins no such
+// count, and for the counters that make words of their own there (数日 すうじつ, 何通り なんとおり).
+std::string unknown_count_reading(std::string_view text, const DictIndex& dictionary);
+
 // Byte length of the counter of the counter table (data/reading/numerals/counters.tsv: 本, 日, 大,
 // 年間) that text begins with, the longest one; 0 when it begins with none.
 std::size_t table_counter_length(std::string_view text);

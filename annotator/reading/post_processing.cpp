@@ -14,6 +14,7 @@
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/numeral_words.h"
+#include "annotator/reading/numerals.h"
 #include "annotator/reading/reading_tables.h"
 #include "annotator/reading/record_walk.h"
 #include "platform/files.h"
@@ -348,6 +349,17 @@ bool is_fraction(RecordWalk& R, std::size_t i) {
     return k < R.count() && is_numeral(R[k].surface);
 }
 
+// 分 after a numeral that follows 割 is the tenth of a 割 (二割五分 にわりごぶ, 三割二分五厘), not
+// minutes.
+bool tenth_of_wari(RecordWalk& R, std::size_t i) {
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    if (k == 0 || !is_numeral(R[k - 1].surface)) return false;
+    while (k > 0 && is_numeral(R[k - 1].surface)) --k;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    return k > 0 && R[k - 1].surface == "割"sv;
+}
+
 // 御 before a verb's stem read by its native reading, with okurigana, is お (御歩き おあるき,
 // 御読み); before a Sino-Japanese word it stays ご.
 bool honorific_o(RecordWalk& R, std::size_t i, const DictIndex* kunyomi) {
@@ -633,9 +645,9 @@ void read_suffix_after_word(RecordWalk& R, std::size_t i, const DictIndex* dicti
 }
 
 // A kanji read from its neighbours: in context (read_in_context), 度 after a numeral ど, 分 of a
-// fraction ぶん, the honorific 御 お, 行き of a destination ゆき, 方 of a person かた, the voiced last
-// part of a compound after a noun of two kanji (酒造会社 がいしゃ) and the voiced second part of a
-// compound after a native noun of one kanji (丸印 まるじるし).
+// fraction ぶん, 分 after a count of 割 ぶ, the honorific 御 お, 行き of a destination ゆき, 方 of a
+// person かた, the voiced last part of a compound after a noun of two kanji (酒造会社 がいしゃ) and
+// the voiced second part of a compound after a native noun of one kanji (丸印 まるじるし).
 StepEnd kanji_from_neighbours(PostStep& s) {
     RecordWalk& R = s.R;
     if (!is_kanji(R[s.i].surface) || is_correction(R[s.i])) return StepEnd::GO_ON;
@@ -646,6 +658,7 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     const std::size_t i = s.i;
     if (R[i].surface == "度"sv && R[i].reading == "たび"sv && is_numeral_before(R, i)) settle(R[i], "ど");
     if (R[i].surface == "分"sv && R[i].reading != "ぶん"sv && is_fraction(R, i)) settle(R[i], "ぶん");
+    if (R[i].surface == "分"sv && R[i].reading != "ぶ"sv && tenth_of_wari(R, i)) settle(R[i], "ぶ");
     if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
@@ -677,6 +690,55 @@ StepEnd nan_ko_tsuitachi(PostStep& s) {
     if (R[i].surface == "一"sv && !is_correction(R[i]) && first_of_month(R, i)) {
         settle(R[i], "つい");
         settle(R[next_letter(R, i)], "たち");
+    }
+    return StepEnd::GO_ON;
+}
+
+// A count of an unknown number (何 read なん, 数 after no word of kanji but a numeral or 約) reads as
+// unknown_count_reading says: 何本 なんぼん, 数人 すうにん, 数十人 すうじゅうにん (not the suffix じん),
+// 数百円 すうひゃくえん (not かず), and no word space stands inside it.
+StepEnd unknown_count(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    const bool asked = R[i].surface == "何"sv && R[i].reading == "なん"sv;
+    if ((!asked && R[i].surface != "数"sv) || is_correction(R[i]) || s.dictionary == nullptr) return StepEnd::GO_ON;
+    if (!asked && i > 0) {
+        std::size_t k = i;
+        while (k > 0 && is_boundary(R[k - 1])) --k;
+        if (k > 0 && is_kanji(R[k - 1].surface) && !is_numeral(R[k - 1].surface) && R[k - 1].surface != "約"sv) {
+            return StepEnd::GO_ON;
+        }
+    }
+    std::vector<std::size_t> chars{i};
+    std::string text = R[i].surface;
+    for (std::size_t k = i + 1; k < s.count && chars.size() < 8; ++k) {
+        if (is_boundary(R[k])) {
+            if (chars.size() > 1 || k + 1 >= s.count || is_boundary(R[k + 1])) break;  // a space only after the head
+            continue;
+        }
+        if (R[k].surface.empty()) break;
+        chars.push_back(k);
+        text += R[k].surface;
+    }
+    const std::string reading = unknown_count_reading(text, *s.dictionary);
+    if (reading.empty()) return StepEnd::GO_ON;
+    std::vector<std::string> segments;
+    for (std::size_t p = 0;;) {
+        const std::size_t end = std::min(reading.find('_', p), reading.size());
+        segments.emplace_back(reading.substr(p, end - p));
+        if (end == reading.size()) break;
+        p = end + 1;
+    }
+    if (segments.size() > chars.size()) return StepEnd::GO_ON;
+    for (std::size_t c = 0; c < segments.size(); ++c) {
+        if (is_correction(R[chars[c]])) return StepEnd::GO_ON;
+    }
+    for (std::size_t c = 0; c < segments.size(); ++c) {
+        if (R[chars[c]].reading != segments[c]) settle(R[chars[c]], segments[c]);
+    }
+    if (chars.size() > 1 && chars[1] == i + 2) {
+        R.erase(i + 1);
+        s.count = R.count();
     }
     return StepEnd::GO_ON;
 }
@@ -741,8 +803,8 @@ StepEnd hitori_futari(PostStep& s) {
 
 constexpr PostRule kPostRules[] = {
     time_suffix,           repetition_mark,        space_after_decimal_point, no_space_inside_word,
-    lone_hiragana,         kanji_from_neighbours,  nan_ko_tsuitachi,          no_space_after_numeral,
-    counter_sound,         hatake_after_katakana,  hitori_futari,
+    lone_hiragana,         kanji_from_neighbours,  nan_ko_tsuitachi,          unknown_count,
+    no_space_after_numeral, counter_sound,         hatake_after_katakana,     hitori_futari,
 };
 static_assert(std::size(kPostRules) <= 16);
 
@@ -755,8 +817,9 @@ std::uint16_t rules_for_surface(std::string_view s) {
     const int cls = sjis_char_class(s);
     return bit(0, s == "前"sv || s == "後"sv) | bit(1, s == "々"sv) | bit(2, s == "．"sv || s == "."sv) |
            bit(3, s.empty()) | bit(4, s.empty()) | bit(5, cls == kClassKanji) |
-           bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, is_numeral(s)) | bit(8, is_p_counter(s)) |
-           bit(9, cls == kClassKatakana) | bit(10, s == "１"sv || s == "２"sv);
+           bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, s == "何"sv || s == "数"sv) |
+           bit(8, is_numeral(s)) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
+           bit(11, s == "１"sv || s == "２"sv);
 }
 
 std::uint16_t rules_for(const YomiData& record) {
@@ -772,7 +835,7 @@ std::uint16_t rules_for(const YomiData& record) {
         rules = rules_for_surface(record.surface);
     }
     // The M of a formula after ♯ counts as a numeral.
-    if (record.reading == "M"sv) rules |= 1u << 7;
+    if (record.reading == "M"sv) rules |= 1u << 8;
     return rules;
 }
 
