@@ -158,10 +158,14 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
+// The first record of MeCab's word that record j belongs to.
+int mecab_word_first(const YomiArray& mecab, int j) {
+    while (j > 0 && mecab[j].extra_values[kMorphemeStartValue] != 1) --j;
+    return j;
+}
 // Its first record and the record after its last only.
 MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
-    MecabWord word{j, j, {}};
-    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    MecabWord word{mecab_word_first(mecab, j), j, {}};
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
@@ -1028,12 +1032,15 @@ bool after_numeral_dai(const std::vector<Morpheme>& morphemes, int m, const Yomi
 // Record i lies in the hiragana that open a word of the main dictionary of hiragana and then
 // kanji (うがい薬, ぬか漬け), which the matcher read whole, as the dictionary reads it: no word break
 // of the matcher's stands between the word's records, and the word opens the matcher's run.
-bool in_matched_word(const YomiArray& out, int n, int i) {
+// at_kanji: record i may be the word's first kanji too (くり|返す).
+bool in_matched_word(const YomiArray& out, int n, int i, bool at_kanji = false) {
     int a = i;
     while (a > 0 && !out[a - 1].surface.empty()) --a;
     int f = a;  // the first kanji
     while (f < n && is_hiragana_char(out[f].surface)) ++f;
-    if (f <= i || f - a < 2 || f >= n || sjis_char_class(out[f].surface) != kClassKanji) return false;
+    if ((at_kanji ? f < i || i == a : f <= i) || f - a < 2 || f >= n || sjis_char_class(out[f].surface) != kClassKanji) {
+        return false;
+    }
     std::string text;
     std::string reading;
     for (int e = a; e < n && !out[e].surface.empty() && e - a < 8; ++e) {
@@ -1517,9 +1524,14 @@ std::optional<Break> okurigana_of_word_before(const BreakSite& s) {
 }
 
 // MeCab cut kana of one character out of a word of kana and kanji that the matcher read whole
-// (う|が|い|薬 for うがい薬): the matcher's word stands.
+// (う|が|い|薬 for うがい薬), or the kana off a verb's kanji: the matcher's word stands.
 std::optional<Break> kana_of_matched_word(const BreakSite& s) {
     if (s.p.kana && s.k.own_kana && (s.p.chars == 1 || s.k.own_chars == 1) && in_matched_word(s.out, s.n, s.i)) {
+        return Break::AS_MATCHED;
+    }
+    // Nor a verb of kana and kanji whose kana MeCab took for a noun (くり|返す: くりかえす).
+    if (is_noun_kind(s.p.kind) && s.p.kana && !s.p.katakana && is_verb_kind(s.k.kind) &&
+        in_matched_word(s.out, s.n, s.i, true)) {
         return Break::AS_MATCHED;
     }
     return std::nullopt;
@@ -1934,6 +1946,17 @@ std::optional<Break> one_kanji_part(const BreakSite& s) {
     if ((k.kind == 1 || k.kind == kKindAdverbialNoun) && k.kanji && k.own_chars == 1) {
         if (p.kind == kKindNumeral && unit_in_katakana(p)) return Break::JOIN;
         const std::string reading = s.k_reading(true);
+        // A noun of one or two morae that opens a compound with a noun made of a verb or a noun in
+        // hiragana after it belongs to that compound, which stands apart from a word of two kanji or
+        // more before it (はんぷく よことび, でんとー ぎょーじ まめまき), unless the two make a word
+        // (地方|税: ちほーぜい).
+        if (s.next != nullptr && compound_part(p) && p.own_kanji_only && k.own_chars == k.chars && morae(reading) <= 2 &&
+            (verb_noun(*s.next, s.ms.after(s.morpheme + 1)) ||
+             (s.next->kind == 1 && s.next->own_kana && !s.next->katakana && s.next->own_chars >= 2 &&
+              (s.next->details & (kPronounDetail | kUnlistedDetail)) == 0)) &&
+            !dictionaries().dictionary_index.find(std::string(p.text) + std::string(k.text))) {
+            return Break::BREAK;
+        }
         // Kana that MeCab could not read and took for a noun are no part (ざぶんと かわに).
         if (is_noun_kind(p.kind) && (p.details & kUnlistedDetail) == 0) {
             return voiced_native_part(k.text.substr(0, 2), reading) ? Break::JOIN
