@@ -205,15 +205,23 @@ void mark_numeral_words(YomiArray& out, int n) {
         if (a > 0 && is_numeral_record(out[a - 1]) && is_numeral_record(out[a])) continue;
         for (const NumeralWord* word_row : numeral_words_by_first_byte()[static_cast<unsigned char>(out[a].surface[0])]) {
             const NumeralWord& row = *word_row;
-            if (!std::string_view(row.word).starts_with(out[a].surface)) continue;
-            std::string surfaces;
-            std::string reading;
+            const std::string_view word = row.word;
+            if (!word.starts_with(out[a].surface)) continue;
+            // The records' surfaces from a spell the word, compared piece by piece; the reading
+            // is put together only then.
+            std::size_t spelled = 0;
+            bool spells = true;
             int k = a;
-            for (; k < n && surfaces.size() < row.word.size(); ++k) {
-                surfaces += out[k].surface;
-                reading += out[k].reading;
+            for (; k < n && spelled < word.size(); ++k) {
+                const std::string_view piece = out[k].surface;
+                spells = spells && word.size() - spelled >= piece.size() && word.compare(spelled, piece.size(), piece) == 0;
+                if (!spells) break;
+                spelled += piece.size();
             }
-            if (surfaces != row.word || plain_reading(reading) != plain_reading(row.reading)) continue;
+            if (!spells || spelled != word.size()) continue;
+            std::string reading;
+            for (int r = a; r < k; ++r) reading += out[r].reading;
+            if (plain_reading(reading) != plain_reading(row.reading)) continue;
             if (k < n && is_numeral_record(out[k]) && is_numeral_record(out[k - 1])) continue;
             const bool counted = row.counts || counts_in_place(row, out, n, a, k);
             if (counted && !row.counts) continue;

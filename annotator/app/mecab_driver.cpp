@@ -293,9 +293,11 @@ std::string mecab_results_problem(std::string_view phrases, const MecabResults& 
                std::to_string(results.block_count()) + u8c(u8" 文です。");
     }
     std::string spelled;
+    std::vector<std::string_view> block;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         spelled.clear();
-        for (const std::string_view line : results.block(i)) spelled += line.substr(0, surface_end(line));
+        results.block_lines(i, block);
+        for (const std::string_view line : block) spelled += line.substr(0, surface_end(line));
         if (spelled != lines[i]) {
             return head + std::to_string(i + 1) + u8c(u8" 行目 ") + quoted_excerpt(lines[i], 20) +
                    u8c(u8" に対して結果の文字は ") + quoted_excerpt(spelled, 20) + u8c(u8" です。");

@@ -55,8 +55,10 @@ public:
     const std::vector<std::string_view>& take_next_block();
     // Steps over the next block without reading it.
     void skip_block();
-    // The lines of block i (in load order), the index left as it is.
+    // The lines of block i (in load order), the index left as it is; block_lines puts them into
+    // a vector the caller keeps.
     std::vector<std::string_view> block(std::size_t i) const;
+    void block_lines(std::size_t i, std::vector<std::string_view>& lines) const;
 
     // The records that align_reading gave for a morpheme's surface and reading, kept for the run:
     // the same words come back paragraph after paragraph. Null when not kept yet.
@@ -72,7 +74,6 @@ public:
     void set_word_shares(bool on) { word_shares_ = on; }
 
 private:
-    void block_lines(std::size_t i, std::vector<std::string_view>& lines) const;
     const std::string& alignment_key(std::string_view surface, std::string_view reading);
 
     struct Span {

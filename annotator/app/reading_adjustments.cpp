@@ -426,12 +426,19 @@ struct MecabMorphemeState {
     bool agreed = false;    // the dictionary holds the morpheme with MeCab's reading (dictionary_agrees)
     std::string form_reading;  // of an adjective: the dictionary's reading of its first kanji in it
     bool okurigana_held = false;  // MeCab's reading holds the okurigana that the text writes after it
+    // agreed and okurigana_held are worked out when a record of the morpheme first asks for them
+    // (settle_agreed, holds_okurigana), from its first records: most records never do. Nothing of
+    // the morpheme has changed by then: no record before that point took a reading.
+    bool agreed_due = false;
+    bool okurigana_due = false;
+    int first_record = 0;  // the morpheme's first out record and MeCab record
+    int first_mecab = 0;
     bool person_name_continues = false;
     bool agreed_taken = false;      // a record of MeCab's word took MeCab's reading by the dictionary's word
     bool after_taken_word = false;  // the record begins a suffix after such a word
 
     // Moves on to MeCab's record j, the one that out record i pairs with.
-    void enter(const YomiArray& out, int n, int i, const YomiArray& mecab, int mecab_count, int j) {
+    void enter(int i, const YomiArray& mecab, int mecab_count, int j) {
         const YomiData& m = mecab[j];
         const bool continues = m.kind == kContinuationKind;
         // MeCab's word before this suffix took MeCab's reading over a word of the matcher's that
@@ -447,15 +454,36 @@ struct MecabMorphemeState {
             previous_kind = kind;
             kind = m.kind;
             single = j + 1 == mecab_count || mecab[j + 1].kind != kContinuationKind;
-            okurigana_held = holds_written_okurigana(out, n, i, mecab, mecab_count, j);
-            form_reading = kind == kKindAdjective ? dictionary_reading_of_form(mecab, mecab_count, j) : std::string();
+            first_record = i;
+            first_mecab = j;
+            okurigana_due = true;
+            if (kind == kKindAdjective) {
+                form_reading = dictionary_reading_of_form(mecab, mecab_count, j);
+            } else {
+                form_reading.clear();
+            }
         }
         // A suffix that MeCab joined to the word before it (村人|たち, 五|日間) agrees on nothing.
         if (!continues) {
-            agreed = dictionary_agrees(mecab, mecab_count, j) && !count_read_across(out, i, mecab, j);
+            agreed_due = true;
         } else if (begins_mecab_morpheme(m)) {
+            agreed_due = false;
             agreed = false;
         }
+    }
+
+    bool holds_okurigana(const YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
+        if (okurigana_due) {
+            okurigana_held = holds_written_okurigana(out, n, first_record, mecab, mecab_count, first_mecab);
+            okurigana_due = false;
+        }
+        return okurigana_held;
+    }
+
+    void settle_agreed(const YomiArray& out, const YomiArray& mecab, int mecab_count) {
+        if (!agreed_due) return;
+        agreed = dictionary_agrees(mecab, mecab_count, first_mecab) && !count_read_across(out, first_record, mecab, first_mecab);
+        agreed_due = false;
     }
 
     // MeCab reads a person's name of two kanji or more as one name in context (栄一 えいいち); the
@@ -607,12 +635,14 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         if (r.surface.empty()) continue;
         const int mj = j++;
         const YomiData& m = mecab[mj];
-        state.enter(out, n, i, mecab, mecab_count, mj);
+        state.enter(i, mecab, mecab_count, mj);
         // An adjective that the matcher read as the dictionary holds the form MeCab found: MeCab chose
         // between two adjectives spelt alike (甘かっ あまかっ, うまかっ) by what its dictionary gives
         // that form alone, not by the context, and the dictionary's choice by the word stands.
         if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
-        if (read_as_whole[i] || state.okurigana_held || !may_take_mecab_reading(out, n, i, m, state.agreed)) continue;
+        if (read_as_whole[i] || state.holds_okurigana(out, n, mecab, mecab_count)) continue;
+        state.settle_agreed(out, mecab, mecab_count);
+        if (!may_take_mecab_reading(out, n, i, m, state.agreed)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {
             r.reading = m.reading;
             continue;

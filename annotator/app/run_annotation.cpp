@@ -133,6 +133,15 @@ std::string ruby_reading(std::string reading, AnnotationMode mode) {
     return reading;
 }
 
+// A ruby of the base with the reading as ruby_reading writes it; the kana document's needs no copy.
+void append_reading_ruby(std::string& result, std::string_view base, const std::string& reading, AnnotationMode mode) {
+    if (mode == AnnotationMode::HIRAGANA) {
+        append_ruby(result, base, reading);
+    } else {
+        append_ruby(result, base, ruby_reading(reading, mode));
+    }
+}
+
 // The records of the prefix ２３ that the matcher reads before a segment after digits or a formula.
 void put_prefix_records(YomiArray& records) {
     YomiData two;
@@ -452,13 +461,13 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
         // The silent kanji of a word read as a whole (明日 あした) share its ruby.
         std::string base = r.surface;
         while (i + 1 < n && silent_kanji(out[i + 1])) base += out[++i].surface;
-        append_ruby(result, base, ruby_reading(r.reading, mode));
+        append_reading_ruby(result, base, r.reading, mode);
         return;
     }
     bool all_numerals = true;
     for (int k = i; k < i + group; ++k) all_numerals = all_numerals && is_kanji_numeral(out[k].surface);
     if (group > 4 || all_numerals) {
-        for (int k = i; k < i + group; ++k) append_ruby(result, out[k].surface, ruby_reading(out[k].reading, mode));
+        for (int k = i; k < i + group; ++k) append_reading_ruby(result, out[k].surface, out[k].reading, mode);
     } else {
         std::string base;
         std::string reading;
@@ -476,6 +485,7 @@ void write_ruby_group(const YomiArray& out, int n, int& i, bool word_flag, Annot
 
 std::string write_records(YomiArray& out, int n, int first, bool word_flag, AnnotationMode mode) {
     std::string result;
+    result.reserve(8 * static_cast<std::size_t>(std::max(n - first, 0)));  // room for most segments
     for (int i = first; i < n; ++i) {
         if (out[i].surface.empty()) {
             if (mode != AnnotationMode::RUBY && out[i].reading == " ") result += kSilentSeparator;

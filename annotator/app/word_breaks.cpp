@@ -158,10 +158,14 @@ struct MecabWord {
     int end = 0;
     std::string text;
 };
+// The first record of MeCab's word that record j belongs to.
+int mecab_word_first(const YomiArray& mecab, int j) {
+    while (j > 0 && mecab[j].extra_values[kMorphemeStartValue] != 1) --j;
+    return j;
+}
 // Its first record and the record after its last only.
 MecabWord mecab_word_span(const YomiArray& mecab, int mecab_count, int j) {
-    MecabWord word{j, j, {}};
-    while (word.first > 0 && mecab[word.first].extra_values[kMorphemeStartValue] != 1) --word.first;
+    MecabWord word{mecab_word_first(mecab, j), j, {}};
     for (word.end = word.first;
          word.end < mecab_count && (word.end == word.first || mecab[word.end].extra_values[kMorphemeStartValue] != 1);
          ++word.end) {
