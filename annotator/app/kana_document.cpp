@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/ruby_markup.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
@@ -431,6 +432,36 @@ std::string numeral_run_text(const YomiArray& out, int a, int b, int leading_dig
 }
 
 }  // namespace
+
+void split_counters_from_particles(YomiArray& records, int count) {
+    static constexpr std::array<std::string_view, 13> kParticles = {"は", "が", "を", "に", "の", "も", "へ",
+                                                                   "で", "と", "や", "から", "まで", "より"};
+    const auto starts = [&](int k) { return k >= count || records[k].extra_values[kMorphemeStartValue] == 1; };
+    for (int i = 1; i < count; ++i) {
+        if (!starts(i) || !is_numeral_record(records[i - 1])) continue;
+        int numeral = i - 1;
+        while (numeral > 0 && !starts(numeral)) --numeral;
+        if (records[numeral].kind != kNumeralKind) continue;
+        int end = i + 1;
+        while (!starts(end)) ++end;
+        std::string word;
+        for (int k = i; k < end; ++k) word += records[k].surface;
+        std::size_t counter = table_counter_length(word);
+        if (counter == 0 && is_counter_start(word, records[i].reading)) counter = records[i].surface.size();
+        if (counter == 0 || counter >= word.size()) continue;
+        const std::string_view particle = std::string_view(word).substr(counter);
+        if (std::find(kParticles.begin(), kParticles.end(), particle) == kParticles.end()) continue;
+        int at = i;
+        for (std::size_t spelled = 0; at < end && spelled < counter; ++at) spelled += records[at].surface.size();
+        records[i].kind = kContinuation;
+        records[i].extra_values[kMorphemeDetailsValue] = 0;
+        records[at].kind = kKindParticle;
+        records[at].extra_values[kMorphemeStartValue] = 1;
+        records[at].extra_values[kMorphemeDetailsValue] = 0;
+        for (int k = at + 1; k < end; ++k) records[k].kind = kContinuation;
+        i = end - 1;
+    }
+}
 
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // Only numerals are marked: most texts hold none, and need no more than this look.

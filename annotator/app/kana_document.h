@@ -31,6 +31,12 @@ inline constexpr int kNumeralCounted = 101;
 // やおや) or that is a day read in kana (三日 みっか, 十四日 じゅーよっか) is marked too.
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
+// MeCab's records (count of them) where a word of its dictionary glues a counter after a numeral to
+// the particle after it (第九条は as 九|条は, a サ変 noun of IPAdic's; 三時に as 時に, an adverb): the
+// counter becomes the numeral's suffix and the particle a morpheme of its own, as MeCab cuts the
+// count elsewhere (第三条|は).
+void split_counters_from_particles(YomiArray& records, int count);
+
 // The numeral rules of the kana document for record i (surface not empty). A run of kanji numerals
 // that counts is written as its number (二十五 25, 三百五十 350, 二〇二四 2024, 一万二千 1まん2000)
 // and i moves to the run's last record; a full-width digit becomes its ASCII digit. The day

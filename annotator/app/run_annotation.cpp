@@ -175,6 +175,7 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
         return 0;
     }
     mecab.resize(static_cast<std::size_t>(count));
+    split_counters_from_particles(mecab, count);
     if (prefixed) put_prefix_records(mecab);
     return static_cast<int>(mecab.size());
 }
