@@ -743,12 +743,15 @@ StepEnd unknown_count(PostStep& s) {
     return StepEnd::GO_ON;
 }
 
-// No space after a numeral: the counter or unit after it joins the number.
+// No space after a numeral: the counter or unit after it joins the number, also after the 数 of a
+// number (十数世帯, 二十数年) where a kanji follows.
 StepEnd no_space_after_numeral(PostStep& s) {
     RecordWalk& R = s.R;
     const std::size_t i = s.i;
     if (i + 1 < s.count && is_boundary(R[i + 1]) &&
-        (is_numeral(R[i].surface) || (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv))) {
+        (is_numeral(R[i].surface) || (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv) ||
+         (R[i].surface == "数"sv && i >= 1 && is_numeral(R[i - 1].surface) && i + 2 < s.count &&
+          is_kanji(R[i + 2].surface)))) {
         R.erase(i + 1);
         --s.count;
     }
@@ -818,7 +821,7 @@ std::uint16_t rules_for_surface(std::string_view s) {
     return bit(0, s == "前"sv || s == "後"sv) | bit(1, s == "々"sv) | bit(2, s == "．"sv || s == "."sv) |
            bit(3, s.empty()) | bit(4, s.empty()) | bit(5, cls == kClassKanji) |
            bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, s == "何"sv || s == "数"sv) |
-           bit(8, is_numeral(s)) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
+           bit(8, is_numeral(s) || s == "数"sv) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
            bit(11, s == "１"sv || s == "２"sv);
 }
 
