@@ -93,26 +93,6 @@ bool plausible_numeral_reading(const YomiData& r) {
     return false;
 }
 
-// A counter of data/reading/numerals/counter_words.tsv begins rest: the numerals before it count
-// (一つ, 一月, 一周, 五割, 三期目). 分 counts only as minutes, 文字 only as characters.
-bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static const std::vector<std::string> counters = [] {
-        std::vector<std::string> found;
-        for (auto& row : table_rows(k_numerals_counter_words_table)) {
-            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
-        }
-        return found;
-    }();
-    for (const std::string& c : counters) {
-        if (!rest.starts_with(c)) continue;
-        if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
-        // 十文字 counts as ten characters (10もじ), not as the cross (じゅうもんじ).
-        if (c == "文字") return first_reading == "も";
-        return true;
-    }
-    return false;
-}
-
 // The day read in kana that follows a numeral run (三日 みっか, 十日 とおか, 二十日 はつか).
 bool kana_day_follows(const YomiArray& out, int n, int b) {
     return b < n && out[b].surface == "日" && out[b].reading != "にち";
@@ -369,7 +349,13 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
 bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     int ws = a;
     while (ws > 0 && !out[ws - 1].surface.empty()) --ws;
-    const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第");
+    // A numeral after 第 or after a katakana word (ベスト八) opens the word as well.
+    bool after_katakana = a > ws;
+    for (int k = ws; k < a && after_katakana; ++k) {
+        const int cls = sjis_char_class(out[k].surface);
+        after_katakana = cls == kClassKatakana || cls == kClassProlonged;
+    }
+    const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第") || after_katakana;
     if (is_score(out, n, a, b)) return true;
     if (!opens_word) return false;
     if (b >= n || out[b].surface.empty()) return true;

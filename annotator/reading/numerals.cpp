@@ -759,6 +759,24 @@ std::size_t table_counter_length(std::string_view text) {
     return 0;
 }
 
+bool is_counter_start(std::string_view rest, std::string_view first_reading) {
+    static const std::vector<std::string> counters = [] {
+        std::vector<std::string> found;
+        for (auto& row : table_rows(k_numerals_counter_words_table)) {
+            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
+        }
+        return found;
+    }();
+    for (const std::string& c : counters) {
+        if (!rest.starts_with(c)) continue;
+        if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
+        // 十文字 counts as ten characters (10もじ), not as the cross (じゅうもんじ).
+        if (c == "文字") return first_reading == "も";
+        return true;
+    }
+    return false;
+}
+
 bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
     for (const auto& row : rows) {
