@@ -2,8 +2,10 @@
 // segment to kana (separators to blanks, rubies to their readings, a blank after formulas).
 #include "annotator/app/kana_document.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -640,6 +642,55 @@ void rubies_to_readings(std::string_view segment, std::string& out) {
 }
 
 }  // namespace
+
+void write_decimal_points(std::string& run) {
+    static constexpr std::string_view kDot = "・";
+    if (run.find(kDot) == std::string::npos && run.find("〇") == std::string::npos) return;
+    std::vector<std::string_view> chars;
+    for (std::size_t p = 0; p < run.size(); p += sjis_char_len(run, p)) chars.push_back(std::string_view(run).substr(p, sjis_char_len(run, p)));
+    const auto at = [&](std::size_t k) { return k < chars.size() ? chars[k] : std::string_view(); };
+    const auto numeral = [](std::string_view c) { return c.size() == 2 && is_kanji_numeral(c); };
+    const auto digit = [](std::string_view c) { return c.size() == 2 && digit_value(c) >= 0; };
+    static const std::vector<std::string> units = [] {
+        std::vector<std::string> found;
+        for (auto& row : table_rows(k_numerals_decimal_units_table)) {
+            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
+        }
+        return found;
+    }();
+    std::vector<bool> point(chars.size(), false);
+    std::vector<bool> zero(chars.size(), false);
+    for (std::size_t k = 1; k + 1 < chars.size(); ++k) {
+        // A 〇 before a decimal point the text writes is the digit 0 (〇．三), which no segment of
+        // the run reads as a number: the point stands between segments.
+        if (at(k) == "．" && at(k - 1) == "〇" && digit(at(k + 1)) && (k < 2 || !numeral(at(k - 2)))) {
+            zero[k - 1] = true;
+        }
+        if (at(k) != kDot) continue;
+        std::size_t left = k;
+        while (left > 0 && (digit(at(left - 1)) || unit_multiplier(at(left - 1)) > 0)) --left;
+        std::size_t right = k + 1;
+        while (right < chars.size() && digit(at(right))) ++right;
+        if (left == k || right == k + 1) continue;
+        const bool large = is_large_unit(at(right));
+        const std::size_t end = large ? right + 1 : right;
+        if (left >= 2 && at(left - 1) == kDot && numeral(at(left - 2))) continue;   // a chain
+        if (at(end) == kDot && numeral(at(end + 1))) continue;
+        if ((left > 0 && at(left - 1) == "第") || numeral(at(end))) continue;
+        std::string after;
+        for (std::size_t c = end; c < chars.size() && c < end + 8; ++c) after += at(c);
+        const bool unit = std::any_of(units.begin(), units.end(), [&](const std::string& u) { return after.starts_with(u); });
+        point[k] = (k - left == 1 && at(left) == "〇") || large || unit;
+        zero[left] = point[k] && at(left) == "〇";
+    }
+    if (std::find(point.begin(), point.end(), true) == point.end() && std::find(zero.begin(), zero.end(), true) == zero.end()) {
+        return;
+    }
+    std::string out;
+    out.reserve(run.size());
+    for (std::size_t k = 0; k < chars.size(); ++k) out += point[k] ? std::string_view(".") : zero[k] ? std::string_view("0") : chars[k];
+    run.swap(out);
+}
 
 void make_hiragana_line(std::string& segment) {
     // Each step writes a new line from the old one in a single pass: a replacement in place would
