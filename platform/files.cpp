@@ -194,6 +194,17 @@ void appendFile(const fs::path& path, std::string_view data) {
     if (::close(fd) != 0) throw fileError("cannot close", path, errno);
 }
 
+void appendFile(const std::string& path, std::string_view data) {
+    KeptLog& kept = keptLog();
+    if (kept.fd >= 0 && kept.path.native() == path) {
+        kept.append(data);
+        return;
+    }
+    appendFile(fs::path(path), data);
+}
+
+void appendFile(const char* path, std::string_view data) { appendFile(fs::path(path), data); }
+
 bool keepLogOpen(const fs::path& path) {
     KeptLog& kept = keptLog();
     kept.close();

@@ -39,6 +39,10 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view data, A
 // Appends data to a file (created when missing). Appends go to logs, so a symbolic link at the name
 // is never followed: it is refused. Throws FileError on that, and on a write or close failure.
 void appendFile(const std::filesystem::path& path, std::string_view data);
+// The same for a path held as text: an append to the kept log (keepLogOpen) is recognised by its
+// text, without making a path of it for every record of a run.
+void appendFile(const std::string& path, std::string_view data);
+void appendFile(const char* path, std::string_view data);
 
 // Keeps the log at path open for the appends of a run: appendFile to that path then gathers the
 // text in a buffer, written when the buffer fills, at closeKeptLog and at exit. Callers commit after

@@ -188,7 +188,7 @@ constexpr std::array<std::string_view, 13> kDividedWords{
 // MeCab record j opens a later word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    const MecabWord word = mecab_word_span(mecab, mecab_count, j);  // its records; the text is not needed
     for (const std::string_view phrase : kDividedWords) {
         // Walk the phrase and the word's records together: every character of the phrase is one
         // record, and a blank stands before a record that opens a word.
