@@ -760,19 +760,10 @@ std::size_t table_counter_length(std::string_view text) {
 }
 
 bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static const std::vector<std::string> counters = [] {
-        std::vector<std::string> found;
-        for (auto& row : table_rows(k_numerals_counter_words_table)) {
-            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
-        }
-        return found;
-    }();
-    for (const std::string& c : counters) {
-        if (!rest.starts_with(c)) continue;
-        if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
-        // 十文字 counts as ten characters (10もじ), not as the cross (じゅうもんじ).
-        if (c == "文字") return first_reading == "も";
-        return true;
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counter_words_table);
+    for (const auto& row : rows) {
+        if (row.empty() || row[0].empty() || !rest.starts_with(row[0])) continue;
+        return row.size() < 2 || any_of_texts(row[1], [&](std::string_view r) { return r == first_reading; });
     }
     return false;
 }
