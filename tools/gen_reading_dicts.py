@@ -15,7 +15,10 @@
                             left_out_words.tsv, rare verb forms that are also a noun and a particle,
                             words of a particle kana and kanji that edict does not know (と腹),
                             and edict phrases that ipadic reads word by word; nouns of a verb's
-                            continuative form also without their last kana (仰向 of 仰向け); the readings are
+                            continuative form also without their last kana (仰向 of 仰向け); the
+                            words of data/reading/unidic_readings.tsv (derived from UniDic) that
+                            ipadic and edict lack, and its readings of words they know in several
+                            readings, where the reading is one of theirs; the readings are
                             segmented by segment_readings (the engine's own alignment), which also
                             builds the index files of all six.
 
@@ -813,6 +816,22 @@ def generate(args, out, start):
                 and (word in nouns or word in edict) and short not in words and short not in edict
                 and short not in surfaces and reading.replace("_", "").endswith(word[-1])):
             words[short] = reading
+    # UniDic's words that ipadic and edict lack, and its usual reading of words they know in several
+    # readings (data/reading/unidic_readings.tsv): the latter replaces the choice above only where
+    # it is one of the readings ipadic or edict give the word.
+    from_unidic = usual_from_unidic = 0
+    unidic_table = os.path.join(args.data, "unidic_readings.tsv")
+    if os.path.exists(unidic_table):
+        for word, reading, _n in read_table(unidic_table):
+            if not dictionary_word(word) or not kana_reading(reading):
+                continue
+            if word not in words and word not in surfaces and word not in known:
+                words[word] = reading
+                from_unidic += 1
+            elif word in words and words[word].replace("_", "") != reading and (
+                    reading in readings_of.get(word, ()) or reading in known.get(word, ())):
+                words[word] = reading
+                usual_from_unidic += 1
     # Words that would shadow a common word and particle (the greeting 今日は over 今日 + は).
     left_out = os.path.join(args.data, "left_out_words.tsv")
     if os.path.exists(left_out):
@@ -836,9 +855,10 @@ def generate(args, out, start):
     for o in outputs:
         o.write()
     read_time = time.monotonic() - start
-    print("gen_reading_dicts: %d ipadic entries, %d kanji, %d words (%d from edict), %d endings, "
-          "%d unit rows (%.1f s)" % (len(ipadic), len(kanjidic), len(word_lines), from_edict,
-                                    len(gobi.lines), len(units.lines), read_time))
+    print("gen_reading_dicts: %d ipadic entries, %d kanji, %d words (%d from edict, %d from unidic, %d "
+          "readings from unidic), %d endings, %d unit rows (%.1f s)"
+          % (len(ipadic), len(kanjidic), len(word_lines), from_edict, from_unidic, usual_from_unidic,
+             len(gobi.lines), len(units.lines), read_time))
     sys.stdout.flush()
     nanori = Output(out, "nanori.txt")
     for kanji, names in sorted(read_nanori(args.kanjidic).items()):

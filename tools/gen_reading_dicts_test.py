@@ -4,8 +4,17 @@ them), with the real segmenter.
 
 Usage: gen_reading_dicts_test.py SEGMENTER
 """
+# The table derived from UniDic: a word the sources lack, a reading of theirs that takes the place
+# of the generator's choice, and readings that do not (one they do not know, a phrase left out).
+UNIDIC_READINGS = """# test
+夏山\tなつやま
+本山\tもとやま
+学校\tがくこう
+外に\tほかに
+"""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -114,6 +123,8 @@ EDICT = """　？？？ /EDICT test/
 甘い [うまい] /(adj-i) delicious/(P)/
 夏日 [かじつ] /(n) summer day/
 夏日 [なつび] /(n) hot summer day/
+本山 [ほんざん] /(n) head temple/
+本山 [もとやま] /(n) Motoyama/
 """
 
 
@@ -141,6 +152,11 @@ class Generator(unittest.TestCase):
         with open(self.edict, "wb") as f:
             f.write(EDICT.encode("euc_jp"))
         self.out = os.path.join(root, "PlugIn")
+        # The hand-written tables as they are, with a small UniDic table of the test's own.
+        self.data = os.path.join(root, "data")
+        shutil.copytree(DATA, self.data)
+        with open(os.path.join(self.data, "unidic_readings.tsv"), "w", encoding="utf-8") as f:
+            f.write(UNIDIC_READINGS)
 
     def tearDown(self):
         self.tmp.cleanup()
@@ -148,7 +164,7 @@ class Generator(unittest.TestCase):
     def run_generator(self, segmenter):
         return subprocess.run([sys.executable, GENERATOR, "--out", self.out, "--segmenter", segmenter,
                                "--ipadic", self.ipadic, "--kanjidic", self.kanjidic, "--edict", self.edict,
-                               "--data", DATA], capture_output=True, text=True)
+                               "--data", self.data], capture_output=True, text=True)
 
     def test_dictionaries_and_their_index_files(self):
         result = self.run_generator(SEGMENTER)
@@ -210,7 +226,11 @@ class Generator(unittest.TestCase):
             ("小魚", ["こ_ざかな"]),  # of edict's readings, one not marked out of use
             ("甘かっ", ["あま_かっ"]),  # the form of the adjective whose dictionary form costs less
             ("仰向", ["あお_むけ"]),  # a continuative noun without its last kana, read the same
+            ("夏山", ["なつ_やま"]),  # UniDic's word that ipadic and edict lack
             ("夏日", ["なつ_び"]),  # of edict's readings none common, the one ipadic's noun and suffix spell
+            ("本山", ["もと_やま"]),  # UniDic's usual one of edict's readings (not the first, ほんざん)
+            ("学校", ["がっ_こう"]),  # not a reading the sources know
+            ("外に", None),        # a phrase the generator leaves out stays out
         ]
         for word, expected in cases:
             self.assertEqual(words.get(word), expected, word)
