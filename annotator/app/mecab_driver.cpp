@@ -406,6 +406,12 @@ MorphemeLine read_morpheme_line(std::string_view line, MecabResults* results, Bl
     facts.details = morpheme_details(work.fields);
     facts.reading.assign(work.fields[7]);
     katakana_to_hiragana(facts.reading);
+    if (is_continuative_without_okurigana(work.fields, surface)) {
+        // A noun of the verb's 連用 form: its kanji read with the り left out, as a noun.
+        facts.reading += "り";
+        facts.details |= kContinuativeDetail;
+        facts.kind_after.fill(1);
+    }
     facts.aligned = results ? results->known_alignment(surface, facts.reading) : nullptr;
     if (facts.aligned == nullptr) {
         const int n = align_reading(facts.reading, surface, work.aligned, results != nullptr && results->word_shares());
