@@ -345,6 +345,30 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
     return true;
 }
 
+// Records of an unlisted word of kanji that the reading dictionary holds with a share of its
+// reading for every kanji (吸込 すい_こみ): MeCab's other words in the block still count, and the
+// word is read as the dictionary reads it.
+bool append_dictionary_word(std::string_view surface, int kind, YomiArray& records) {
+    if (surface.size() < 4 || !is_all_kanji(surface)) return false;
+    const std::optional<std::string_view> value = dictionaries().dictionary_index.find(surface);
+    if (!value) return false;
+    const std::size_t first = records.size();
+    std::string_view rest = *value;
+    for (std::size_t i = 0; i < surface.size(); i += 2) {
+        const bool last = i + 2 == surface.size();
+        const std::size_t cut = last ? rest.size() : rest.find('_');
+        if (cut == 0 || cut == std::string_view::npos || (last && rest.find('_') != std::string_view::npos)) {
+            records.resize(first);
+            return false;
+        }
+        records.push_back(character_record(surface.substr(i, 2), std::string(rest.substr(0, cut)),
+                                           i == 0 ? kind : kContinuationKind));
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+        rest.remove_prefix(last ? cut : cut + 1);
+    }
+    return true;
+}
+
 // The morpheme that ends the records is written in hiragana and names no place or person (すべて,
 // みんな): a place suffix that MeCab joins to it (すべて|山 さん, みんな|島 とう) is a noun of its own,
 // as place names are written in kanji or are proper nouns (さいたま|市). A word that MeCab's
@@ -442,7 +466,9 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
     }
     const std::string_view surface = line.substr(0, facts->surface_bytes);
     if (facts->shape == MorphemeLine::Shape::UNLISTED) {
-        if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
+        if (!append_unlisted_word(surface, kind, records) && !append_dictionary_word(surface, kind, records) && words) {
+            append_unaligned_word(surface, {}, kind, records);
+        }
         return true;
     }
     const YomiArray& aligned = *facts->aligned;
