@@ -397,6 +397,21 @@ bool is_particle_before_kanji(std::string_view surface, int kind) {
     return !dictionaries().dictionary_index.find(surface);
 }
 
+// A noun of MeCab's spelled as a form of いる or ある and a kanji after a verb's て (泣いて|いた事):
+// the dependent verb and the noun after it (泣いて いた こと). Returns the kana's length in bytes.
+std::size_t dependent_verb_before_kanji(const YomiArray& records, std::string_view surface, int kind) {
+    if (kind < 1 || kind > kKindNumeral || records.empty() || records.back().kind != kKindParticle ||
+        (records.back().surface != "て" && records.back().surface != "で")) {
+        return 0;
+    }
+    for (const std::string_view verb : {"いた", "いる", "ある"}) {
+        if (surface.size() > verb.size() && surface.starts_with(verb) && is_all_kanji(surface.substr(verb.size()))) {
+            return verb.size();
+        }
+    }
+    return 0;
+}
+
 // The buffers that the lines of a block reuse.
 struct BlockWork {
     YomiArray aligned;
@@ -477,11 +492,24 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
         return true;
     }
     const std::size_t first = records.size();
+    const std::size_t verb_kana = dependent_verb_before_kanji(records, surface, kind);
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         records.push_back(aligned[i]);
         records.back().kind = i == 0 ? kind : kContinuationKind;
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
         records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? facts->details : 0;
+    }
+    if (verb_kana > 0 && aligned.size() * 2 == surface.size()) {
+        // The verb, the た after い, and the noun, each a morpheme of its own with MeCab's kana.
+        records[first].kind = kKindDependentVerb;
+        if (surface.starts_with("いた")) {
+            records[first + 1].kind = kKindAuxiliary;
+            records[first + 1].extra_values[kMorphemeStartValue] = 1;
+        }
+        records[first + verb_kana / 2].kind = 11;
+        records[first + verb_kana / 2].extra_values[kMorphemeStartValue] = 1;
+        kind = 11;
+        return true;
     }
     if (is_particle_before_kanji(surface, kind)) {
         // The particle, and a noun whose reading MeCab did not give: the reading engine reads it.
