@@ -110,6 +110,16 @@ public:
         // morpheme or end inside one.
         const int first_kind = record_kind(from);
         if (first_kind < 1 || first_kind > kKindPrefix || (to < n_ && record_kind(to) == kKindContinuation)) return 0;
+        // Its walk over the records after a first record that is no prefix, from a table: a
+        // content morpheme inside the span ends it, unless a noun suffix or a サ変 verb may join.
+        if (first_kind != kKindPrefix) {
+            if (const int q = next_content_record(from); q < to) {
+                const int kind = record_kind(q);
+                if (!((kind == kKindNounSuffix && first_kind <= kKindNumeral) ||
+                      (kind == kKindSuruVerb && (first_kind == kKindSuruNoun || first_kind == kKindAdverb))))
+                    return 0;
+            }
+        }
         const int before[2] = {record_kind(from), record_kind(from + 1)};
         const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
         if (record_kind(from) != before[0] || record_kind(from + 1) != before[1]) {
@@ -119,6 +129,23 @@ public:
             }
         }
         return length;
+    }
+
+    // The first record after k that no morpheme joins to the one before it (one that is no
+    // auxiliary, particle or continuation, or a compound particle); n when none. The table follows
+    // the records: it is made again after a prefix was merged.
+    int next_content_record(int k) const {
+        std::vector<int>& next = run_.next_content;
+        if (run_.next_content_merges != run_.merge_count) {
+            next.assign(static_cast<std::size_t>(n_) + 1, n_);
+            for (int q = n_ - 1; q > 0; --q) {
+                const int kind = record_kind(q);
+                next[static_cast<std::size_t>(q - 1)] =
+                    (kind < kKindAuxiliary || kind == kKindCompoundParticle) ? q : next[static_cast<std::size_t>(q)];
+            }
+            run_.next_content_merges = run_.merge_count;
+        }
+        return next[static_cast<std::size_t>(k)];
     }
 
     WordSearchRun::LookBehind* cached_look_behind(int I) const {
@@ -746,6 +773,7 @@ struct SpareRunTables {
     bool filled = false;
     std::vector<WordSearchRun::LookBehind> look_behind;
     std::vector<WordSearchRun::CharTraits> traits;
+    std::vector<int> next_content;
 };
 
 SpareRunTables& spare_run_tables() {
@@ -771,6 +799,7 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
     if (SpareRunTables& spare = spare_run_tables(); spare.filled) {
         look_behind = std::move(spare.look_behind);
         traits = std::move(spare.traits);
+        next_content = std::move(spare.next_content);
         spare.filled = false;
     }
     look_behind.assign(lat_in.size(), LookBehind{});
@@ -782,6 +811,7 @@ WordSearchRun::~WordSearchRun() {
     if (spare.filled) return;
     spare.look_behind = std::move(look_behind);
     spare.traits = std::move(traits);
+    spare.next_content = std::move(next_content);
     spare.filled = true;
 }
 

@@ -63,6 +63,10 @@ struct WordSearchRun {
     };
     mutable std::vector<LookBehind> look_behind;
     mutable int merge_count = 0;  // prefix merges so far
+    // Per record, the next one that begins a content morpheme, made for the records as they were
+    // after next_content_merges merges (-1: not made yet).
+    mutable std::vector<int> next_content;
+    mutable int next_content_merges = -1;
     // What the search asks of each character, worked out once: its class and the marks below.
     struct CharTraits {
         unsigned char char_class = 0;  // sjis_char_class
