@@ -924,6 +924,21 @@ SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const
     shared_answers().serve(dictionaries_, correction_entries_);
 }
 
+void SearchMemo::restart(std::string_view text, const ReadableSpans* readable) {
+    endings_.clear();
+    text_ = text;
+    readable_ = readable;
+    searches_.clear();
+    tails_.clear();
+    placed_searches_.clear();
+    staged_.clear();
+    placed_staged_.clear();
+    placed_tails_.clear();
+    shares_answers_ = true;
+    correction_entries_ = correction_entry_count();
+    shared_answers().serve(dictionaries_, correction_entries_);
+}
+
 void forget_shared_search_answers() { shared_answers().forget(); }
 
 bool SearchMemo::shares_answers() const {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -774,6 +775,7 @@ struct SpareRunTables {
     std::vector<WordSearchRun::LookBehind> look_behind;
     std::vector<WordSearchRun::CharTraits> traits;
     std::vector<int> next_content;
+    std::unique_ptr<SearchMemo> memo;
 };
 
 SpareRunTables& spare_run_tables() {
@@ -794,8 +796,8 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       dicts(dicts_in),
       readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
                dicts_in.bunmyakuizon, dicts_in.correction),
-      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction, text_in, &readable) {
+      own_memo(spare_memo(dicts_in, text_in, &readable)),
+      memo(*own_memo) {
     if (SpareRunTables& spare = spare_run_tables(); spare.filled) {
         look_behind = std::move(spare.look_behind);
         traits = std::move(spare.traits);
@@ -813,6 +815,18 @@ WordSearchRun::~WordSearchRun() {
     spare.traits = std::move(traits);
     spare.next_content = std::move(next_content);
     spare.filled = true;
+    if (!spare.memo) spare.memo = std::move(own_memo);
+}
+
+std::unique_ptr<SearchMemo> WordSearchRun::spare_memo(const LatticeDictionaries& d, std::string_view text,
+                                                      const ReadableSpans* readable) {
+    std::unique_ptr<SearchMemo> memo = std::move(spare_run_tables().memo);
+    if (memo && memo->serves(d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon, d.correction)) {
+        memo->restart(text, readable);
+        return memo;
+    }
+    return std::make_unique<SearchMemo>(d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon, d.correction,
+                                        text, readable);
 }
 
 LatticeDictionaries process_dictionaries() {

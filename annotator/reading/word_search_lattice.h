@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,8 +92,14 @@ struct WordSearchRun {
     std::vector<CharTraits> traits;
     // Spans the matcher cannot read are not given to it.
     ReadableSpans readable;
-    // The word matcher's stems and endings of this run, each worked out once.
-    mutable SearchMemo memo;
+    // The word matcher's stems and endings of this run, each worked out once. The memo of the
+    // run before, when it served the same dictionaries, is taken over with its room.
+    std::unique_ptr<SearchMemo> own_memo;
+    SearchMemo& memo;
+
+private:
+    static std::unique_ptr<SearchMemo> spare_memo(const LatticeDictionaries& d, std::string_view text,
+                                                  const ReadableSpans* readable);
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there
