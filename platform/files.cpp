@@ -101,8 +101,8 @@ namespace {
 // The log kept open for a run: its appends are gathered in a buffer and written when it fills, at
 // the close and at exit, instead of an open, a write and a close for every append. The part of the
 // buffer that makes whole units of work (up to the last commitKeptLog) is written by the signal
-// handler when a signal stops the run, so the log then holds every unit the run finished and none
-// half; the buffer's bytes below that mark change only with the signals blocked.
+// handler when a signal stops the run or a crash ends it, so the log then holds every unit the run
+// finished and none half; the buffer's bytes below that mark change only with the signals blocked.
 struct KeptLog {
     static constexpr std::size_t kCapacity = 64 * 1024;
 
@@ -125,12 +125,12 @@ struct KeptLog {
     void append(std::string_view data) {
         if (used + data.size() > kCapacity) {
             // The whole units go out, and the unit being gathered moves to the front.
+            // The mark drops first: a crash, which no block holds back, then writes nothing twice.
             const SignalBlock block;
-            const std::size_t whole = complete.load();
+            const std::size_t whole = complete.exchange(0);
             write_out({buffer.get(), whole});
             std::memmove(buffer.get(), buffer.get() + whole, used - whole);
             used -= whole;
-            complete.store(0);
             if (used + data.size() > kCapacity) {
                 // A unit larger than the buffer is written as it comes.
                 write_out({buffer.get(), used});
@@ -146,9 +146,9 @@ struct KeptLog {
     void flush() {
         if (fd < 0 || used == 0) return;
         const SignalBlock block;
+        complete.store(0);
         write_out({buffer.get(), used});
         used = 0;
-        complete.store(0);
     }
     std::string close() {
         flush();
@@ -193,6 +193,17 @@ void appendFile(const fs::path& path, std::string_view data) {
     }
     if (::close(fd) != 0) throw fileError("cannot close", path, errno);
 }
+
+void appendFile(const std::string& path, std::string_view data) {
+    KeptLog& kept = keptLog();
+    if (kept.fd >= 0 && kept.path.native() == path) {
+        kept.append(data);
+        return;
+    }
+    appendFile(fs::path(path), data);
+}
+
+void appendFile(const char* path, std::string_view data) { appendFile(fs::path(path), data); }
 
 bool keepLogOpen(const fs::path& path) {
     KeptLog& kept = keptLog();

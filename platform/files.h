@@ -39,11 +39,15 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view data, A
 // Appends data to a file (created when missing). Appends go to logs, so a symbolic link at the name
 // is never followed: it is refused. Throws FileError on that, and on a write or close failure.
 void appendFile(const std::filesystem::path& path, std::string_view data);
+// The same for a path held as text: an append to the kept log (keepLogOpen) is recognised by its
+// text, without making a path of it for every record of a run.
+void appendFile(const std::string& path, std::string_view data);
+void appendFile(const char* path, std::string_view data);
 
 // Keeps the log at path open for the appends of a run: appendFile to that path then gathers the
 // text in a buffer, written when the buffer fills, at closeKeptLog and at exit. Callers commit after
-// each unit of work: when SIGINT, SIGTERM or SIGHUP stops the run (with installSignalCleanup), the
-// log holds every unit committed and nothing of the unit being gathered. Appends to a kept log never
+// each unit of work: when SIGINT, SIGTERM or SIGHUP stops the run or a crash ends it (with
+// installSignalCleanup), the log holds every unit committed and nothing of the unit being gathered. Appends to a kept log never
 // throw: a write that fails is left out, as callers do with a failed append to a log, and told at
 // the close. False when the log cannot be opened (appendFile then opens it for every append as
 // before).

@@ -1,4 +1,5 @@
-// Removal of registered work files and folders when SIGINT, SIGTERM or SIGHUP stops the process.
+// Removal of registered work files and folders when SIGINT, SIGTERM or SIGHUP stops the process, or
+// a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) ends it.
 // Registrations live in fixed tables of atomic slots; a path is stored as a ready C string whose
 // first byte tells a file ('f') from a folder ('d'), so that the handler needs no allocation, no lock
 // and no library call that is unsafe in a signal handler: only write, unlinkat, openat, getdents64,
@@ -35,6 +36,15 @@ struct FlushEntry {
 std::atomic<FlushEntry*> flushSlots[kFlushSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A crash runs the same handler; the children are then stopped with SIGTERM.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+bool isCrash(int signal_number) {
+    for (int s : kCrashSignals) {
+        if (s == signal_number) return true;
+    }
+    return false;
+}
 
 // Removes name (relative to the folder parent) and, when it is a folder, everything in it.
 void removeTree(int parent, const char* name, int depth) {
@@ -95,7 +105,7 @@ extern "C" void onCleanupSignal(int signal_number) {
     }
     for (auto& slot : childSlots) {
         const pid_t child = slot.load();
-        if (child > 0) ::kill(child, signal_number);
+        if (child > 0) ::kill(child, isCrash(signal_number) ? SIGTERM : signal_number);
     }
     for (auto& slot : pathSlots) {
         const char* entry = slot.load();
@@ -106,7 +116,8 @@ extern "C" void onCleanupSignal(int signal_number) {
             ::unlinkat(AT_FDCWD, entry + 1, 0);
         }
     }
-    // The signal ends the process as it would have without the handler.
+    // The signal ends the process as it would have without the handler (a fault raised by an
+    // instruction is raised here again, with the default action).
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -126,12 +137,14 @@ void installSignalCleanup() {
     action.sa_handler = onCleanupSignal;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals) sigaddset(&action.sa_mask, s);
-    for (int s : kSignals) {
+    auto take_over = [&action](int s) {
         struct sigaction current {};
-        if (::sigaction(s, nullptr, &current) != 0) continue;
+        if (::sigaction(s, nullptr, &current) != 0) return;
         const bool is_default = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
         if (is_default || current.sa_handler == onCleanupSignal) ::sigaction(s, &action, nullptr);
-    }
+    };
+    for (int s : kSignals) take_over(s);
+    for (int s : kCrashSignals) take_over(s);
 }
 
 SignalCleanup::SignalCleanup(const std::filesystem::path& path, Kind kind) {

@@ -1,9 +1,10 @@
 // Work files and folders that must not outlive the process when it is stopped by SIGINT, SIGTERM or
-// SIGHUP. A registration names a file or a folder (and a folder's contents); while it lives, the
-// signal handler writes the registered buffers' complete parts to their files, removes that path,
-// ends the registered child processes with the same signal and then lets the signal end the process
-// with its default action. The handler only reads storage prepared at registration, so it does
-// nothing that is unsafe inside a signal handler.
+// SIGHUP, or ends by a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). A registration names a file
+// or a folder (and a folder's contents); while it lives, the signal handler writes the registered
+// buffers' complete parts to their files, removes that path, ends the registered child processes
+// with the same signal (SIGTERM after a crash) and then lets the signal end the process with its
+// default action. The handler only reads storage prepared at registration, so it does nothing that
+// is unsafe inside a signal handler.
 #pragma once
 
 #include <signal.h>
@@ -15,8 +16,9 @@
 
 namespace platform {
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP, for each signal whose action is still the
-// default one (a signal the caller ignores or handles itself is left alone). Safe to call again.
+// Installs the handler for SIGINT, SIGTERM, SIGHUP and the crash signals, for each signal whose
+// action is still the default one (a signal the caller ignores or handles itself, as a sanitizer
+// does with SIGSEGV, is left alone). Safe to call again.
 void installSignalCleanup();
 
 // One path removed on those signals while the object lives; nothing happens to it at the object's

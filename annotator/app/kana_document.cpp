@@ -2,11 +2,14 @@
 // segment to kana (separators to blanks, rubies to their readings, a blank after formulas).
 #include "annotator/app/kana_document.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "annotator/app/morpheme_kinds.h"
 #include "annotator/app/ruby_markup.h"
 #include "annotator/app/run_annotation.h"
 #include "annotator/reading/char_classes.h"
@@ -86,26 +89,6 @@ bool plausible_numeral_reading(const YomiData& r) {
         for (std::string_view reading : e.readings) {
             if (!reading.empty() && reading == r.reading) return true;
         }
-    }
-    return false;
-}
-
-// A counter of data/reading/numerals/counter_words.tsv begins rest: the numerals before it count
-// (一つ, 一月, 一周, 五割, 三期目). 分 counts only as minutes, 文字 only as characters.
-bool is_counter_start(std::string_view rest, std::string_view first_reading) {
-    static const std::vector<std::string> counters = [] {
-        std::vector<std::string> found;
-        for (auto& row : table_rows(k_numerals_counter_words_table)) {
-            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
-        }
-        return found;
-    }();
-    for (const std::string& c : counters) {
-        if (!rest.starts_with(c)) continue;
-        if (c == "分") return first_reading == "ふん" || first_reading == "ぷん";
-        // 十文字 counts as ten characters (10もじ), not as the cross (じゅうもんじ).
-        if (c == "文字") return first_reading == "も";
-        return true;
     }
     return false;
 }
@@ -366,7 +349,13 @@ bool run_counts_by_mecab(const YomiArray& out, int n, int a, int b, const YomiAr
 bool run_counts_by_word(const YomiArray& out, int n, int a, int b) {
     int ws = a;
     while (ws > 0 && !out[ws - 1].surface.empty()) --ws;
-    const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第");
+    // A numeral after 第 or after a katakana word (ベスト八) opens the word as well.
+    bool after_katakana = a > ws;
+    for (int k = ws; k < a && after_katakana; ++k) {
+        const int cls = sjis_char_class(out[k].surface);
+        after_katakana = cls == kClassKatakana || cls == kClassProlonged;
+    }
+    const bool opens_word = a == ws || (a == ws + 1 && out[ws].surface == "第") || after_katakana;
     if (is_score(out, n, a, b)) return true;
     if (!opens_word) return false;
     if (b >= n || out[b].surface.empty()) return true;
@@ -429,6 +418,36 @@ std::string numeral_run_text(const YomiArray& out, int a, int b, int leading_dig
 }
 
 }  // namespace
+
+void split_counters_from_particles(YomiArray& records, int count) {
+    static constexpr std::array<std::string_view, 13> kParticles = {"は", "が", "を", "に", "の", "も", "へ",
+                                                                   "で", "と", "や", "から", "まで", "より"};
+    const auto starts = [&](int k) { return k >= count || records[k].extra_values[kMorphemeStartValue] == 1; };
+    for (int i = 1; i < count; ++i) {
+        if (!starts(i) || !is_numeral_record(records[i - 1])) continue;
+        int numeral = i - 1;
+        while (numeral > 0 && !starts(numeral)) --numeral;
+        if (records[numeral].kind != kNumeralKind) continue;
+        int end = i + 1;
+        while (!starts(end)) ++end;
+        std::string word;
+        for (int k = i; k < end; ++k) word += records[k].surface;
+        std::size_t counter = table_counter_length(word);
+        if (counter == 0 && is_counter_start(word, records[i].reading)) counter = records[i].surface.size();
+        if (counter == 0 || counter >= word.size()) continue;
+        const std::string_view particle = std::string_view(word).substr(counter);
+        if (std::find(kParticles.begin(), kParticles.end(), particle) == kParticles.end()) continue;
+        int at = i;
+        for (std::size_t spelled = 0; at < end && spelled < counter; ++at) spelled += records[at].surface.size();
+        records[i].kind = kContinuation;
+        records[i].extra_values[kMorphemeDetailsValue] = 0;
+        records[at].kind = kKindParticle;
+        records[at].extra_values[kMorphemeStartValue] = 1;
+        records[at].extra_values[kMorphemeDetailsValue] = 0;
+        for (int k = at + 1; k < end; ++k) records[k].kind = kContinuation;
+        i = end - 1;
+    }
+}
 
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count) {
     // Only numerals are marked: most texts hold none, and need no more than this look.
@@ -640,6 +659,55 @@ void rubies_to_readings(std::string_view segment, std::string& out) {
 }
 
 }  // namespace
+
+void write_decimal_points(std::string& run) {
+    static constexpr std::string_view kDot = "・";
+    if (run.find(kDot) == std::string::npos && run.find("〇") == std::string::npos) return;
+    std::vector<std::string_view> chars;
+    for (std::size_t p = 0; p < run.size(); p += sjis_char_len(run, p)) chars.push_back(std::string_view(run).substr(p, sjis_char_len(run, p)));
+    const auto at = [&](std::size_t k) { return k < chars.size() ? chars[k] : std::string_view(); };
+    const auto numeral = [](std::string_view c) { return c.size() == 2 && is_kanji_numeral(c); };
+    const auto digit = [](std::string_view c) { return c.size() == 2 && digit_value(c) >= 0; };
+    static const std::vector<std::string> units = [] {
+        std::vector<std::string> found;
+        for (auto& row : table_rows(k_numerals_decimal_units_table)) {
+            if (!row.empty() && !row[0].empty()) found.push_back(std::move(row[0]));
+        }
+        return found;
+    }();
+    std::vector<bool> point(chars.size(), false);
+    std::vector<bool> zero(chars.size(), false);
+    for (std::size_t k = 1; k + 1 < chars.size(); ++k) {
+        // A 〇 before a decimal point the text writes is the digit 0 (〇．三), which no segment of
+        // the run reads as a number: the point stands between segments.
+        if (at(k) == "．" && at(k - 1) == "〇" && digit(at(k + 1)) && (k < 2 || !numeral(at(k - 2)))) {
+            zero[k - 1] = true;
+        }
+        if (at(k) != kDot) continue;
+        std::size_t left = k;
+        while (left > 0 && (digit(at(left - 1)) || unit_multiplier(at(left - 1)) > 0)) --left;
+        std::size_t right = k + 1;
+        while (right < chars.size() && digit(at(right))) ++right;
+        if (left == k || right == k + 1) continue;
+        const bool large = is_large_unit(at(right));
+        const std::size_t end = large ? right + 1 : right;
+        if (left >= 2 && at(left - 1) == kDot && numeral(at(left - 2))) continue;   // a chain
+        if (at(end) == kDot && numeral(at(end + 1))) continue;
+        if ((left > 0 && at(left - 1) == "第") || numeral(at(end))) continue;
+        std::string after;
+        for (std::size_t c = end; c < chars.size() && c < end + 8; ++c) after += at(c);
+        const bool unit = std::any_of(units.begin(), units.end(), [&](const std::string& u) { return after.starts_with(u); });
+        point[k] = (k - left == 1 && at(left) == "〇") || large || unit;
+        zero[left] = point[k] && at(left) == "〇";
+    }
+    if (std::find(point.begin(), point.end(), true) == point.end() && std::find(zero.begin(), zero.end(), true) == zero.end()) {
+        return;
+    }
+    std::string out;
+    out.reserve(run.size());
+    for (std::size_t k = 0; k < chars.size(); ++k) out += point[k] ? std::string_view(".") : zero[k] ? std::string_view("0") : chars[k];
+    run.swap(out);
+}
 
 void make_hiragana_line(std::string& segment) {
     // Each step writes a new line from the old one in a single pass: a replacement in place would

@@ -31,11 +31,27 @@ inline constexpr int kNumeralCounted = 101;
 // やおや) or that is a day read in kana (三日 みっか, 十四日 じゅーよっか) is marked too.
 void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int mecab_count);
 
+// MeCab's records (count of them) where a word of its dictionary glues a counter after a numeral to
+// the particle after it (第九条は as 九|条は, a サ変 noun of IPAdic's; 三時に as 時に, an adverb): the
+// counter becomes the numeral's suffix and the particle a morpheme of its own, as MeCab cuts the
+// count elsewhere (第三条|は).
+void split_counters_from_particles(YomiArray& records, int count);
+
 // The numeral rules of the kana document for record i (surface not empty). A run of kanji numerals
 // that counts is written as its number (二十五 25, 三百五十 350, 二〇二四 2024, 一万二千 1まん2000)
 // and i moves to the run's last record; a full-width digit becomes its ASCII digit. The day
 // readings はつか (二十日) and とおか (一〇日) are written whole.
 NumeralStep kana_numeral_step(YomiArray& out, int n, int& i, std::string& result);
+
+// Rewrites, in the text of a run for the kana document, each 中黒 that stands for a decimal point
+// between kanji numerals as "." (二・四リットル, 〇・三, 七十二・五点, 一・五億円), so that the number
+// is read and written as one (2.4リットル): numerals on its left (十, 百 and 千 allowed), kanji digits
+// on its right, perhaps ending in 万, 億 or 兆, and the left 〇, the right ending in 万, 億 or 兆, or a
+// unit of data/reading/numerals/decimal_units.tsv after the right. Two numerals before any other
+// text stay two (一・二年生), and so does a chain of three or more (五・七・五). A 〇 before a decimal
+// point becomes the digit 0 (〇・三, 〇．三 0.3): it stands alone in its segment, where nothing says
+// that it counts.
+void write_decimal_points(std::string& run);
 
 // Rewrites a processed paragraph segment in place: silent separators become blanks, plain rubies
 // their readings, and a blank follows every formula block inside the segment.

@@ -36,6 +36,10 @@ constexpr std::array kKindRules{
     // Suffixes of two kanji that braille writes as words of their own: 15さい みまん, 10ぷん ていど,
     // 10もじ いない, えき ふきん, しよー ふか.
     KindRule{"名詞", "接尾", "一般", "", "未満 程度 以内 以遠 以南 以北 以西 付近 区間 未遂 不可", A, 0, 1},
+    // Nouns written in kana that MeCab lists as suffixes, voiced after the word before: a part of
+    // their own beside a word of two characters (きょーだい げんか; くちげんか, かんげいこ join a
+    // one-kanji part as any noun does).
+    KindRule{"名詞", "接尾", "一般", "", "げんか げいこ", A, 0, 1},
     KindRule{"名詞", "接尾", "", "", "", Previous::zero, 0, 8},
     KindRule{"名詞", "接尾", "", "", "", A, 0, 25},
     KindRule{"名詞", "ナイ形容詞語幹", "", "", "", A, 0, 9},

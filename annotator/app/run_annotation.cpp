@@ -175,6 +175,7 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
         return 0;
     }
     mecab.resize(static_cast<std::size_t>(count));
+    split_counters_from_particles(mecab, count);
     if (prefixed) put_prefix_records(mecab);
     return static_cast<int>(mecab.size());
 }
@@ -235,6 +236,8 @@ void add_phrase(std::string_view segment, std::string& phrases) {
 
 bool annotate_run(std::string& run, std::string_view previous, std::string_view next, int t,
                   bool word_flag, AnnotationMode mode, AnnotationRun& state, std::string* phrases) {
+    // The kana document writes a decimal point between kanji numerals as one (二・四 2.4).
+    if (mode == AnnotationMode::HIRAGANA) write_decimal_points(run);
     std::string prev(previous);
     bool annotated = false;
     PrecedingContextScan preceding;  // the run changes only from the segment being read on

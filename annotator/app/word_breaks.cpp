@@ -188,7 +188,7 @@ constexpr std::array<std::string_view, 13> kDividedWords{
 // MeCab record j opens a later word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
-    const MecabWord word = mecab_word_at(mecab, mecab_count, j);
+    const MecabWord word = mecab_word_span(mecab, mecab_count, j);  // its records; the text is not needed
     for (const std::string_view phrase : kDividedWords) {
         // Walk the phrase and the word's records together: every character of the phrase is one
         // record, and a blank stands before a record that opens a word.
@@ -1201,9 +1201,12 @@ void take_kana_fragments_for_nouns(std::vector<Morpheme>& morphemes) {
     for (std::size_t m = 0; m < morphemes.size(); ++m) {
         Morpheme& k = morphemes[m];
         if (!k.kana || k.katakana) continue;
+        // The classical copula after a noun is no fragment either (いだいなる, しずかなる, ははなる).
         const bool classical = (k.details & kClassicalDetail) != 0 &&
                                !(m > 0 && is_inflecting_kind(morphemes[m - 1].kind) &&
-                                 (morphemes[m - 1].details & kContinuativeDetail) != 0);
+                                 (morphemes[m - 1].details & kContinuativeDetail) != 0) &&
+                               !(m > 0 && k.kind == kKindAuxiliary && (is_noun_kind(morphemes[m - 1].kind) ||
+                                                                       morphemes[m - 1].kind == kKindAdverbialNoun));
         const bool cut_late = k.chars == 1 && m + 1 < morphemes.size() && morphemes[m + 1].kana &&
                               cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
                               !morphemes[m + 1].text.starts_with("々");
@@ -1324,8 +1327,9 @@ constexpr std::array<bool, 256> kUndividedKanaFirstBytes = [] {
 }();
 
 // No break inside one of the words above where the text holds it from the start of one of MeCab's
-// morphemes to the end of another, and one before it after a particle (のわ だあれ). opens: the out
-// records where a morpheme of MeCab's begins.
+// morphemes to the end of another, and one before it after a particle (のわ だあれ) or after a word
+// of two kanji, a part of its own (つきみ だんご). opens: the out records where a morpheme of MeCab's
+// begins.
 void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& opens, std::vector<int>& decided) {
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
@@ -1350,7 +1354,9 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
             for (int c = i + 1; c < e; ++c) decided[static_cast<std::size_t>(c)] = c == divided ? 1 : -1;
             int before = i - 1;
             while (before >= 0 && out[before].surface.empty()) --before;
-            if (before >= 0 && is_char_of(out[before].surface, "はがをにのへとでもや")) {
+            const bool after_kanji_word = before >= 1 && sjis_char_class(out[before].surface) == kClassKanji &&
+                                          sjis_char_class(out[before - 1].surface) == kClassKanji;
+            if (before >= 0 && (is_char_of(out[before].surface, "はがをにのへとでもや") || after_kanji_word)) {
                 decided[static_cast<std::size_t>(i)] = 1;
             }
         }

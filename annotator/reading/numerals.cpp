@@ -759,6 +759,15 @@ std::size_t table_counter_length(std::string_view text) {
     return 0;
 }
 
+bool is_counter_start(std::string_view rest, std::string_view first_reading) {
+    static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counter_words_table);
+    for (const auto& row : rows) {
+        if (row.empty() || row[0].empty() || !rest.starts_with(row[0])) continue;
+        return row.size() < 2 || any_of_texts(row[1], [&](std::string_view r) { return r == first_reading; });
+    }
+    return false;
+}
+
 bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
     for (const auto& row : rows) {

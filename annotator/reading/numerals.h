@@ -66,6 +66,11 @@ std::string unknown_count_reading(std::string_view text, const DictIndex& dictio
 // 年間) that text begins with, the longest one; 0 when it begins with none.
 std::size_t table_counter_length(std::string_view text);
 
+// A counter of the counter-word table (data/reading/numerals/counter_words.tsv) begins rest, whose
+// first record reads first_reading: the numerals before it count (一つ, 一月, 一周, 五割, 三期目). 分
+// counts only as minutes, 文字 only as characters.
+bool is_counter_start(std::string_view rest, std::string_view first_reading);
+
 // Byte index of the first "_" in text, or -1.
 int first_underscore_index(std::string_view text);
 

@@ -743,12 +743,15 @@ StepEnd unknown_count(PostStep& s) {
     return StepEnd::GO_ON;
 }
 
-// No space after a numeral: the counter or unit after it joins the number.
+// No space after a numeral: the counter or unit after it joins the number, also after the 数 of a
+// number (十数世帯, 二十数年) where a kanji follows.
 StepEnd no_space_after_numeral(PostStep& s) {
     RecordWalk& R = s.R;
     const std::size_t i = s.i;
     if (i + 1 < s.count && is_boundary(R[i + 1]) &&
-        (is_numeral(R[i].surface) || (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv))) {
+        (is_numeral(R[i].surface) || (i >= 1 && R[i - 1].reading == "♯"sv && R[i].reading == "M"sv) ||
+         (R[i].surface == "数"sv && i >= 1 && is_numeral(R[i - 1].surface) && i + 2 < s.count &&
+          is_kanji(R[i + 2].surface)))) {
         R.erase(i + 1);
         --s.count;
     }
@@ -765,6 +768,33 @@ StepEnd counter_sound(PostStep& s) {
         change_counter_sound(R[i - 1], R[i]);
     }
     return StepEnd::GO_ON;
+}
+
+// A number that names a place or rank after a katakana word joins it (ベスト8, トップ3): digits that
+// no counter follows, or kanji numerals that a particle, punctuation or the end follows. A number
+// with its counter stays apart (メダル 4こ, クジラ 2とう), and so does a word that begins with a
+// kanji numeral (メニュー 一覧).
+StepEnd number_after_katakana(PostStep& s) {
+    RecordWalk& R = s.R;
+    const std::size_t i = s.i;
+    if (i == 0 || i + 1 >= s.count || !is_boundary(R[i]) || !is_numeral(R[i + 1].surface)) return StepEnd::GO_ON;
+    const int before = sjis_char_class(R[i - 1].surface);
+    if (before != kClassKatakana && before != kClassProlonged) return StepEnd::GO_ON;
+    std::size_t j = i + 1;
+    bool digits = true;
+    for (; j < s.count && (is_numeral(R[j].surface) || R[j].surface == "数"sv); ++j) {
+        digits = digits && (sjis_char_class(R[j].surface) == kClassFullwidthAlnum || R[j].surface == "数"sv);
+    }
+    if (j < s.count && !is_boundary(R[j])) {
+        std::string rest;
+        for (std::size_t k = j; k < s.count && k < j + 4 && !is_boundary(R[k]); ++k) rest += R[k].surface;
+        if (table_counter_length(rest) > 0 || is_counter_start(rest, R[j].reading)) return StepEnd::GO_ON;
+        const int after = sjis_char_class(R[j].surface);
+        const bool closes = after == kClassHiragana || is_one_of(R[j].surface, {"。", "、", "，", "．", "！", "？", "」", "）"});
+        if (!closes && !(digits && after == kClassKanji)) return StepEnd::GO_ON;
+    }
+    R.erase(i);
+    return StepEnd::ENDED;
 }
 
 // 畑 after a katakana word of two or more characters: one word, read ばたけ.
@@ -805,6 +835,7 @@ constexpr PostRule kPostRules[] = {
     time_suffix,           repetition_mark,        space_after_decimal_point, no_space_inside_word,
     lone_hiragana,         kanji_from_neighbours,  nan_ko_tsuitachi,          unknown_count,
     no_space_after_numeral, counter_sound,         hatake_after_katakana,     hitori_futari,
+    number_after_katakana,
 };
 static_assert(std::size(kPostRules) <= 16);
 
@@ -818,8 +849,8 @@ std::uint16_t rules_for_surface(std::string_view s) {
     return bit(0, s == "前"sv || s == "後"sv) | bit(1, s == "々"sv) | bit(2, s == "．"sv || s == "."sv) |
            bit(3, s.empty()) | bit(4, s.empty()) | bit(5, cls == kClassKanji) |
            bit(6, s == "何"sv || s == "小"sv || s == "一"sv) | bit(7, s == "何"sv || s == "数"sv) |
-           bit(8, is_numeral(s)) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
-           bit(11, s == "１"sv || s == "２"sv);
+           bit(8, is_numeral(s) || s == "数"sv) | bit(9, is_p_counter(s)) | bit(10, cls == kClassKatakana) |
+           bit(11, s == "１"sv || s == "２"sv) | bit(12, s.empty());
 }
 
 std::uint16_t rules_for(const YomiData& record) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/signal_cleanup.h"
@@ -140,6 +141,36 @@ TEST(Files, ASignalLeavesTheKeptLogsWholeUnits) {
             for (int i = 0; i < units; ++i) expected += big_unit;
             EXPECT_EQ(readFile(log), expected) << signal_number << " " << units;
         }
+    }
+    fs::remove_all(d);
+}
+
+// A crash (an abort, and a fault where no sanitizer handles it) also leaves the committed units.
+TEST(Files, ACrashLeavesTheKeptLogsWholeUnits) {
+    fs::path d = freshDir("kept_crash");
+    fs::path log = d / "run_log.txt";
+    for (const int signal_number : {SIGABRT, SIGSEGV}) {
+        fs::remove(log);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            installSignalCleanup();
+            struct sigaction current {};
+            ::sigaction(signal_number, nullptr, &current);
+            if (current.sa_handler == SIG_DFL) ::_exit(4);  // left to a sanitizer's own handler
+            if (!keepLogOpen(log)) ::_exit(2);
+            appendFile(log, "unit 1\n");
+            commitKeptLog();
+            appendFile(log, "half a unit");
+            if (signal_number == SIGABRT) std::abort();
+            ::raise(signal_number);
+            ::_exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 4) continue;
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal_number;
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(readFile(log), "unit 1\n") << signal_number;
     }
     fs::remove_all(d);
 }
