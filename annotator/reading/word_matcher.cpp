@@ -1013,6 +1013,17 @@ T& SearchMemo::keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string
     return by_bytes.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
 }
 
+template <typename T>
+T& SearchMemo::keep_new(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
+                        int mode, bool particle_flag, T answer) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        T* entry = placed.emplace_new(place_key(at, word, preceding_class, mode, particle_flag));
+        *entry = std::move(answer);
+        return *entry;
+    }
+    return by_bytes.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+}
+
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
     const WordReading* known = find_kept(placed_searches_, searches_, word, preceding_class, mode, particle_flag);
     if (known != nullptr || !shares_answers()) return known;
@@ -1020,7 +1031,7 @@ const WordReading* SearchMemo::find(std::string_view word, int preceding_class, 
     Stage stage = Stage::NONE;
     if (!shared_answers().find(word, answer_kind(preceding_class, mode, particle_flag, false), shared, stage))
         return nullptr;
-    return &keep(word, preceding_class, mode, particle_flag, std::move(shared));
+    return &keep_new(placed_searches_, searches_, word, preceding_class, mode, particle_flag, std::move(shared));
 }
 
 SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
@@ -1073,7 +1084,7 @@ const SearchMemo::StagedReading* SearchMemo::find_staged(std::string_view word, 
     if (!shared_answers().find(word, answer_kind(preceding_class, kSearchWord, false, true), shared.reading,
                                shared.stage))
         return nullptr;
-    return &keep_staged(word, preceding_class, std::move(shared));
+    return &keep_new(placed_staged_, staged_, word, preceding_class, kSearchWord, false, std::move(shared));
 }
 
 const SearchMemo::StagedReading& SearchMemo::store_staged(std::string_view word, int preceding_class,

@@ -58,6 +58,10 @@ public:
     // The value for key, default-made when it was missing; the flag tells whether it was added.
     std::pair<T*, bool> try_emplace(std::uint64_t key) {
         if (T* known = find(key)) return {known, false};
+        return {emplace_new(key), true};
+    }
+    // A default-made value for key, which the table does not hold.
+    T* emplace_new(std::uint64_t key) {
         if (2 * (count_ + 1) > slots_.size()) grow();
         std::size_t s = slot_of(key);
         while (slots_[s].round == round_) s = (s + 1) & mask();
@@ -67,7 +71,7 @@ public:
         } else {
             values_.emplace_back();
         }
-        return {&values_[count_++], true};
+        return &values_[count_++];
     }
     // Forgets every value.
     void clear() {
@@ -192,6 +196,10 @@ private:
     template <typename T>
     T* find_kept(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
                  int mode, bool particle_flag);
+    // Keeps an answer there that it does not hold yet (just looked for) and returns the kept one.
+    template <typename T>
+    T& keep_new(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class, int mode,
+                bool particle_flag, T answer);
     // Keeps an answer there (the first one kept for these arguments) and returns the kept one.
     template <typename T>
     T& keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class, int mode,
