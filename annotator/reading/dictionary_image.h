@@ -12,6 +12,7 @@
 // answer wrongly, never read outside the block.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -163,22 +164,30 @@ void DictionaryImage::prefix_chars_and_key_ends(std::string_view text, int max_c
     unsigned open = dictionary_count_ >= 8 ? 0xFFu : (1u << dictionary_count_) - 1u;  // still going on
     std::uint32_t s = 0;
     int depth = 0;
+    // A dictionary's count is the last depth at which it was still open: it is written when the
+    // dictionary drops out, and for those still open when the walk ends.
+    const auto close = [&](unsigned bits, int at) {
+        for (; bits != 0; bits &= bits - 1) chars[std::countr_zero(bits)] = at;
+    };
     for (std::size_t p = 0; p < text.size() && depth < max_chars && open != 0;) {
         const std::size_t n = sjis_char_len(text, p);
         for (std::size_t b = p; b < p + n; ++b) {
             const std::uint64_t t = std::uint64_t{base_of(s)} + static_cast<unsigned char>(text[b]) + 1;
-            if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) return;
+            if (t >= unit_count_ || check_of(static_cast<std::uint32_t>(t)) != s) {
+                close(open, depth);
+                return;
+            }
             s = static_cast<std::uint32_t>(t);
         }
-        open &= mark_of(s);
+        const unsigned still = open & mark_of(s);
+        if (const unsigned dropped = open & ~still; dropped != 0) close(dropped, depth);
+        open = still;
         p += n;
         ++depth;
-        for (int d = 0; d < dictionary_count_; ++d) {
-            if ((open >> d) & 1u) chars[d] = depth;
-        }
         const std::uint32_t end = base_of(s);
         if (end < unit_count_ && check_of(end) == s) found(p, mark_of(end));
     }
+    close(open, depth);
 }
 
 }  // namespace yomi

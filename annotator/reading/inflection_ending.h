@@ -40,6 +40,7 @@ public:
     explicit InflectionEndingMemo(const DictIndex& gobi);
     bool check(std::string_view text, std::string& reading);
     const DictIndex& gobi() const { return gobi_; }
+    void clear() { answers_.clear(); }
 
 private:
     struct Hash {

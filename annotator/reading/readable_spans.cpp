@@ -93,7 +93,7 @@ struct ReadableSpans::Spare {
         &ReadableSpans::next_stop_,        &ReadableSpans::katakana_end_,  &ReadableSpans::next_digit_,
         &ReadableSpans::numeral_end_,      &ReadableSpans::date_end_,      &ReadableSpans::rule_end_,
         &ReadableSpans::char_at_byte_,     &ReadableSpans::replaced_ending_start_, &ReadableSpans::reach_,
-        &ReadableSpans::key_prefix_chars_, &ReadableSpans::simple_limit_,  &ReadableSpans::numeral_reach_,
+        &ReadableSpans::simple_limit_,  &ReadableSpans::numeral_reach_, &ReadableSpans::counter_reach_,
         &ReadableSpans::key_ends_from_,
     };
     bool filled = false;
@@ -161,6 +161,13 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         group->empty = group->empty && dictionaries_[d]->count() == 0;
         group->ours[static_cast<std::size_t>(slot)] |= static_cast<unsigned char>(1u << d);
     }
+    for (ImageGroup& g : image_groups_) {
+        for (unsigned slot = 0; slot < g.ours.size(); ++slot) {
+            if (g.ours[slot] == 0) continue;
+            g.slots |= 1u << slot;
+            g.identity = g.identity && g.ours[slot] == (1u << slot);
+        }
+    }
     const int count = lat_.empty() ? 0 : n();
     const auto size = static_cast<std::size_t>(count + 1);
     starts_.assign(size, Start{});
@@ -172,13 +179,13 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     rule_end_.assign(size, count);
     reach_.assign(size, -1);
     simple_limit_.assign(size, -1);
-    key_prefix_chars_.assign(6 * size, -1);
     char_at_byte_.assign(text.size() + 1, -1);
     for (std::size_t k = 0; k < lat_.size(); ++k) {
         const auto at = static_cast<std::size_t>(lat_[k]);
         if (at < char_at_byte_.size()) char_at_byte_[at] = static_cast<int>(k);
     }
     numeral_reach_.assign(size, -1);
+    counter_reach_.assign(size, -1);
     key_ends_from_.assign(size, -1);
     key_end_count_.assign(size, 0);
     replaced_ending_start_.assign(size, -1);
@@ -250,29 +257,32 @@ void ReadableSpans::walk_keys(int s) const {
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
     const std::size_t offset = static_cast<std::size_t>(lat_[u]);
-    for (int e = 0; e < 6; ++e) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = 0;
+    int prefix_chars[6] = {};  // per dictionary number
     for (const ImageGroup& group : image_groups_) {
-        int chars[DictionaryImage::kMaxDictionaries] = {};
         // An image of empty dictionaries (the correction dictionary, mostly) holds no key.
-        if (!group.empty) {
-            group.image->prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
-                unsigned char bits = 0;
+        if (group.empty) continue;
+        int chars[DictionaryImage::kMaxDictionaries] = {};
+        group.image->prefix_chars_and_key_ends(rest_from(s), limit, chars, [&](std::size_t length, unsigned marks) {
+            unsigned char bits = 0;
+            if (group.identity) {
+                bits = static_cast<unsigned char>(marks & group.slots);
+            } else {
                 for (unsigned m = marks & 0xFFu; m != 0; m &= m - 1) bits |= group.ours[std::countr_zero(m)];
-                const int end = char_at_byte_[offset + length];
-                if (bits == 0 || end < 0) return;
-                key_ends_.push_back(KeyEnd{end, bits});
-                ++key_end_count_[u];
-            });
-        }
+            }
+            const int end = char_at_byte_[offset + length];
+            if (bits == 0 || end < 0) return;
+            key_ends_.push_back(KeyEnd{end, bits});
+            ++key_end_count_[u];
+        });
         for (int e = 0; e < 6; ++e) {
-            if (group.slot_of[e] >= 0) key_prefix_chars_[static_cast<std::size_t>(e * (n() + 1) + s)] = chars[group.slot_of[e]];
+            if (group.slot_of[e] >= 0) prefix_chars[e] = chars[group.slot_of[e]];
         }
     }
-}
-
-int ReadableSpans::key_prefix_chars(int d, int s) const {
-    walk_keys(s);
-    return key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)];
+    int longest = 0;
+    for (int d = 0; d < 6; ++d) {
+        if (max_key_chars_[d] > longest) longest = std::max(longest, prefix_chars[d]);
+    }
+    reach_[u] = s + longest;
 }
 
 int ReadableSpans::last_key_end(int from, int to, unsigned mask) const {
@@ -296,16 +306,8 @@ bool ReadableSpans::rests_on_key(int from, int to, bool ending_dictionary) const
 }
 
 int ReadableSpans::reach(int s) const {
-    int& known = reach_[static_cast<std::size_t>(s)];
-    if (known >= 0) return known;
     walk_keys(s);
-    int longest = 0;
-    for (int d = 0; d < 6; ++d) {
-        if (max_key_chars_[d] > longest)
-            longest = std::max(longest, key_prefix_chars_[static_cast<std::size_t>(d * (n() + 1) + s)]);
-    }
-    known = s + longest;
-    return known;
+    return reach_[static_cast<std::size_t>(s)];
 }
 
 bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
@@ -358,16 +360,21 @@ int ReadableSpans::numeral_reach(int s) const {
     int& known = numeral_reach_[static_cast<std::size_t>(s)];
     if (known >= 0) return known;
     // A counter word is its numeral and a counter that some numeral kanji begins a key with
-    // (一本, 十分); a date is made of date characters only.
+    // (一本, 十分); a date is made of date characters only. The counters go on from the end of the
+    // numerals, which every start inside them shares.
     const int t = numeral_end_[static_cast<std::size_t>(s)];
-    int longest = std::max(t, date_end_[static_cast<std::size_t>(s)]);
-    const DictIndex& dictionary = *dictionaries_[0];
-    const int limit = std::min(n() - t, static_cast<int>(kMaxDictionaryFieldBytes));
-    const std::string_view numerals = numeral_run_chars();
-    for (std::size_t i = 0; i + 1 < numerals.size(); i += 2) {
-        longest = std::max(longest, t + dictionary.prefix_chars(rest_from(t), limit, numerals.substr(i, 2)));
+    int& counter = counter_reach_[static_cast<std::size_t>(t)];
+    if (counter < 0) {
+        int longest = t;
+        const DictIndex& dictionary = *dictionaries_[0];
+        const int limit = std::min(n() - t, static_cast<int>(kMaxDictionaryFieldBytes));
+        const std::string_view numerals = numeral_run_chars();
+        for (std::size_t i = 0; i + 1 < numerals.size(); i += 2) {
+            longest = std::max(longest, t + dictionary.prefix_chars(rest_from(t), limit, numerals.substr(i, 2)));
+        }
+        counter = longest;
     }
-    known = longest;
+    known = std::max(counter, date_end_[static_cast<std::size_t>(s)]);
     return known;
 }
 

@@ -86,8 +86,8 @@ private:
     std::string_view rest_from(int k) const;
     // The end of the longest key prefix that starts at character s, as a character position.
     int reach(int s) const;
-    // Walks the dictionaries' keys from character s once (when not done yet): the longest key
-    // prefix of each dictionary and every key end.
+    // Walks the dictionaries' keys from character s once (when not done yet): its reach and every
+    // key end.
     void walk_keys(int s) const;
     // The last character position e, from < e <= to, where a key of one of the dictionaries in
     // the mask (bit d for dictionary number d) that starts at from ends; -1 when there is none.
@@ -97,8 +97,6 @@ private:
     bool rests_on_key(int from, int to, bool ending_dictionary) const;
     // The characters of the run's bytes offset..offset+size-1; false when they are not whole ones.
     bool chars_of(std::size_t offset, std::size_t size, int& from, int& to) const;
-    // The same for dictionary number d alone, as a number of characters.
-    int key_prefix_chars(int d, int s) const;
     // The end of the longest counter word or date that can start at character s.
     int numeral_reach(int s) const;
 
@@ -131,17 +129,19 @@ private:
         std::array<signed char, 6> slot_of{-1, -1, -1, -1, -1, -1};  // per dictionary number, -1 elsewhere
         std::array<unsigned char, 8> ours{};                          // per image slot, our bits
         bool empty = true;                                           // every dictionary in it is empty
+        unsigned slots = 0;                                          // the image slots that are ours
+        bool identity = true;                                        // each slot is our dictionary number
     };
     std::vector<ImageGroup> image_groups_;
     mutable std::vector<KeyEnd> key_ends_;
     mutable std::vector<int> key_ends_from_;  // -1 until walked
     mutable std::vector<std::uint16_t> key_end_count_;
     mutable std::vector<int> reach_;    // -1 until worked out
-    mutable std::vector<int> key_prefix_chars_;  // per dictionary and character, -1 until worked out
     // For a start that is no prefix kanji and no numeral, the last end that may be read (-1 until
     // worked out): its one reach decides for every end.
     mutable std::vector<int> simple_limit_;
     mutable std::vector<int> numeral_reach_;
+    mutable std::vector<int> counter_reach_;  // per end of a run of numerals: the end of its counters
 };
 
 }  // namespace yomi

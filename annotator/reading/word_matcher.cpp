@@ -924,6 +924,21 @@ SearchMemo::SearchMemo(const DictIndex& dictionary, const DictIndex& gobi, const
     shared_answers().serve(dictionaries_, correction_entries_);
 }
 
+void SearchMemo::restart(std::string_view text, const ReadableSpans* readable) {
+    endings_.clear();
+    text_ = text;
+    readable_ = readable;
+    searches_.clear();
+    tails_.clear();
+    placed_searches_.clear();
+    staged_.clear();
+    placed_staged_.clear();
+    placed_tails_.clear();
+    shares_answers_ = true;
+    correction_entries_ = correction_entry_count();
+    shared_answers().serve(dictionaries_, correction_entries_);
+}
+
 void forget_shared_search_answers() { shared_answers().forget(); }
 
 bool SearchMemo::shares_answers() const {
@@ -998,6 +1013,17 @@ T& SearchMemo::keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string
     return by_bytes.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
 }
 
+template <typename T>
+T& SearchMemo::keep_new(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
+                        int mode, bool particle_flag, T answer) {
+    if (const std::int64_t at = place_of(word); at >= 0 && word.size() < 256) {
+        T* entry = placed.emplace_new(place_key(at, word, preceding_class, mode, particle_flag));
+        *entry = std::move(answer);
+        return *entry;
+    }
+    return by_bytes.emplace(key(word, preceding_class, mode, particle_flag), std::move(answer)).first->second;
+}
+
 const WordReading* SearchMemo::find(std::string_view word, int preceding_class, int mode, bool particle_flag) {
     const WordReading* known = find_kept(placed_searches_, searches_, word, preceding_class, mode, particle_flag);
     if (known != nullptr || !shares_answers()) return known;
@@ -1005,7 +1031,7 @@ const WordReading* SearchMemo::find(std::string_view word, int preceding_class, 
     Stage stage = Stage::NONE;
     if (!shared_answers().find(word, answer_kind(preceding_class, mode, particle_flag, false), shared, stage))
         return nullptr;
-    return &keep(word, preceding_class, mode, particle_flag, std::move(shared));
+    return &keep_new(placed_searches_, searches_, word, preceding_class, mode, particle_flag, std::move(shared));
 }
 
 SearchMemo::Tails& SearchMemo::tails(std::string_view window) {
@@ -1058,7 +1084,7 @@ const SearchMemo::StagedReading* SearchMemo::find_staged(std::string_view word, 
     if (!shared_answers().find(word, answer_kind(preceding_class, kSearchWord, false, true), shared.reading,
                                shared.stage))
         return nullptr;
-    return &keep_staged(word, preceding_class, std::move(shared));
+    return &keep_new(placed_staged_, staged_, word, preceding_class, kSearchWord, false, std::move(shared));
 }
 
 const SearchMemo::StagedReading& SearchMemo::store_staged(std::string_view word, int preceding_class,

@@ -43,32 +43,51 @@ struct WordReading {
 
 // Open addressing from nonzero 64-bit keys to values that stay in place while the table grows: the
 // memo of a run is asked tens of thousands of times, where a node-based map spends more on its
-// nodes than on the answer.
+// nodes than on the answer. Cleared, it keeps its room and its values' room for the next run: a
+// slot belongs to the table's current round only, and the values are made anew in place.
 template <class T>
 class PlacedTable {
 public:
     T* find(std::uint64_t key) {
         if (slots_.empty()) return nullptr;
         for (std::size_t s = slot_of(key);; s = (s + 1) & mask()) {
+            if (slots_[s].round != round_) return nullptr;
             if (slots_[s].key == key) return &values_[slots_[s].at];
-            if (slots_[s].key == 0) return nullptr;
         }
     }
     // The value for key, default-made when it was missing; the flag tells whether it was added.
     std::pair<T*, bool> try_emplace(std::uint64_t key) {
         if (T* known = find(key)) return {known, false};
-        if (2 * (values_.size() + 1) > slots_.size()) grow();
+        return {emplace_new(key), true};
+    }
+    // A default-made value for key, which the table does not hold.
+    T* emplace_new(std::uint64_t key) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
         std::size_t s = slot_of(key);
-        while (slots_[s].key != 0) s = (s + 1) & mask();
-        slots_[s] = Slot{key, static_cast<std::uint32_t>(values_.size())};
-        values_.emplace_back();
-        return {&values_.back(), true};
+        while (slots_[s].round == round_) s = (s + 1) & mask();
+        slots_[s] = Slot{key, static_cast<std::uint32_t>(count_), round_};
+        if (count_ < values_.size()) {
+            values_[count_] = T{};
+        } else {
+            values_.emplace_back();
+        }
+        return &values_[count_++];
+    }
+    // Forgets every value.
+    void clear() {
+        count_ = 0;
+        if (++round_ == 0) {
+            // The rounds went round: every slot is emptied once.
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            round_ = 1;
+        }
     }
 
 private:
     struct Slot {
-        std::uint64_t key = 0;  // 0: empty
-        std::uint32_t at = 0;   // index into values_
+        std::uint64_t key = 0;
+        std::uint32_t at = 0;     // index into values_
+        std::uint32_t round = 0;  // the slot is empty unless this is the table's round
     };
     std::size_t mask() const { return slots_.size() - 1; }
     std::size_t slot_of(std::uint64_t key) const {
@@ -78,14 +97,16 @@ private:
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{});
         for (const Slot& slot : old) {
-            if (slot.key == 0) continue;
+            if (slot.round != round_) continue;
             std::size_t s = slot_of(slot.key);
-            while (slots_[s].key != 0) s = (s + 1) & mask();
+            while (slots_[s].round == round_) s = (s + 1) & mask();
             slots_[s] = slot;
         }
     }
     std::vector<Slot> slots_;
-    std::deque<T> values_;
+    std::deque<T> values_;   // the first count_ are in use
+    std::size_t count_ = 0;
+    std::uint32_t round_ = 1;
 };
 
 // What the searches of one text run have worked out, for one set of dictionaries: the ending check
@@ -104,6 +125,9 @@ public:
 
     bool serves(const DictIndex& dictionary, const DictIndex& gobi, const DictIndex& onyomi,
                 const DictIndex& kunyomi, const DictIndex& bunmyakuizon, const DictIndex& correction) const;
+    // Forgets what was worked out, keeping the room of the tables, and serves another run of the
+    // same dictionaries: as a memo made anew for it.
+    void restart(std::string_view text, const ReadableSpans* readable);
     InflectionEndingMemo& endings() { return endings_; }
 
     // The ending checks of the tails of window (an even number of bytes, at most kMaxTailBytes):
@@ -172,6 +196,10 @@ private:
     template <typename T>
     T* find_kept(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class,
                  int mode, bool particle_flag);
+    // Keeps an answer there that it does not hold yet (just looked for) and returns the kept one.
+    template <typename T>
+    T& keep_new(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class, int mode,
+                bool particle_flag, T answer);
     // Keeps an answer there (the first one kept for these arguments) and returns the kept one.
     template <typename T>
     T& keep_in(PlacedTable<T>& placed, ByBytes<T>& by_bytes, std::string_view word, int preceding_class, int mode,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
@@ -110,6 +111,16 @@ public:
         // morpheme or end inside one.
         const int first_kind = record_kind(from);
         if (first_kind < 1 || first_kind > kKindPrefix || (to < n_ && record_kind(to) == kKindContinuation)) return 0;
+        // Its walk over the records after a first record that is no prefix, from a table: a
+        // content morpheme inside the span ends it, unless a noun suffix or a サ変 verb may join.
+        if (first_kind != kKindPrefix) {
+            if (const int q = next_content_record(from); q < to) {
+                const int kind = record_kind(q);
+                if (!((kind == kKindNounSuffix && first_kind <= kKindNumeral) ||
+                      (kind == kKindSuruVerb && (first_kind == kKindSuruNoun || first_kind == kKindAdverb))))
+                    return 0;
+            }
+        }
         const int before[2] = {record_kind(from), record_kind(from + 1)};
         const int length = mecab_word_reading(from, to, reading, run_.mecab, record_count());
         if (record_kind(from) != before[0] || record_kind(from + 1) != before[1]) {
@@ -119,6 +130,23 @@ public:
             }
         }
         return length;
+    }
+
+    // The first record after k that no morpheme joins to the one before it (one that is no
+    // auxiliary, particle or continuation, or a compound particle); n when none. The table follows
+    // the records: it is made again after a prefix was merged.
+    int next_content_record(int k) const {
+        std::vector<int>& next = run_.next_content;
+        if (run_.next_content_merges != run_.merge_count) {
+            next.assign(static_cast<std::size_t>(n_) + 1, n_);
+            for (int q = n_ - 1; q > 0; --q) {
+                const int kind = record_kind(q);
+                next[static_cast<std::size_t>(q - 1)] =
+                    (kind < kKindAuxiliary || kind == kKindCompoundParticle) ? q : next[static_cast<std::size_t>(q)];
+            }
+            run_.next_content_merges = run_.merge_count;
+        }
+        return next[static_cast<std::size_t>(k)];
     }
 
     WordSearchRun::LookBehind* cached_look_behind(int I) const {
@@ -746,6 +774,8 @@ struct SpareRunTables {
     bool filled = false;
     std::vector<WordSearchRun::LookBehind> look_behind;
     std::vector<WordSearchRun::CharTraits> traits;
+    std::vector<int> next_content;
+    std::unique_ptr<SearchMemo> memo;
 };
 
 SpareRunTables& spare_run_tables() {
@@ -766,11 +796,12 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
       dicts(dicts_in),
       readable(text_in, lat_in, dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi,
                dicts_in.bunmyakuizon, dicts_in.correction),
-      memo(dicts_in.dictionary, dicts_in.gobi, dicts_in.onyomi, dicts_in.kunyomi, dicts_in.bunmyakuizon,
-           dicts_in.correction, text_in, &readable) {
+      own_memo(spare_memo(dicts_in, text_in, &readable)),
+      memo(*own_memo) {
     if (SpareRunTables& spare = spare_run_tables(); spare.filled) {
         look_behind = std::move(spare.look_behind);
         traits = std::move(spare.traits);
+        next_content = std::move(spare.next_content);
         spare.filled = false;
     }
     look_behind.assign(lat_in.size(), LookBehind{});
@@ -782,7 +813,20 @@ WordSearchRun::~WordSearchRun() {
     if (spare.filled) return;
     spare.look_behind = std::move(look_behind);
     spare.traits = std::move(traits);
+    spare.next_content = std::move(next_content);
     spare.filled = true;
+    if (!spare.memo) spare.memo = std::move(own_memo);
+}
+
+std::unique_ptr<SearchMemo> WordSearchRun::spare_memo(const LatticeDictionaries& d, std::string_view text,
+                                                      const ReadableSpans* readable) {
+    std::unique_ptr<SearchMemo> memo = std::move(spare_run_tables().memo);
+    if (memo && memo->serves(d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon, d.correction)) {
+        memo->restart(text, readable);
+        return memo;
+    }
+    return std::make_unique<SearchMemo>(d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon, d.correction,
+                                        text, readable);
 }
 
 LatticeDictionaries process_dictionaries() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ struct WordSearchRun {
     };
     mutable std::vector<LookBehind> look_behind;
     mutable int merge_count = 0;  // prefix merges so far
+    // Per record, the next one that begins a content morpheme, made for the records as they were
+    // after next_content_merges merges (-1: not made yet).
+    mutable std::vector<int> next_content;
+    mutable int next_content_merges = -1;
     // What the search asks of each character, worked out once: its class and the marks below.
     struct CharTraits {
         unsigned char char_class = 0;  // sjis_char_class
@@ -87,8 +92,14 @@ struct WordSearchRun {
     std::vector<CharTraits> traits;
     // Spans the matcher cannot read are not given to it.
     ReadableSpans readable;
-    // The word matcher's stems and endings of this run, each worked out once.
-    mutable SearchMemo memo;
+    // The word matcher's stems and endings of this run, each worked out once. The memo of the
+    // run before, when it served the same dictionaries, is taken over with its room.
+    std::unique_ptr<SearchMemo> own_memo;
+    SearchMemo& memo;
+
+private:
+    static std::unique_ptr<SearchMemo> spare_memo(const LatticeDictionaries& d, std::string_view text,
+                                                  const ReadableSpans* readable);
 };
 
 // The best word that ends at character i (1..n): returns its length in characters, 0 when there
