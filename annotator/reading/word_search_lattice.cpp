@@ -642,6 +642,11 @@ private:
     // A candidate read from MeCab's morphemes; false when MeCab gives no reading for it.
     bool span_candidate(int I, int len) {
         if (!v_.records_line_up()) return false;  // no morphemes to read
+        // A span begins a morpheme that is no function word and ends where one ends. A prefix
+        // merged since changes only records that these kinds from before already turn away.
+        if (const int first = v_.kind(I);
+            first < 1 || first > kKindPrefix || (i_ < v_.n() && v_.kind(i_) == kKindContinuation))
+            return false;
         std::string reading;
         if (v_.mecab_reading(I, i_, reading) <= 0) return false;
         const std::string_view key = v_.range(I, i_);
