@@ -137,7 +137,13 @@ def read_ipadic(folder):
                 cost = int(fields[3])
             except ValueError:
                 continue
-            entries.append((fields[0], cost, fields[4], fields[5], fields[10], fields[11], fields[6],
+            reading = fields[11]
+            # A 五段・ラ行 verb's form before ん (わか of わかんない) that ends in a kanji is the noun of
+            # its 連用 form written without its り in compounds (竹取 たけとり, 陣取 じんどり): the
+            # reading before ん would lose the り.
+            if fields[9] == "体言接続特殊２" and fields[8].startswith("五段・ラ行") and is_kanji(fields[0][-1]):
+                reading += "リ"
+            entries.append((fields[0], cost, fields[4], fields[5], fields[10], reading, fields[6],
                             fields[8], fields[9]))
     return entries
 

@@ -345,6 +345,30 @@ bool append_unaligned_word(std::string_view surface, std::string reading, int ki
     return true;
 }
 
+// Records of an unlisted word of kanji that the reading dictionary holds with a share of its
+// reading for every kanji (吸込 すい_こみ): MeCab's other words in the block still count, and the
+// word is read as the dictionary reads it.
+bool append_dictionary_word(std::string_view surface, int kind, YomiArray& records) {
+    if (surface.size() < 4 || !is_all_kanji(surface)) return false;
+    const std::optional<std::string_view> value = dictionaries().dictionary_index.find(surface);
+    if (!value) return false;
+    const std::size_t first = records.size();
+    std::string_view rest = *value;
+    for (std::size_t i = 0; i < surface.size(); i += 2) {
+        const bool last = i + 2 == surface.size();
+        const std::size_t cut = last ? rest.size() : rest.find('_');
+        if (cut == 0 || cut == std::string_view::npos || (last && rest.find('_') != std::string_view::npos)) {
+            records.resize(first);
+            return false;
+        }
+        records.push_back(character_record(surface.substr(i, 2), std::string(rest.substr(0, cut)),
+                                           i == 0 ? kind : kContinuationKind));
+        records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
+        rest.remove_prefix(last ? cut : cut + 1);
+    }
+    return true;
+}
+
 // The morpheme that ends the records is written in hiragana and names no place or person (すべて,
 // みんな): a place suffix that MeCab joins to it (すべて|山 さん, みんな|島 とう) is a noun of its own,
 // as place names are written in kanji or are proper nouns (さいたま|市). A word that MeCab's
@@ -371,6 +395,21 @@ bool is_particle_before_kanji(std::string_view surface, int kind) {
     }
     if (!is_all_kanji(surface.substr(2))) return false;
     return !dictionaries().dictionary_index.find(surface);
+}
+
+// A noun of MeCab's spelled as a form of いる or ある and a kanji after a verb's て (泣いて|いた事):
+// the dependent verb and the noun after it (泣いて いた こと). Returns the kana's length in bytes.
+std::size_t dependent_verb_before_kanji(const YomiArray& records, std::string_view surface, int kind) {
+    if (kind < 1 || kind > kKindNumeral || records.empty() || records.back().kind != kKindParticle ||
+        (records.back().surface != "て" && records.back().surface != "で")) {
+        return 0;
+    }
+    for (const std::string_view verb : {"いた", "いる", "ある"}) {
+        if (surface.size() > verb.size() && surface.starts_with(verb) && is_all_kanji(surface.substr(verb.size()))) {
+            return verb.size();
+        }
+    }
+    return 0;
 }
 
 // The buffers that the lines of a block reuse.
@@ -406,6 +445,12 @@ MorphemeLine read_morpheme_line(std::string_view line, MecabResults* results, Bl
     facts.details = morpheme_details(work.fields);
     facts.reading.assign(work.fields[7]);
     katakana_to_hiragana(facts.reading);
+    if (is_continuative_without_okurigana(work.fields, surface)) {
+        // A noun of the verb's 連用 form: its kanji read with the り left out, as a noun.
+        facts.reading += "り";
+        facts.details |= kContinuativeDetail;
+        facts.kind_after.fill(1);
+    }
     facts.aligned = results ? results->known_alignment(surface, facts.reading) : nullptr;
     if (facts.aligned == nullptr) {
         const int n = align_reading(facts.reading, surface, work.aligned, results != nullptr && results->word_shares());
@@ -436,7 +481,9 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
     }
     const std::string_view surface = line.substr(0, facts->surface_bytes);
     if (facts->shape == MorphemeLine::Shape::UNLISTED) {
-        if (!append_unlisted_word(surface, kind, records) && words) append_unaligned_word(surface, {}, kind, records);
+        if (!append_unlisted_word(surface, kind, records) && !append_dictionary_word(surface, kind, records) && words) {
+            append_unaligned_word(surface, {}, kind, records);
+        }
         return true;
     }
     const YomiArray& aligned = *facts->aligned;
@@ -445,11 +492,24 @@ bool append_morpheme(std::string_view line, int& kind, YomiArray& records, Mecab
         return true;
     }
     const std::size_t first = records.size();
+    const std::size_t verb_kana = dependent_verb_before_kanji(records, surface, kind);
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         records.push_back(aligned[i]);
         records.back().kind = i == 0 ? kind : kContinuationKind;
         records.back().extra_values[kMorphemeStartValue] = i == 0 ? 1 : 0;
         records.back().extra_values[kMorphemeDetailsValue] = i == 0 ? facts->details : 0;
+    }
+    if (verb_kana > 0 && aligned.size() * 2 == surface.size()) {
+        // The verb, the た after い, and the noun, each a morpheme of its own with MeCab's kana.
+        records[first].kind = kKindDependentVerb;
+        if (surface.starts_with("いた")) {
+            records[first + 1].kind = kKindAuxiliary;
+            records[first + 1].extra_values[kMorphemeStartValue] = 1;
+        }
+        records[first + verb_kana / 2].kind = 11;
+        records[first + verb_kana / 2].extra_values[kMorphemeStartValue] = 1;
+        kind = 11;
+        return true;
     }
     if (is_particle_before_kanji(surface, kind)) {
         // The particle, and a noun whose reading MeCab did not give: the reading engine reads it.

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "annotator/reading/char_classes.h"
+
 namespace yomi {
 namespace {
 
@@ -137,6 +139,18 @@ int previous_kind_class(int previous_kind) {
 
 int morpheme_kind_after(const std::vector<std::string_view>& fields, std::string_view surface, int c) {
     return first_rule_kind(fields, surface, kPreviousOfClass[c]);
+}
+
+bool is_continuative_without_okurigana(const std::vector<std::string_view>& fields, std::string_view surface) {
+    // The form before ん of a 五段・ラ行 verb (わか of わかんない) ends in kana; one that ends in a
+    // kanji stands before a noun or a particle, where its り is the okurigana left out.
+    if (fields.size() <= 5 || fields[0] != "動詞" || !fields[4].starts_with("五段・ラ行") ||
+        fields[5] != "体言接続特殊２") {
+        return false;
+    }
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < surface.size(); i += sjis_char_len(surface, i)) last = i;
+    return !surface.empty() && sjis_char_class(surface.substr(last)) == kClassKanji;
 }
 
 int morpheme_details(const std::vector<std::string_view>& fields) {

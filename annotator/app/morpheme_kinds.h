@@ -46,6 +46,11 @@ static_assert((kPronounDetail | kIrrealisDetail | kFillerDetail | kClassicalDeta
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 
+// A 五段・ラ行 verb that MeCab reads in its form before ん (体言接続特殊２) but that ends in a kanji:
+// the noun of its 連用 form written without its り, as compounds write it (竹取物語 たけとり, 売物
+// うりもの, 陣取合戦 じんどり).
+bool is_continuative_without_okurigana(const std::vector<std::string_view>& fields, std::string_view surface);
+
 // Groups of kinds as the reading adjustments and the word breaks ask for them.
 // MeCab's verbs: independent, サ変, dependent (てもらう) and suffix verbs.
 inline bool is_verb_kind(int k) { return k == kKindVerb || k == kKindSuruVerb || k == kKindDependentVerb || k == 24; }

@@ -295,6 +295,10 @@ bool voiced_native_part(std::string_view kanji, std::string_view reading) {
 // records' readings agree with the parts' dictionary readings; where the matcher spread the reading of
 // the whole word over its characters otherwise (源氏物語 げん|じも|のが|たり), the readings are spread
 // again part by part.
+// Suffixes that join a word of three kanji or more over the word of two they make with its last
+// kanji (物理学|賞, 販売店|名, 映画館|前).
+constexpr std::string_view kSuffixesAfterLongerWords = "賞名前";
+
 class CompoundDivision {
 public:
     // pos: the out record of each MeCab record, or -1.
@@ -312,7 +316,7 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-        if (divide_after_place_suffix(from, to)) return;
+        if (divide_after_place_suffix(from, to) || join_suffix_to_longer_word(from, to)) return;
         if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
@@ -519,6 +523,7 @@ private:
                 bool numeral = true;  // a numeral is no part of its own (50おんず)
                 for (int c = from; c < at; ++c) numeral = numeral && is_kanji_numeral(mecab_[c].surface);
                 if (numeral) continue;
+                if (suffix_after_longer_word(from, at, to)) continue;
                 const auto left_value = part_value(from, at);
                 const auto right_value = part_value(at, to);
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
@@ -533,6 +538,40 @@ private:
             }
         }
         return false;
+    }
+
+    // The part [at, to) is two kanji, the first of which ends a word of the dictionary of three
+    // characters or more begun at from and read as the dictionary reads it, and the second is one
+    // of the suffixes that name a thing of the word before (its prize, its name, the place before
+    // it; others, such as 類, 金 and 業, make common words with the kanji before: 確認|書類,
+    // 宿泊|料金): the word and its suffix make the compound (物理学|賞 ぶつりがくしょー, 販売店|名
+    // はんばいてんめい, 映画館|前), not the word before it and a word of the two kanji (物理 学賞). A
+    // word read otherwise keeps MeCab's division (小学|校長 しょーがく こーちょー).
+    bool suffix_after_longer_word(int from, int at, int to) const {
+        if (to - at != 2 || at - from < 2 || !kanji_read_alone(from, to) ||
+            !is_char_of(mecab_[to - 1].surface, kSuffixesAfterLongerWords)) {
+            return false;
+        }
+        std::string text;
+        for (int c = from; c <= at; ++c) text += mecab_[c].surface;
+        const auto value = dictionaries().dictionary_index.find(text);
+        return value && with_u_for_prolonged(readings(from, at + 1)) == plain_reading(*value);
+    }
+
+    // The compound [from, to) ends in one of MeCab's words of two kanji that is a suffix after a
+    // longer word (物理|学賞, 販売|店名): the suffix joins it, and the part before the word divides.
+    bool join_suffix_to_longer_word(int from, int to) {
+        const int at = to - 2;
+        if (at - from < 2 || mecab_[at].extra_values[kMorphemeStartValue] != 1 || mecab_[at].kind == kContinuationKind ||
+            mecab_[at + 1].extra_values[kMorphemeStartValue] == 1 || pos_[at] < 0) {
+            return false;
+        }
+        int word = at - 1;
+        while (word > from && mecab_[word].extra_values[kMorphemeStartValue] != 1) --word;
+        if (!suffix_after_longer_word(word, at, to)) return false;
+        joins_[static_cast<std::size_t>(pos_[at])] = true;
+        if (word > from) divide(from, at);
+        return true;
     }
 
     // Divides one of MeCab's nouns of four kanji into two words of two where one half is a word of
