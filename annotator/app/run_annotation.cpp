@@ -269,7 +269,10 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         }
         const std::string seg_next = e == run.size() ? std::string(next) : run.substr(e, sjis_char_len(run, e));
         std::string segment = run.substr(start, e - start);
-        const bool ends_in_digit = is_fullwidth_digit(std::string_view(run).substr(e - 2, 2));
+        // A number written in digits or in kanji numerals, which the unit sign after it joins (78％,
+        // 七十八％ 78％).
+        const std::string_view last = std::string_view(run).substr(e - 2, 2);
+        const bool ends_in_digit = is_fullwidth_digit(last) || is_kanji_numeral(last);
         if (!annotate_segment(segment, prev, seg_next, t, word_flag, mode, state, phrases)) {
             pos = e;
             continue;

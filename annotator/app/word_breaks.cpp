@@ -1234,8 +1234,9 @@ void collect_morphemes(const YomiArray& mecab, int mecab_count, SegmentMorphemes
 }
 
 // Pieces of a kana word that MeCab did not know, for the breaks a noun: a classical auxiliary in
-// kana after no 連用 form of an inflected word (ふせぐ|し|くみ), and one kana before a morpheme
-// that begins with a small kana, which no word does (が|に|ゃんにゃん, は|き|ゃっきゃっと).
+// kana after no 連用 form of an inflected word (ふせぐ|し|くみ), one kana before a morpheme that
+// begins with a small kana, which no word does (が|に|ゃんにゃん, は|き|ゃっきゃっと), and the
+// volitional う after no 未然 form.
 void take_kana_fragments_for_nouns(std::vector<Morpheme>& morphemes) {
     for (std::size_t m = 0; m < morphemes.size(); ++m) {
         Morpheme& k = morphemes[m];
@@ -1249,7 +1250,11 @@ void take_kana_fragments_for_nouns(std::vector<Morpheme>& morphemes) {
         const bool cut_late = k.chars == 1 && m + 1 < morphemes.size() && morphemes[m + 1].kana &&
                               cannot_begin_word(morphemes[m + 1].text) && !morphemes[m + 1].text.starts_with("ー") &&
                               !morphemes[m + 1].text.starts_with("々");
-        if (classical || cut_late) k.kind = 1;
+        // The volitional う after no 未然 form (水で|う|がい, 毎朝|う|がい) is the first kana of a kana
+        // word that MeCab did not know.
+        const bool stray_volitional = k.text == "う" && k.kind == kKindAuxiliary &&
+                                      !(m > 0 && (morphemes[m - 1].details & kIrrealisDetail) != 0);
+        if (classical || cut_late || stray_volitional) k.kind = 1;
     }
 }
 

@@ -274,6 +274,26 @@ const std::vector<ContextReading>& context_readings() {
     return rows;
 }
 
+// The text begins as the pattern of a context row's text after the word: "#" stands for a number
+// (one or more numerals: が#個 is が二個, が３個); anything else stands for itself.
+bool begins_as(std::string_view text, std::string_view pattern) {
+    while (!pattern.empty()) {
+        if (pattern.front() == '#') {
+            std::size_t numerals = 0;
+            while (numerals < text.size() && is_numeral(text.substr(numerals, 2))) numerals += 2;
+            if (numerals == 0) return false;
+            text.remove_prefix(numerals);
+            pattern.remove_prefix(1);
+            continue;
+        }
+        const std::size_t len = sjis_char_len(pattern, 0);
+        if (!text.starts_with(pattern.substr(0, len))) return false;
+        text.remove_prefix(len);
+        pattern.remove_prefix(len);
+    }
+    return true;
+}
+
 // The word of a context row that starts at record i reads as the row says where the text beside it
 // decides (角を曲がる かど, 雨が降り ふり, 腹が空いた すいた, 少し間がある ま).
 void read_in_context(RecordWalk& R, std::size_t i) {
@@ -323,7 +343,7 @@ void read_in_context(RecordWalk& R, std::size_t i) {
                                               return text.ends_with(t) ||
                                                      (argument(t) && text.find(t) != std::string_view::npos);
                                           })) ||
-            any_of_texts(row.after, [&](std::string_view t) { return std::string_view(after).starts_with(t); });
+            any_of_texts(row.after, [&](std::string_view t) { return begins_as(after, t); });
         if (!decided) continue;
         std::size_t segment = 0;
         for (std::size_t c : chars) {
