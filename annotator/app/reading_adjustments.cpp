@@ -624,6 +624,17 @@ bool lone_noun_reading(const YomiArray& out, int i, const YomiData& m, const Mec
     return (!own || *own != r.reading) && !is_voiced_form(r.reading, m.reading);
 }
 
+// MeCab record j is the suffix 路 after a name (木曾|路, 信濃|路): the road to a region, じ, as in
+// the dictionary's words of it (旅路, 家路), not the ろ of a way (通学路).
+bool road_after_name(const YomiArray& mecab, int j) {
+    if (j < 1 || mecab[j].surface != "路" || mecab[j].kind != kContinuationKind || !begins_mecab_morpheme(mecab[j])) {
+        return false;
+    }
+    int word = j - 1;
+    while (word > 0 && !begins_mecab_morpheme(mecab[word])) --word;
+    return mecab[word].kind >= kKindPersonName && mecab[word].kind <= kKindProperNoun;
+}
+
 }  // namespace
 
 void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int mecab_count, bool whole_where_undivided) {
@@ -641,6 +652,10 @@ void take_mecab_readings(YomiArray& out, int n, const YomiArray& mecab, int meca
         // that form alone, not by the context, and the dictionary's choice by the word stands.
         if (!state.form_reading.empty() && m.kind != kContinuationKind && r.reading == state.form_reading) continue;
         if (read_as_whole[i] || state.holds_okurigana(out, n, mecab, mecab_count)) continue;
+        if (r.origin != ReadingOrigin::CORRECTION && road_after_name(mecab, mj)) {
+            r.reading = "じ";
+            continue;
+        }
         state.settle_agreed(out, mecab, mecab_count);
         if (!may_take_mecab_reading(out, n, i, m, state.agreed)) continue;
         if (suffix_takes_mecab_reading(out, i, mecab, mj, state)) {

@@ -19,8 +19,6 @@
 namespace yomi {
 namespace {
 
-constexpr int kKindPersonName = 2;  // 名詞,固有名詞,人名
-constexpr int kKindPlaceName = 3;   // 名詞,固有名詞,地域
 constexpr int kKindNaiStemNoun = 9;  // 名詞,ナイ形容詞語幹: 問題, 仕方
 constexpr int kKindConjunction = 18;  // 接続詞
 
@@ -463,6 +461,13 @@ public:
     // Divides the MeCab records [from, to) of a person's name that ends in a title (聖武天皇 しょーむ
     // てんのー, 護良親王 もりよし しんのー): the title stands apart, read as the dictionary reads it,
     // and the name before it keeps the rest of the reading.
+    // The MeCab records [from, to) spell one of the titles that stand apart after a name (天皇).
+    bool title_after_name(int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) text += mecab_[c].surface;
+        return std::find(kTitlesAfterNames.begin(), kTitlesAfterNames.end(), text) != kTitlesAfterNames.end();
+    }
+
     void divide_title(int from, int to) {
         std::string text;
         for (int c = from; c < to; ++c) {
@@ -1460,16 +1465,23 @@ void divide_compounds(CompoundDivision& division, const SegmentMorphemes& ms, in
 void divide_names(CompoundDivision& division, const SegmentMorphemes& ms, int mecab_count) {
     for (int j0 = 0; j0 < mecab_count;) {
         int j1 = j0;
+        int next = j0;
         while (j1 < mecab_count) {
             const Morpheme& m = ms.at_record(j1);
             if (m.kind != kKindPersonName || !m.kanji_only) break;
-            j1 += m.chars;
+            next = j1 + m.chars;
+            // A suffix that MeCab joined to a name is no name of its own (信濃|路 しなのじ, not しな の じ).
+            if (m.own_chars < m.chars && !division.title_after_name(j1 + m.own_chars, next)) {
+                j1 += m.own_chars;
+                break;
+            }
+            j1 = next;
         }
         if (j1 > j0) {
             division.divide_title(j0, j1);
             division.divide_name(j0, j1);
         }
-        j0 = j1 > j0 ? j1 : j0 + ms.at_record(j0).chars;
+        j0 = next > j0 ? next : j0 + ms.at_record(j0).chars;
     }
 }
 

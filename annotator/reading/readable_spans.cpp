@@ -28,6 +28,7 @@ enum CharFlag : std::uint16_t {
     kReadsAlone = 128,   // read alone as a suffix after a compound, by its suffix readings
     kNumeralWord = 256,  // begins a word of the numeral-word table
     kReplaced = 512,     // begins an ending that the matcher replaces (kReplacedEndings)
+    kFullwidthDigit = 1024,
 };
 
 // Endings that the matcher replaces before it searches the word again (書きけり as 書きます, 行くんだ
@@ -60,6 +61,7 @@ std::uint16_t flags_by_code(std::string_view ch) {
     if (suffix || katakana_suffix || is_char_of(ch, "数次りるつたてけか")) f |= kPlainEnd;
     if (!suffix_readings(ch).empty()) f |= kReadsAlone;
     if (begins_numeral_word(ch)) f |= kNumeralWord;
+    if (is_fullwidth_digit(ch)) f |= kFullwidthDigit;
     for (const std::string_view ending : kReplacedEndings) {
         if (ending.starts_with(ch)) f |= kReplaced;
     }
@@ -88,19 +90,9 @@ bool is_ascii_digit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0'
 }  // namespace
 
 struct ReadableSpans::Spare {
-    // The integer tables of a run, in one list for handing them over.
-    static constexpr std::vector<int> ReadableSpans::* kIntTables[] = {
-        &ReadableSpans::next_stop_,        &ReadableSpans::katakana_end_,  &ReadableSpans::next_digit_,
-        &ReadableSpans::numeral_end_,      &ReadableSpans::date_end_,      &ReadableSpans::rule_end_,
-        &ReadableSpans::char_at_byte_,     &ReadableSpans::replaced_ending_start_, &ReadableSpans::reach_,
-        &ReadableSpans::simple_limit_,  &ReadableSpans::numeral_reach_, &ReadableSpans::counter_reach_,
-        &ReadableSpans::key_ends_from_,
-    };
     bool filled = false;
-    std::vector<Start> starts;
-    std::vector<int> ints[std::size(kIntTables)];
-    std::vector<std::uint16_t> key_end_count;
-    std::vector<std::uint16_t> char_flags;
+    std::vector<Position> pos;
+    std::vector<int> char_at_byte;
     std::vector<KeyEnd> key_ends;
     std::vector<ImageGroup> image_groups;
 };
@@ -114,10 +106,8 @@ void ReadableSpans::take_spare_tables() {
     Spare& s = spare();
     if (!s.filled) return;
     s.filled = false;
-    starts_ = std::move(s.starts);
-    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) this->*Spare::kIntTables[k] = std::move(s.ints[k]);
-    key_end_count_ = std::move(s.key_end_count);
-    char_flags_ = std::move(s.char_flags);
+    pos_ = std::move(s.pos);
+    char_at_byte_ = std::move(s.char_at_byte);
     key_ends_ = std::move(s.key_ends);
     key_ends_.clear();
     image_groups_ = std::move(s.image_groups);
@@ -127,10 +117,8 @@ void ReadableSpans::take_spare_tables() {
 ReadableSpans::~ReadableSpans() {
     Spare& s = spare();
     if (s.filled) return;
-    s.starts = std::move(starts_);
-    for (std::size_t k = 0; k < std::size(Spare::kIntTables); ++k) s.ints[k] = std::move(this->*Spare::kIntTables[k]);
-    s.key_end_count = std::move(key_end_count_);
-    s.char_flags = std::move(char_flags_);
+    s.pos = std::move(pos_);
+    s.char_at_byte = std::move(char_at_byte_);
     s.key_ends = std::move(key_ends_);
     s.image_groups = std::move(image_groups_);
     s.filled = true;
@@ -170,27 +158,16 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     }
     const int count = lat_.empty() ? 0 : n();
     const auto size = static_cast<std::size_t>(count + 1);
-    starts_.assign(size, Start{});
-    next_stop_.assign(size, count);
-    katakana_end_.assign(size, count);
-    next_digit_.assign(size, count);
-    numeral_end_.assign(size, count);
-    date_end_.assign(size, count);
-    rule_end_.assign(size, count);
-    reach_.assign(size, -1);
-    simple_limit_.assign(size, -1);
+    // Every position's table entry is made anew; the backward walk below fills in the rest.
+    Position last;
+    last.next_stop = last.katakana_end = last.next_digit = last.numeral_end = last.date_end = last.rule_end = count;
+    pos_.assign(size, last);
     char_at_byte_.assign(text.size() + 1, -1);
     for (std::size_t k = 0; k < lat_.size(); ++k) {
         const auto at = static_cast<std::size_t>(lat_[k]);
         if (at < char_at_byte_.size()) char_at_byte_[at] = static_cast<int>(k);
     }
-    numeral_reach_.assign(size, -1);
-    counter_reach_.assign(size, -1);
-    key_ends_from_.assign(size, -1);
-    key_end_count_.assign(size, 0);
-    replaced_ending_start_.assign(size, -1);
-    char_flags_.resize(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) char_flags_[static_cast<std::size_t>(k)] = flags_of(char_at(k));
+    for (int k = 0; k < count; ++k) pos_[static_cast<std::size_t>(k)].char_flags = flags_of(char_at(k));
     for (int k = 0; k < count; ++k) {
         if (!(char_flags(k) & kReplaced)) continue;
         const std::string_view rest = rest_from(k);
@@ -198,11 +175,11 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
             const int end = k + static_cast<int>(ending.size() / 2);
             if (end <= count && rest.starts_with(ending) &&
                 lat_[static_cast<std::size_t>(end)] - lat_[static_cast<std::size_t>(k)] == static_cast<int>(ending.size()))
-                replaced_ending_start_[static_cast<std::size_t>(end)] = k;
+                pos_[static_cast<std::size_t>(end)].replaced_ending_start = k;
         }
     }
     for (std::size_t k = 1; k < size; ++k) {
-        replaced_ending_start_[k] = std::max(replaced_ending_start_[k], replaced_ending_start_[k - 1]);
+        pos_[k].replaced_ending_start = std::max(pos_[k].replaced_ending_start, pos_[k - 1].replaced_ending_start);
     }
     int katakana_run = count;  // end of the run of katakana, ー and ・ that holds position k
     int ascii_digits = count;  // end of the run of ASCII digits that holds position k
@@ -210,8 +187,8 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
         const auto u = static_cast<std::size_t>(k);
         const std::string_view ch = char_at(k);
         const std::uint16_t flags = char_flags(k);
-        const bool fullwidth_digit = is_fullwidth_digit(ch);
-        Start& start = starts_[u];
+        const bool fullwidth_digit = flags & kFullwidthDigit;
+        Start& start = pos_[u].start;
         start.prefix_kanji = flags & kPrefixKanji;
         start.fullwidth_digit = fullwidth_digit;
         start.digit = fullwidth_digit || is_ascii_digit(ch);
@@ -222,19 +199,19 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
 
         const bool ending = (flags & kEnding) || gobi.key_has_char(ch);
         const bool opens_suffix_before = k > 0 && (char_flags(k - 1) & kOpensSuffix);
-        next_stop_[u] = (!ending && !opens_suffix_before) ? k : next_stop_[u + 1];
-        next_digit_[u] = fullwidth_digit ? k : next_digit_[u + 1];
-        numeral_end_[u] = start.numeral ? numeral_end_[u + 1] : k;
-        date_end_[u] = (fullwidth_digit || (flags & kDate)) ? date_end_[u + 1] : k;
+        pos_[u].next_stop = (!ending && !opens_suffix_before) ? k : pos_[u + 1].next_stop;
+        pos_[u].next_digit = fullwidth_digit ? k : pos_[u + 1].next_digit;
+        pos_[u].numeral_end = start.numeral ? pos_[u + 1].numeral_end : k;
+        pos_[u].date_end = (fullwidth_digit || (flags & kDate)) ? pos_[u + 1].date_end : k;
 
         const bool katakana = flags & kKatakana;
         if (!katakana && ch != "・") katakana_run = k;
-        katakana_end_[u] = katakana ? katakana_run : k;
+        pos_[u].katakana_end = katakana ? katakana_run : k;
 
         // 次 after ASCII digits, a blank or ♯Ｍ.
         if (!is_ascii_digit(ch)) ascii_digits = k;
         const auto ji_at = [&](int p) { return p < count && char_at(p) == "次" ? p + 1 : k; };
-        rule_end_[u] = is_ascii_digit(ch) ? ji_at(ascii_digits)
+        pos_[u].rule_end = is_ascii_digit(ch) ? ji_at(ascii_digits)
                        : ch == " "        ? ji_at(k + 1)
                        : ch == "♯" && k + 1 < count && char_at(k + 1) == "Ｍ" ? ji_at(k + 2)
                                                                                 : k;
@@ -252,8 +229,8 @@ std::string_view ReadableSpans::rest_from(int k) const {
 
 void ReadableSpans::walk_keys(int s) const {
     const auto u = static_cast<std::size_t>(s);
-    if (key_ends_from_[u] >= 0) return;
-    key_ends_from_[u] = static_cast<int>(key_ends_.size());
+    if (pos_[u].key_ends_from >= 0) return;
+    pos_[u].key_ends_from = static_cast<int>(key_ends_.size());
     // Keys are shorter than kMaxDictionaryFieldBytes bytes, so no prefix holds more characters.
     const int limit = std::min(n() - s, static_cast<int>(kMaxDictionaryFieldBytes));
     const std::size_t offset = static_cast<std::size_t>(lat_[u]);
@@ -272,7 +249,7 @@ void ReadableSpans::walk_keys(int s) const {
             const int end = char_at_byte_[offset + length];
             if (bits == 0 || end < 0) return;
             key_ends_.push_back(KeyEnd{end, bits});
-            ++key_end_count_[u];
+            ++pos_[u].key_end_count;
         });
         for (int e = 0; e < 6; ++e) {
             if (group.slot_of[e] >= 0) prefix_chars[e] = chars[group.slot_of[e]];
@@ -282,15 +259,15 @@ void ReadableSpans::walk_keys(int s) const {
     for (int d = 0; d < 6; ++d) {
         if (max_key_chars_[d] > longest) longest = std::max(longest, prefix_chars[d]);
     }
-    reach_[u] = s + longest;
+    pos_[u].reach = s + longest;
 }
 
 int ReadableSpans::last_key_end(int from, int to, unsigned mask) const {
     walk_keys(from);
     const auto u = static_cast<std::size_t>(from);
-    const auto first = static_cast<std::size_t>(key_ends_from_[u]);
+    const auto first = static_cast<std::size_t>(pos_[u].key_ends_from);
     int last = -1;
-    for (std::size_t k = first; k < first + key_end_count_[u]; ++k) {
+    for (std::size_t k = first; k < first + pos_[u].key_end_count; ++k) {
         const KeyEnd& key = key_ends_[k];
         if (key.end <= to && key.end > last && (key.dictionaries & mask) != 0) last = key.end;
     }
@@ -302,12 +279,12 @@ bool ReadableSpans::rests_on_key(int from, int to, bool ending_dictionary) const
     // keys as endings.
     const unsigned mask = ending_dictionary ? 0x3Fu : 0x3Du;
     const int end = last_key_end(from, to, mask);
-    return end > from && next_stop_[static_cast<std::size_t>(end)] >= to;
+    return end > from && pos_[static_cast<std::size_t>(end)].next_stop >= to;
 }
 
 int ReadableSpans::reach(int s) const {
     walk_keys(s);
-    return reach_[static_cast<std::size_t>(s)];
+    return pos_[static_cast<std::size_t>(s)].reach;
 }
 
 bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
@@ -329,12 +306,12 @@ bool ReadableSpans::ends_in_plain_ending(int from, int to) const {
 
 bool ReadableSpans::may_read_plain(int from, int to) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
-    const Start& start = starts_[static_cast<std::size_t>(from)];
+    const Start& start = pos_[static_cast<std::size_t>(from)].start;
     // Counter words, dates and the word after a prefix kanji reach as the general test says.
     if (start.numeral || start.date_char || start.prefix_kanji) return may_read(from, to);
     // The plain search reads whole keys, and the endings of its own below.
     if (last_key_end(from, to, 0x3Du) == to) return true;
-    if (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to) return true;
+    if (digit_marks_ && pos_[static_cast<std::size_t>(from)].next_digit < to) return true;
     return ends_in_plain_ending(from, to);
 }
 
@@ -357,13 +334,13 @@ bool ReadableSpans::may_be_key(int d, std::size_t offset, std::size_t size) cons
 }
 
 int ReadableSpans::numeral_reach(int s) const {
-    int& known = numeral_reach_[static_cast<std::size_t>(s)];
+    int& known = pos_[static_cast<std::size_t>(s)].numeral_reach;
     if (known >= 0) return known;
     // A counter word is its numeral and a counter that some numeral kanji begins a key with
     // (一本, 十分); a date is made of date characters only. The counters go on from the end of the
     // numerals, which every start inside them shares.
-    const int t = numeral_end_[static_cast<std::size_t>(s)];
-    int& counter = counter_reach_[static_cast<std::size_t>(t)];
+    const int t = pos_[static_cast<std::size_t>(s)].numeral_end;
+    int& counter = pos_[static_cast<std::size_t>(t)].counter_reach;
     if (counter < 0) {
         int longest = t;
         const DictIndex& dictionary = *dictionaries_[0];
@@ -374,28 +351,28 @@ int ReadableSpans::numeral_reach(int s) const {
         }
         counter = longest;
     }
-    known = std::max(counter, date_end_[static_cast<std::size_t>(s)]);
+    known = std::max(counter, pos_[static_cast<std::size_t>(s)].date_end);
     return known;
 }
 
 bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary) const {
     if (lat_.empty() || from < 0 || to > n() || from >= to) return true;
     const auto u = static_cast<std::size_t>(from);
-    const Start& first = starts_[u];
+    const Start& first = pos_[u].start;
     if (!first.prefix_kanji && !first.numeral) {
         // The loop below in one step: the reach at the start, then the characters the endings hold.
-        int& limit = simple_limit_[u];
+        int& limit = pos_[u].simple_limit;
         if (limit < 0) {
-            const int end = std::max({from, reach(from), katakana_end_[u], rule_end_[u]});
-            limit = std::max(end, next_stop_[static_cast<std::size_t>(end)]);
+            const int end = std::max({from, reach(from), pos_[u].katakana_end, pos_[u].rule_end});
+            limit = std::max(end, pos_[static_cast<std::size_t>(end)].next_stop);
         }
-        const bool digit_mark = digit_marks_ && next_digit_[u] < to;
+        const bool digit_mark = digit_marks_ && pos_[u].next_digit < to;
         if (to > limit && !digit_mark) return false;
         // Within the reach, the readings of a word that starts with no katakana word and no 次 of a
         // number rest on a key that ends inside the word, unless a digit mark, an ending that the
         // matcher replaces or a suffix read alone reads it.
-        if (katakana_end_[u] > from || rule_end_[u] > from || digit_mark) return true;
-        if (replaced_ending_start_[static_cast<std::size_t>(to)] >= from) return true;
+        if (pos_[u].katakana_end > from || pos_[u].rule_end > from || digit_mark) return true;
+        if (pos_[static_cast<std::size_t>(to)].replaced_ending_start >= from) return true;
         if (to == from + 1 && (char_flags(from) & kReadsAlone)) return true;
         return rests_on_key(from, to, ending_dictionary);
     }
@@ -403,9 +380,9 @@ bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary
     int reach_end = from;
     bool after_prefix = false;
     for (;;) {
-        const Start& start = starts_[static_cast<std::size_t>(s)];
-        reach_end = std::max({reach_end, reach(s), katakana_end_[static_cast<std::size_t>(s)],
-                              rule_end_[static_cast<std::size_t>(s)]});
+        const Start& start = pos_[static_cast<std::size_t>(s)].start;
+        reach_end = std::max({reach_end, reach(s), pos_[static_cast<std::size_t>(s)].katakana_end,
+                              pos_[static_cast<std::size_t>(s)].rule_end});
         if (start.numeral) {
             const int numeral = numeral_reach(s);
             reach_end = std::max(reach_end, numeral);
@@ -413,7 +390,7 @@ bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary
             if (numeral < n() && char_at(numeral) == "程") reach_end = std::max(reach_end, numeral + 1);
             // After a leading digit the matcher reads every digit of the word as a kanji numeral,
             // so a counter that reaches the next digit may go on past it.
-            const int digit = next_digit_[static_cast<std::size_t>(numeral_end_[static_cast<std::size_t>(s)])];
+            const int digit = pos_[static_cast<std::size_t>(pos_[static_cast<std::size_t>(s)].numeral_end)].next_digit;
             if (start.fullwidth_digit && digit < to && numeral >= digit) return true;
         }
         if (reach_end >= to) return true;
@@ -425,8 +402,8 @@ bool ReadableSpans::may_read_past_limit(int from, int to, bool ending_dictionary
         }
         break;
     }
-    if (digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to) return true;
-    return next_stop_[static_cast<std::size_t>(reach_end)] >= to;
+    if (digit_marks_ && pos_[static_cast<std::size_t>(from)].next_digit < to) return true;
+    return pos_[static_cast<std::size_t>(reach_end)].next_stop >= to;
 }
 
 }  // namespace yomi

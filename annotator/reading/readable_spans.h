@@ -40,8 +40,8 @@ public:
         // Most spans go past the one limit of a start without prefix kanji or numeral, once that
         // limit is known: that answer needs no call.
         if (from >= 0 && from < to && static_cast<std::size_t>(to) < lat_.size()) {
-            const int limit = simple_limit_[static_cast<std::size_t>(from)];
-            if (limit >= 0 && to > limit && !(digit_marks_ && next_digit_[static_cast<std::size_t>(from)] < to))
+            const int limit = pos_[static_cast<std::size_t>(from)].simple_limit;
+            if (limit >= 0 && to > limit && !(digit_marks_ && pos_[static_cast<std::size_t>(from)].next_digit < to))
                 return false;
         }
         return may_read_past_limit(from, to, ending_dictionary);
@@ -105,20 +105,33 @@ private:
     const DictIndex* dictionaries_[6];
     bool digit_marks_ = false;          // some dictionary reads words through the mark ＮＵＭ
     int max_key_chars_[6] = {};         // per dictionary, the characters of its longest key
-    std::vector<std::uint16_t> char_flags_;  // what each character is to the test
-    std::uint16_t char_flags(int k) const { return char_flags_[static_cast<std::size_t>(k)]; }
-    std::vector<Start> starts_;
-    std::vector<int> next_stop_;        // the first position >= k that no ending holds
-    std::vector<int> katakana_end_;     // end of the katakana word that starts at k (k when none)
-    std::vector<int> next_digit_;       // the first full-width digit at or after k
-    std::vector<int> numeral_end_;      // end of the run of numeral kanji and full-width digits at k
-    std::vector<int> date_end_;         // end of the run of date characters and full-width digits at k
-    std::vector<int> rule_end_;         // end of a 次 word after digits, a blank or ♯Ｍ at k (k when none)
+    // What the test knows of each position k of the run (0..n), in one table: a document's runs
+    // are short and many, and the table is made again for each of them.
+    struct Position {
+        Start start;
+        std::uint16_t char_flags = 0;    // what the character at k is to the test (k < n)
+        std::uint16_t key_end_count = 0;
+        int next_stop = 0;               // the first position >= k that no ending holds
+        int katakana_end = 0;            // end of the katakana word that starts at k (k when none)
+        int next_digit = 0;              // the first full-width digit at or after k
+        int numeral_end = 0;             // end of the run of numeral kanji and full-width digits at k
+        int date_end = 0;                // end of the run of date characters and full-width digits at k
+        int rule_end = 0;                // end of a 次 word after digits, a blank or ♯Ｍ at k (k when none)
+        // The latest start, at or before the end k, of an ending that the matcher replaces to
+        // search the word (けり by ます, ん by の); -1 when none ends at or before k.
+        int replaced_ending_start = -1;
+        // Worked out when first asked for (-1 until then):
+        int key_ends_from = -1;          // the key ends of the walk from k: key_end_count of them from here
+        int reach = -1;
+        // For a start that is no prefix kanji and no numeral, the last end that may be read: its
+        // one reach decides for every end.
+        int simple_limit = -1;
+        int numeral_reach = -1;
+        int counter_reach = -1;          // per end of a run of numerals: the end of its counters
+    };
+    mutable std::vector<Position> pos_;
+    std::uint16_t char_flags(int k) const { return pos_[static_cast<std::size_t>(k)].char_flags; }
     std::vector<int> char_at_byte_;     // the character that starts at each byte, -1 inside one
-    // The latest start, at or before the end k, of an ending that the matcher replaces to search
-    // the word (けり by ます, ん by の); -1 when none ends at or before k.
-    std::vector<int> replaced_ending_start_;
-    // The key ends found from each start: key_ends_[key_ends_from_[s]] on, key_end_count_[s] of them.
     struct KeyEnd {
         int end;                   // character position
         unsigned char dictionaries;  // bit d: a key of dictionary number d
@@ -134,14 +147,6 @@ private:
     };
     std::vector<ImageGroup> image_groups_;
     mutable std::vector<KeyEnd> key_ends_;
-    mutable std::vector<int> key_ends_from_;  // -1 until walked
-    mutable std::vector<std::uint16_t> key_end_count_;
-    mutable std::vector<int> reach_;    // -1 until worked out
-    // For a start that is no prefix kanji and no numeral, the last end that may be read (-1 until
-    // worked out): its one reach decides for every end.
-    mutable std::vector<int> simple_limit_;
-    mutable std::vector<int> numeral_reach_;
-    mutable std::vector<int> counter_reach_;  // per end of a run of numerals: the end of its counters
 };
 
 }  // namespace yomi

@@ -322,23 +322,18 @@ int find_look_behind(const RunView& v, int I, std::string& word, std::string& re
     return result;
 }
 
-int look_behind(const RunView& v, int I, std::string& word, std::string& reading) {
-    WordSearchRun::LookBehind* cached = v.cached_look_behind(I);
-    if (cached && cached->valid) {
-        word = cached->word;
-        reading = cached->reading;
-        return cached->length;
-    }
+// The look-behind at I as the run keeps it: its length, word and reading stay in the entry of I
+// until the look-behind at I is worked out again.
+const WordSearchRun::LookBehind& look_behind(const RunView& v, int I) {
+    static thread_local WordSearchRun::LookBehind outside;  // for a position outside the run
+    WordSearchRun::LookBehind* entry = v.cached_look_behind(I);
+    if (entry != nullptr && entry->valid) return *entry;
+    if (entry == nullptr) entry = &outside;
     const int merges = v.merge_count();
-    const int length = find_look_behind(v, I, word, reading);
+    entry->length = find_look_behind(v, I, entry->word, entry->reading);
     // A prefix merged during this search makes its own answer stale too.
-    if (cached && v.merge_count() == merges) {
-        cached->valid = true;
-        cached->length = length;
-        cached->word = word;
-        cached->reading = reading;
-    }
-    return length;
+    entry->valid = entry != &outside && v.merge_count() == merges;
+    return *entry;
 }
 
 // One search for the best word ending at character i.
@@ -474,22 +469,28 @@ private:
     }
 
     bool dictionary_candidate(int& I, int& len, WordReading found) {
-        std::string previous;
-        std::string previous_reading;
+        static const std::string kNone;
+        const std::string* previous_word = &kNone;
+        const std::string* previous_word_reading = &kNone;
         int matching = len;
         if (I > 0) {
             int behind = 0;
             try {
-                behind = look_behind(v_, I, previous, previous_reading);
+                const WordSearchRun::LookBehind& before = look_behind(v_, I);
+                behind = before.length;
+                previous_word = &before.word;
+                previous_word_reading = &before.reading;
             } catch (const MatchingError&) {
                 throw;
             } catch (const std::exception&) {
                 throw MatchingError("Error in before_check_word (1)");
             }
             matching += behind;
-            note_rejected_start(I, behind, previous);
+            note_rejected_start(I, behind, *previous_word);
             matching = extend_by_prefix(I, len, matching, found);
         }
+        const std::string& previous = *previous_word;
+        const std::string& previous_reading = *previous_word_reading;
         const std::string_view key = v_.range(I, i_);
         settle_ties(I, len, matching, key, previous);
         if (matching == max_matching_ && len == arg_max_j_ + 1 && tears_count_apart(I, found.reading)) matching = 0;
@@ -522,9 +523,7 @@ private:
         if (!v_.records_line_up() || v_.kind(I - 1) != kKindPrefix ||
             v_.char_class(I - 1) != kClassHiragana || v_.span(I - 1, i_) >= KEY_LENGTH)
             return matching;
-        std::string word;
-        std::string reading;
-        const int extended = len + 1 + look_behind(v_, I - 1, word, reading);
+        const int extended = len + 1 + look_behind(v_, I - 1).length;
         if (extended <= matching) return matching;
         --I;
         ++len;
@@ -642,6 +641,11 @@ private:
     // A candidate read from MeCab's morphemes; false when MeCab gives no reading for it.
     bool span_candidate(int I, int len) {
         if (!v_.records_line_up()) return false;  // no morphemes to read
+        // A span begins a morpheme that is no function word and ends where one ends. A prefix
+        // merged since changes only records that these kinds from before already turn away.
+        if (const int first = v_.kind(I);
+            first < 1 || first > kKindPrefix || (i_ < v_.n() && v_.kind(i_) == kKindContinuation))
+            return false;
         std::string reading;
         if (v_.mecab_reading(I, i_, reading) <= 0) return false;
         const std::string_view key = v_.range(I, i_);
@@ -655,10 +659,9 @@ private:
         }
         int matching = len;
         if (I > 0) {
-            std::string previous;
-            std::string previous_reading;
-            matching += look_behind(v_, I, previous, previous_reading);
-            if (rereads_okurigana(I, previous, previous_reading)) return true;
+            const WordSearchRun::LookBehind& before = look_behind(v_, I);
+            matching += before.length;
+            if (rereads_okurigana(I, before.word, before.reading)) return true;
         }
         int kanji = 0;
         int hiragana = 0;
@@ -864,7 +867,10 @@ int before_check_word(const WordSearchRun& run, int I, std::string& word, std::s
         reading.clear();
         return 0;
     }
-    return look_behind(view, I, word, reading);
+    const WordSearchRun::LookBehind& before = look_behind(view, I);
+    word = before.word;
+    reading = before.reading;
+    return before.length;
 }
 
 }  // namespace yomi

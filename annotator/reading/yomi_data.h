@@ -39,6 +39,9 @@ struct YomiData {
 using YomiArray = std::vector<YomiData>;
 
 // The morpheme kind codes that MeCab's records carry in `kind` and that the matcher tests.
+inline constexpr int kKindPersonName = 2;         // 名詞,固有名詞,人名
+inline constexpr int kKindPlaceName = 3;          // 名詞,固有名詞,地域
+inline constexpr int kKindProperNoun = 4;         // 名詞,固有名詞, neither (組織, 一般)
 inline constexpr int kKindSuruNoun = 5;           // 名詞,サ変接続
 inline constexpr int kKindNumeral = 7;            // 名詞,数: the last of the noun kinds
 inline constexpr int kKindNounSuffix = 8;         // 名詞,接尾 standing first

@@ -153,10 +153,11 @@ TEST(Files, ACrashLeavesTheKeptLogsWholeUnits) {
         fs::remove(log);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // A sanitizer that handles the signal keeps it; the cleanup leaves it there.
+            struct sigaction before {};
+            ::sigaction(signal_number, nullptr, &before);
+            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) ::_exit(4);
             installSignalCleanup();
-            struct sigaction current {};
-            ::sigaction(signal_number, nullptr, &current);
-            if (current.sa_handler == SIG_DFL) ::_exit(4);  // left to a sanitizer's own handler
             if (!keepLogOpen(log)) ::_exit(2);
             appendFile(log, "unit 1\n");
             commitKeptLog();
