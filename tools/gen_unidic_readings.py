@@ -32,6 +32,8 @@ import os
 import re
 import sys
 
+import gen_reading_dicts
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 UNIDIC_DIRS = ("/usr/share/mecab/dic/unidic", "/var/lib/mecab/dic/unidic")
 
@@ -70,14 +72,6 @@ def hiragana(text):
     return "".join(chr(ord(c) - 0x60) if "ァ" <= c <= "ヶ" else c for c in text)
 
 
-def cp932_ok(text):
-    try:
-        text.encode("cp932")
-        return True
-    except UnicodeEncodeError:
-        return False
-
-
 def read_unidic(path):
     """Every entry with a kanji and a kana field in katakana, its cost made relative: the distance
     from the default cost of its kind."""
@@ -98,47 +92,29 @@ def read_unidic(path):
     return [e._replace(cost=e.cost - defaults[(e.pos1, e.pos2, e.pos3, e.goshu)]) for e in entries]
 
 
-def read_ipadic(folder):
+def ipadic_readings(entries):
     """(surface -> {reading: lowest cost}, surface -> the readings of its entries that are not proper
-    nouns, the particles) of ipadic."""
+    nouns, the particles) of ipadic's entries (as gen_reading_dicts reads them)."""
     readings = collections.defaultdict(dict)
     word_readings = collections.defaultdict(set)
     particles = set()
-    for path in sorted(glob.glob(os.path.join(folder, "*.csv"))):
-        with open(path, "rb") as f:
-            data = f.read().decode("euc_jp", errors="replace")
-        for line in data.splitlines():
-            fields = line.split(",")
-            if len(fields) < 12 or "\ufffd" in line:
-                continue
-            try:
-                cost = int(fields[3])
-            except ValueError:
-                continue
-            if fields[4] == "助詞":
-                particles.add(fields[0])
-            if not KATAKANA_RE.fullmatch(fields[11]):
-                continue
-            reading = hiragana(fields[11])
-            if reading not in readings[fields[0]] or cost < readings[fields[0]][reading]:
-                readings[fields[0]][reading] = cost
-            if fields[5] != "固有名詞":
-                word_readings[fields[0]].add(reading)
+    for surface, cost, pos1, pos2, _base, reading, *_rest in entries:
+        if pos1 == "助詞":
+            particles.add(surface)
+        if not KATAKANA_RE.fullmatch(reading):
+            continue
+        reading = hiragana(reading)
+        if reading not in readings[surface] or cost < readings[surface][reading]:
+            readings[surface][reading] = cost
+        if pos2 != "固有名詞":
+            word_readings[surface].add(reading)
     return readings, word_readings, particles
 
 
-def read_edict(path):
-    """headword -> [(reading in hiragana, marked common)]."""
-    heads = collections.defaultdict(list)
-    with open(path, "rb") as f:
-        data = f.read().decode("euc_jp", errors="replace")
-    for line in data.splitlines()[1:]:
-        head, _, rest = line.partition(" ")
-        if rest.startswith("["):
-            reading = rest[1:rest.find("]")]
-            if re.fullmatch("[ぁ-んァ-ヶー]+", reading):
-                heads[head].append((hiragana(reading), "(P)" in rest))
-    return heads
+def edict_readings(path):
+    """headword -> [(reading in hiragana, marked common)], of the headwords with a kanji."""
+    _best, common, known, _in_use = gen_reading_dicts.read_edict(path)
+    return {head: [(r, r in common.get(head, ())) for r in sorted(readings)] for head, readings in known.items()}
 
 
 def read_grades(path):
@@ -295,8 +271,8 @@ def main():
         lexicon = found[0]
     try:
         entries = read_unidic(lexicon)
-        ipadic, ipadic_words, particles = read_ipadic(args.ipadic)
-        edict = read_edict(args.edict)
+        ipadic, ipadic_words, particles = ipadic_readings(gen_reading_dicts.read_ipadic(args.ipadic))
+        edict = edict_readings(args.edict)
         grades = read_grades(args.kanjidic)
     except OSError as error:
         sys.exit("gen_unidic_readings: cannot read %s: %s" % (error.filename, error.strerror))
@@ -305,7 +281,7 @@ def main():
     new = new_words(entries, ipadic, edict, particles, grades)
     usual = usual_readings(entries, ipadic, ipadic_words, edict)
     rows = dict(new, **usual)
-    lines = ["%s\t%s\n" % (w, rows[w]) for w in sorted(rows) if cp932_ok(w) and cp932_ok(rows[w])]
+    lines = ["%s\t%s\n" % (w, rows[w]) for w in sorted(rows) if gen_reading_dicts.cp932(w) and gen_reading_dicts.cp932(rows[w])]
     tmp = args.out + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(HEADER)
