@@ -186,6 +186,13 @@ constexpr std::array<std::string_view, 13> kDividedWords{
 // MeCab record j opens a later word of one of these phrases.
 bool opens_divided_word(const YomiArray& mecab, int mecab_count, int j) {
     if (mecab[j].extra_values[kMorphemeStartValue] == 1) return false;
+    // Most words begin with no phrase's first character: those are done with one look at it.
+    const std::string_view first = mecab[mecab_word_first(mecab, j)].surface;
+    const bool may_begin_phrase = first.size() == 2 && std::any_of(kDividedWords.begin(), kDividedWords.end(),
+                                                                   [first](std::string_view phrase) {
+                                                                       return phrase[0] == first[0] && phrase[1] == first[1];
+                                                                   });
+    if (!may_begin_phrase) return false;
     const MecabWord word = mecab_word_span(mecab, mecab_count, j);  // its records; the text is not needed
     for (const std::string_view phrase : kDividedWords) {
         // Walk the phrase and the word's records together: every character of the phrase is one
@@ -2051,7 +2058,21 @@ std::optional<Break> kana_noun_beside_kanji_noun(const BreakSite& s) {
     return std::nullopt;
 }
 
-constexpr BreakRule kBreakRules[] = {
+// Where no rule speaks, the matcher's choice stands.
+std::optional<Break> as_matched(const BreakSite&) { return Break::AS_MATCHED; }
+
+// A chain of rules tried in order, the first that speaks decides. The rules are template arguments,
+// so the calls are direct and the compiler can inline the rules into one function.
+template <BreakRule... Rules>
+struct RuleChain {
+    static Break decide(const BreakSite& site) {
+        std::optional<Break> decided;
+        static_cast<void>(((decided = Rules(site)).has_value() || ...));
+        return decided.value_or(Break::AS_MATCHED);
+    }
+};
+
+using BreakRules = RuleChain<
     okurigana_of_word_before,
     kana_of_matched_word,
     doubled_consonant,
@@ -2092,14 +2113,9 @@ constexpr BreakRule kBreakRules[] = {
     compound_noun_parts,
     one_kanji_part,
     kana_noun_beside_kanji_noun,
-};
+    as_matched>;
 
-Break decide_break(const BreakSite& site) {
-    for (const BreakRule rule : kBreakRules) {
-        if (const auto decided = rule(site)) return *decided;
-    }
-    return Break::AS_MATCHED;
-}
+Break decide_break(const BreakSite& site) { return BreakRules::decide(site); }
 
 // What the steps of mark_word_breaks fill for a segment, kept from segment to segment.
 struct WordBreakBuffers {
