@@ -544,7 +544,8 @@ bool parse_block(const std::vector<std::string_view>& lines, std::string_view te
     records.reserve(text.size() / 2);
     count = 0;
     int kind = 0;
-    BlockWork work;
+    // The buffers keep their room from block to block.
+    static thread_local BlockWork work;
     for (const std::string_view line : lines) {
         if (line == "EOS") break;
         if (!append_morpheme(line, kind, records, results, words, work)) {

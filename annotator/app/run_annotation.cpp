@@ -181,6 +181,14 @@ int take_mecab_records(AnnotationRun& state, std::string_view segment, bool pref
 }
 
 
+// The record arrays of a segment: MeCab's records, MeCab's words where its records do not fit, and
+// the records as MeCab gave them, which the matcher changes in place.
+struct SegmentRecords {
+    YomiArray mecab;
+    YomiArray words;
+    YomiArray morphemes;
+};
+
 // What the next segment needs to know of this one's ends: whether it opens with a word of its own
 // for MeCab, and whether it ends in a prefix. after: MeCab's records of the segment, from first on
 // (past the prefix ２３).
@@ -313,8 +321,10 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
 
     const bool prefixed = t == 1 || t == 2;
     state.annotation_text = prefixed ? "２３" + segment : segment;
-    YomiArray mecab;
-    YomiArray words;
+    // The record arrays keep their room from segment to segment.
+    static thread_local SegmentRecords records;
+    YomiArray& mecab = records.mecab;
+    YomiArray& words = records.words;
     const int mecab_count = take_mecab_records(state, segment, prefixed, mecab, words);
 
     if (fixed_kanji_ruby(segment, previous, next)) return true;
@@ -323,7 +333,8 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     // reading that corrects the dictionary readings of kanji (empty without it).
     const std::string reference = aitalk_reference_reading(state, segment);
     // The matcher works on MeCab's records in place; the adjustments need them as MeCab gave them.
-    const YomiArray morphemes = mecab;
+    records.morphemes = mecab;
+    const YomiArray& morphemes = records.morphemes;
     // The steps after the matcher read MeCab's parts of speech and word boundaries: a block whose
     // readings do not all align with the text still gives them.
     const YomiArray& after = mecab_count > 0 ? morphemes : words;
