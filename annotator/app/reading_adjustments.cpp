@@ -203,6 +203,10 @@ namespace {
 // short_of_written_okurigana for MeCab's morpheme from record j, whose first character is out
 // record i.
 bool holds_written_okurigana(const YomiArray& out, int n, int i, const YomiArray& mecab, int mecab_count, int j) {
+    // Only a morpheme that ends in a kanji can be short of its okurigana: most are done here.
+    int end = j + 1;
+    while (end < mecab_count && mecab[end].kind == kContinuationKind) ++end;
+    if (j >= mecab_count || sjis_char_class(mecab[end - 1].surface) != kClassKanji) return false;
     std::string ours;
     std::string theirs;
     int k = j;
