@@ -199,14 +199,27 @@ std::size_t next_letter(RecordWalk& R, std::size_t i) {
     return j;
 }
 
+// 何と with 何 set beside something else (何と何を, 何と比べて, 何と一緒に) is なにと; every other 何と
+// is the exclamation or the quoted word (何と美しい, 何と言う), なんと, which MeCab cannot tell apart.
+// j is the record of と.
+bool nani_beside(RecordWalk& R, std::size_t j) {
+    const std::size_t k = next_letter(R, j);
+    std::string after;
+    for (std::size_t m = k; m < R.count() && m < k + 3 && !is_boundary(R[m]); ++m) after += R[m].surface;
+    static constexpr std::string_view kBeside[] = {"何", "なに", "比", "くら", "一緒", "いっしょ", "同", "おな",
+                                                   "違", "ちが", "戦", "たたか", "似", "交換", "混"};
+    return std::any_of(std::begin(kBeside), std::end(kBeside), [&](std::string_view w) { return after.starts_with(w); });
+}
+
 // 何 before a counter reads なん (何名 なんめい, 何回, 何人), as in the words of 何 with the counter
 // that the dictionary holds (何名 なん_めい) or as a numeral would count with it (三名); so does 何
-// before でも, だ, です and の (なんでも, なんだ, なんの).
+// before a numeral, でも, だ, です, の and the と of nani_beside (なんでも, なんだ, なんの, なんと).
 bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     const std::size_t j = next_letter(R, i);
     if (j >= R.count()) return false;
     const std::string& next = R[j].surface;
     if (is_kanji(next)) {
+        if (is_numeral(next)) return true;  // a vague number (何百, 何万)
         if (dictionary == nullptr) return false;
         // The dictionary's word of 何 with the kanji decides (何名 なんめい, 何者 なにもの); else 何
         // counts where a numeral would (三名).
@@ -218,6 +231,7 @@ bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     for (std::size_t k = j; k < R.count() && k < j + 2 && sjis_char_class(R[k].surface) == kClassHiragana; ++k) {
         kana += R[k].surface;
     }
+    if (kana.starts_with("と")) return !nani_beside(R, j);
     return kana == "でも"sv || kana.starts_with("だ") || kana.starts_with("の") || kana == "です"sv;
 }
 
@@ -699,7 +713,13 @@ StepEnd kanji_from_neighbours(PostStep& s) {
 StepEnd nan_ko_tsuitachi(PostStep& s) {
     RecordWalk& R = s.R;
     const std::size_t i = s.i;
-    if (R[i].surface == "何"sv && !is_correction(R[i]) && reads_nan(R, i, s.dictionary)) settle(R[i], "なん");
+    if (R[i].surface == "何"sv && !is_correction(R[i])) {
+        if (reads_nan(R, i, s.dictionary)) {
+            settle(R[i], "なん");
+        } else if (const std::size_t j = next_letter(R, i); j < R.count() && R[j].surface == "と"sv && nani_beside(R, j)) {
+            settle(R[i], "なに");
+        }
+    }
     if (R[i].surface == "小"sv && !is_correction(R[i]) && native_small_prefix(R, i)) {
         settle(R[i], "こ");
         if (i + 1 < s.count && is_boundary(R[i + 1])) {
