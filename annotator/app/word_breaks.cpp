@@ -1679,9 +1679,13 @@ std::optional<Break> word_after_numeral_dai(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく.
+// A prefix after a noun or an amount with its counter begins the next part: じどー おそーじ, にほん
+// しんきろく, 1ねんかん ごりよー (a bare numeral takes 大 as its suffix: 3だい).
 std::optional<Break> prefix_after_noun(const BreakSite& s) {
-    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun)) return Break::BREAK;
+    const bool amount = s.p.kind == kKindNumeral && s.p.own_chars < s.p.chars;
+    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun || amount)) {
+        return Break::BREAK;
+    }
     return std::nullopt;
 }
 
