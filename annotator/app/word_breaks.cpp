@@ -394,6 +394,11 @@ public:
         if (to - from < 2) return;
         if (divide_name_as_mecab_reads(from, to)) return;
         const std::string reading = readings(from, to);
+        // Where MeCab gives the names apart (芥川|龍之介), or a given name alone (金之助), a の inside
+        // one of its words is the given name's own (りゅーのすけ) and divides nothing: only one at
+        // MeCab's boundary does.
+        bool names_apart = (mecab_[from].extra_values[kMorphemeDetailsValue] & kGivenNameDetail) != 0;
+        for (int c = from + 1; c < to; ++c) names_apart = names_apart || mecab_[c].extra_values[kMorphemeStartValue] == 1;
         int found_at = 0;
         std::size_t found_p = 0;
         YomiArray family;
@@ -404,7 +409,7 @@ public:
             // between two: no reading begins with either.
             const std::string_view next = std::string_view(reading).substr(p + 2, 2);
             if (next == "ー" || is_small_kana(next)) continue;
-            for (int pass = 0; pass < 2; ++pass) {
+            for (int pass = 0; pass < (names_apart ? 1 : 2); ++pass) {
                 int at = from + 1;
                 YomiArray left;
                 YomiArray right;
