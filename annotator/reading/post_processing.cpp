@@ -417,6 +417,27 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
     return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
 }
 
+// The particle of a topic at record j after 方: は, も, には, にも.
+bool addressed_topic(RecordWalk& R, std::size_t j) {
+    const std::string_view p = R[j].surface;
+    if (p == "は"sv || p == "も"sv) return true;
+    return p == "に"sv && j + 1 < R.count() && (R[j + 1].surface == "は"sv || R[j + 1].surface == "も"sv);
+}
+
+// text ends in the plain form of a verb (来る, ある), the honorific past (来場された, 来られた) or ない
+// after a verb's stem (すぐれない, 来ない, でない); not in an adjective (大きい, 少ない).
+bool ends_in_verb_form(std::string_view text) {
+    if (text.size() < 2) return false;
+    const std::string_view last = text.substr(text.size() - 2);
+    if (is_one_of(last, {"る", "う", "く", "す", "つ", "ぬ", "ぶ", "む", "ぐ"})) return true;
+    if (last == "た"sv) return text.ends_with("された") || text.ends_with("られた");
+    if (!text.ends_with("ない") || text.size() < 6) return false;
+    // The stem before ない: a verb's ends in an a-, i-, e- or o-row kana (ら, れ, し, こ); 少ない and
+    // 危ない end in a u-row one, 情けない in け.
+    static const CharSet stems("あかさたなはまやらわがざだばぱいきしちにひみりぎじびえせてねへめれげぜでべぺおこそとのほもよろごぞどぼ");
+    return stems.has_first(text.substr(text.size() - 6, 2));
+}
+
 // 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方), a
 // state with 中 (妊娠中の方), a state a verb is in (装着している方) or a limit of a count (十八歳未満
 // の方, 六十五歳以上の方): notices and instructions address their readers so. Before が the same
@@ -450,6 +471,9 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
                       wide.ends_with("以上の") || wide.ends_with("以下の"))) {
         return true;
     }
+    // A clause of a verb before 方 and a topic (来る方は, 心当たりのある方は, 会員でない方も, 来場された
+    // 方には) addresses readers as well; an adjective's (大きい方は) and a plain past (負けた方は) compare.
+    if (!compared && j < R.count() && addressed_topic(R, j) && ends_in_verb_form(wide)) return true;
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
     return !compared && (first == "お"sv || first == "ご"sv || first == "御"sv) && text.size() >= 6 &&
