@@ -181,12 +181,12 @@ bool after_particle_wa(const YomiArray& out, int i) {
 // MeCab record j is a は or へ that MeCab glued to a kana word lengthened by ー (弟|はぎゃ|ー, 車|はぶ|ー)
 // after a noun: it is the particle, and the kana word begins after it.
 bool glued_particle(const YomiArray& mecab, int mecab_count, int j, const YomiArray& out, int i) {
+    if (j >= mecab_count || mecab[j].kind == kContinuationKind || mecab[j].kind == kKindParticle) return false;
+    if (mecab[j].surface != "は" && mecab[j].surface != "へ") return false;
     int b = i - 1;
     while (b >= 0 && out[b].surface.empty()) --b;
     if (b < 0) return false;
     const YomiData& before = out[b];
-    if (j >= mecab_count || mecab[j].kind == kContinuationKind || mecab[j].kind == kKindParticle) return false;
-    if (mecab[j].surface != "は" && mecab[j].surface != "へ") return false;
     const int cls = sjis_char_class(before.surface);
     if (cls != kClassKanji && cls != kClassKatakana) return false;
     int k = j + 1;

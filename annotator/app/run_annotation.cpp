@@ -74,8 +74,7 @@ bool no_break_before(std::string_view run, std::size_t e) {
     if (sjis_char_len(run, e) == 1) {
         return std::string_view(" )}],.:;!?'").find(run[e]) != std::string_view::npos;
     }
-    return one_of(run.substr(e, 2), {"　", "」", "）", "］", "】", "』", "〉", "〕", "》", "、", "。",
-                                     "，", "．", "’", "”", "：", "；", "！", "？"});
+    return is_char_of(run.substr(e, 2), "　」）］】』〉〕》、。，．’”：；！？");
 }
 
 // Signs written right after the number they measure (32％, 25℃, 5㎏).
