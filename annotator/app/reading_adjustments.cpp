@@ -241,20 +241,29 @@ int dictionary_compound_length(const YomiArray& out, int a, int b, const YomiArr
         ++kanji;
     }
     if (j >= mecab_count || !begins_mecab_morpheme(mecab[j])) return 0;
+    if (kanji < 2) return 0;
+    // Every length tried spells a prefix of the kanji's text and readings: both are put together once,
+    // with where each record's part ends.
+    std::string word;
+    std::string reading;
+    static thread_local std::vector<std::pair<std::size_t, std::size_t>> ends;
+    ends.clear();
+    for (int k = 0; k < kanji; ++k) {
+        word += out[a + k].surface;
+        reading += out[a + k].reading;
+        ends.emplace_back(word.size(), reading.size());
+    }
     const auto& index = dictionaries().dictionary_index;
     for (int length = kanji; length >= 2; --length) {
         if (j + length < mecab_count && !begins_mecab_morpheme(mecab[j + length])) continue;
         int morphemes = 0;
-        std::string word;
-        std::string reading;
         for (int k = 0; k < length; ++k) {
             if (begins_mecab_morpheme(mecab[j + k])) ++morphemes;
-            word += out[a + k].surface;
-            reading += out[a + k].reading;
         }
         if (morphemes < 2) continue;
-        const auto value = index.find(word);
-        if (value && unsegmented(*value) == reading) return length;
+        const auto [word_end, reading_end] = ends[static_cast<std::size_t>(length) - 1];
+        const auto value = index.find(std::string_view(word).substr(0, word_end));
+        if (value && unsegmented(*value) == std::string_view(reading).substr(0, reading_end)) return length;
     }
     return 0;
 }
