@@ -295,8 +295,19 @@ std::string mecab_results_problem(std::string_view phrases, const MecabResults& 
     std::string spelled;
     std::vector<std::string_view> block;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        spelled.clear();
         results.block_lines(i, block);
+        // The surfaces are compared with the line in place; the text they spell is made only for
+        // the message.
+        std::size_t at = 0;
+        bool spells = true;
+        for (const std::string_view line : block) {
+            const std::string_view surface = line.substr(0, surface_end(line));
+            spells = spells && lines[i].substr(at).starts_with(surface);
+            if (!spells) break;
+            at += surface.size();
+        }
+        if (spells && at == lines[i].size()) continue;
+        spelled.clear();
         for (const std::string_view line : block) spelled += line.substr(0, surface_end(line));
         if (spelled != lines[i]) {
             return head + std::to_string(i + 1) + u8c(u8" 行目 ") + quoted_excerpt(lines[i], 20) +

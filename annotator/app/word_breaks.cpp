@@ -1398,6 +1398,13 @@ void undivided_kana_words(const YomiArray& out, int n, const std::vector<bool>& 
     for (int i = 0; i < n; ++i) {
         if (!opens[static_cast<std::size_t>(i)]) continue;
         if (!out[i].surface.empty() && !kUndividedKanaFirstBytes[static_cast<unsigned char>(out[i].surface[0])]) continue;
+        // A two-byte character begins one of them only as its first character.
+        if (out[i].surface.size() >= 2 &&
+            std::none_of(kUndividedKanaWords.begin(), kUndividedKanaWords.end(), [&](std::string_view word) {
+                return word[0] == out[i].surface[0] && word[1] == out[i].surface[1];
+            })) {
+            continue;
+        }
         for (const std::string_view word : kUndividedKanaWords) {
             if (!out[i].surface.empty() && !word.starts_with(out[i].surface)) continue;
             std::size_t matched = 0;
