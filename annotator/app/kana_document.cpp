@@ -490,9 +490,10 @@ void mark_counting_numerals(YomiArray& out, int n, const YomiArray& mecab, int m
         while (count_before >= 0 && out[count_before].surface.empty()) --count_before;
         const bool after_wari = before >= 0 && out[before].surface == "割" && count_before >= 0 &&
                                 is_numeral_record(out[count_before]) && out[count_before].kind != kNumeralInWord;
-        // After 数 the numeral is no number of its own but a place of a vague one (数十 すーじゅー,
-        // 数百 すーひゃく); a numeral before 数 counts (十数 10すー).
-        in_word = in_word || (before >= 0 && out[before].surface == "数" && out[before].reading.starts_with("す"));
+        // After 数 and 何 the numeral is no number of its own but a place of a vague one (数十 すーじゅー,
+        // 数百 すーひゃく, 何千 なんぜん); a numeral before 数 counts (十数 10すー).
+        in_word = in_word || (before >= 0 && ((out[before].surface == "数" && out[before].reading.starts_with("す")) ||
+                                              (out[before].surface == "何" && out[before].reading.starts_with("なん"))));
         if (after_wari) in_word = false;
         if (!in_word && !digits && !ordinal && !after_wari) {
             in_word = mecab_covers ? !run_counts_by_mecab(out, n, a, b, mecab, mecab_count, pair)

@@ -172,6 +172,7 @@ int morpheme_details(const std::vector<std::string_view>& fields) {
     if (fields.size() > 2 && fields[0] == "名詞" && fields[1] == "接尾" && fields[2] == "形容動詞語幹") {
         details |= kAdjectiveStemSuffixDetail;
     }
+    if (fields.size() > 3 && fields[0] == "名詞" && fields[2] == "人名" && fields[3] == "名") details |= kGivenNameDetail;
     return details;
 }
 

@@ -36,13 +36,15 @@ inline constexpr int kAuxiliaryVerbDetail = 128;
 inline constexpr int kPlaceSuffixDetail = 256;
 // A suffix of a ナ-adjective's stem (名詞,接尾,形容動詞語幹: 好き of 本好き, 的, がち).
 inline constexpr int kAdjectiveStemSuffixDetail = 512;
+// A given name (名詞,固有名詞,人名,名: 龍之介), which no の inside divides from a family name.
+inline constexpr int kGivenNameDetail = 1024;
 // Each detail is a bit of its own.
 static_assert((kPronounDetail | kIrrealisDetail | kFillerDetail | kClassicalDetail | kContinuativeDetail |
                kJoiningFormDetail | kUnlistedDetail | kAuxiliaryVerbDetail | kPlaceSuffixDetail |
-               kAdjectiveStemSuffixDetail) ==
+               kAdjectiveStemSuffixDetail | kGivenNameDetail) ==
               kPronounDetail + kIrrealisDetail + kFillerDetail + kClassicalDetail + kContinuativeDetail +
                   kJoiningFormDetail + kUnlistedDetail + kAuxiliaryVerbDetail + kPlaceSuffixDetail +
-                  kAdjectiveStemSuffixDetail);
+                  kAdjectiveStemSuffixDetail + kGivenNameDetail);
 // Kind of a verb of the サ変 conjugation; also given to the し of an unlisted word ending in しながら.
 inline constexpr int kSuruVerbKind = kKindSuruVerb;
 

@@ -394,6 +394,11 @@ public:
         if (to - from < 2) return;
         if (divide_name_as_mecab_reads(from, to)) return;
         const std::string reading = readings(from, to);
+        // Where MeCab gives the names apart (芥川|龍之介), or a given name alone (金之助), a の inside
+        // one of its words is the given name's own (りゅーのすけ) and divides nothing: only one at
+        // MeCab's boundary does.
+        bool names_apart = (mecab_[from].extra_values[kMorphemeDetailsValue] & kGivenNameDetail) != 0;
+        for (int c = from + 1; c < to; ++c) names_apart = names_apart || mecab_[c].extra_values[kMorphemeStartValue] == 1;
         int found_at = 0;
         std::size_t found_p = 0;
         YomiArray family;
@@ -404,7 +409,7 @@ public:
             // between two: no reading begins with either.
             const std::string_view next = std::string_view(reading).substr(p + 2, 2);
             if (next == "ー" || is_small_kana(next)) continue;
-            for (int pass = 0; pass < 2; ++pass) {
+            for (int pass = 0; pass < (names_apart ? 1 : 2); ++pass) {
                 int at = from + 1;
                 YomiArray left;
                 YomiArray right;
@@ -534,8 +539,10 @@ private:
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
                 if (voiced_after_verb_noun(from, at, *right_value)) continue;
                 // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
-                // across MeCab's words (くびふり).
+                // across MeCab's words (くびふり); and two nouns made of verbs that MeCab holds as one
+                // word are one (係り結び かかりむすび, 移り変わり うつりかわり).
                 if (!long_enough(from, at) || !long_enough(at, to)) continue;
+                if (pass == 1 && made_of_verb(from, at) && made_of_verb(at, to)) continue;
                 divide(from, at);
                 breaks_[static_cast<std::size_t>(pos_[at])] = true;
                 divide(at, to);
@@ -686,12 +693,13 @@ private:
         return mecab_[from].extra_values[kMorphemeStartValue] == 1;
     }
 
-    // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
-    bool long_enough(int from, int to) const {
-        const bool okurigana = sjis_char_class(mecab_[from].surface) == kClassKanji &&
-                               is_hiragana_char(mecab_[to - 1].surface);
-        return !okurigana || morae(readings(from, to)) >= 3;
+    // The part [from, to) is a noun made of a verb, kanji with okurigana (焼き, 結び).
+    bool made_of_verb(int from, int to) const {
+        return sjis_char_class(mecab_[from].surface) == kClassKanji && is_hiragana_char(mecab_[to - 1].surface);
     }
+
+    // Not a noun made of a verb of one or two morae (焼き in 焼きそば).
+    bool long_enough(int from, int to) const { return !made_of_verb(from, to) || morae(readings(from, to)) >= 3; }
 
     // The dictionary value of the part [from, to): its word, or the word of all but its last kanji
     // with the reading of that kanji (報知|器, 水産|省), a suffix that the word takes.
@@ -1671,9 +1679,13 @@ std::optional<Break> word_after_numeral_dai(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく.
+// A prefix after a noun or an amount with its counter begins the next part: じどー おそーじ, にほん
+// しんきろく, 1ねんかん ごりよー (a bare numeral takes 大 as its suffix: 3だい).
 std::optional<Break> prefix_after_noun(const BreakSite& s) {
-    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun)) return Break::BREAK;
+    const bool amount = s.p.kind == kKindNumeral && s.p.own_chars < s.p.chars;
+    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun || amount)) {
+        return Break::BREAK;
+    }
     return std::nullopt;
 }
 

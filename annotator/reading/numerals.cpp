@@ -686,7 +686,7 @@ std::string unknown_count_reading(std::string_view text, const DictIndex& dictio
     const std::string_view rest = text.substr(2);
     std::size_t numeral = 0;
     static const CharSet numeral_run(kNumeralRun);
-    while (!asked && numeral + 1 < rest.size() && numeral_run.has_first(rest.substr(numeral, 2))) numeral += 2;
+    while (numeral + 1 < rest.size() && numeral_run.has_first(rest.substr(numeral, 2))) numeral += 2;
     const std::string_view after = rest.substr(numeral);
     std::size_t counter = table_counter_length(after);
     // The counters that a numeral reads otherwise than a plain count (三日 みっか, 三大 さんだい, 三つ)
@@ -702,16 +702,19 @@ std::string unknown_count_reading(std::string_view text, const DictIndex& dictio
         }
     }
     if (numeral > 0) {
-        // 数 stands in the place of a digit, one that changes no sound: 数十人 reads as 二十人
-        // (に_じゅう_にん) does, with すう for に; 数万人 is not 万人 (ばんにん).
-        const std::string count = "二" + std::string(rest.substr(0, numeral + counter));
+        // 数 stands in the place of a digit that changes no sound: 数十人 reads as 二十人
+        // (に_じゅう_にん) does, with すう for に; 数万人 is not 万人 (ばんにん). 何 changes the
+        // sounds after it as 三 does: 何百人 reads as 三百人 (さん_びゃく_にん), with なん for さん.
+        const std::string_view head = asked ? "三" : "二";
+        const std::string_view head_reading = asked ? "さん_" : "に_";
+        const std::string count = std::string(head) + std::string(rest.substr(0, numeral + counter));
         std::string reading;
         int value = 0;
         if (counter == 0 || numeral_counter_reading(count, reading, dictionary) <= 0) {
             if (!numeral_reading(std::string_view(count).substr(0, 2 + numeral), reading, value, after)) return {};
         }
-        if (!starts_with(reading, "に_")) return {};
-        return "すう" + reading.substr(2);
+        if (!starts_with(reading, head_reading)) return {};
+        return std::string(asked ? "なん" : "すう") + reading.substr(head_reading.size() - 1);
     }
     if (counter == 0) return {};
     // A word of the dictionary of 何 with the counter keeps its reading (何階 なん_かい).

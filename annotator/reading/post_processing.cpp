@@ -199,14 +199,27 @@ std::size_t next_letter(RecordWalk& R, std::size_t i) {
     return j;
 }
 
+// 何と with 何 set beside something else (何と何を, 何と比べて, 何と一緒に) is なにと; every other 何と
+// is the exclamation or the quoted word (何と美しい, 何と言う), なんと, which MeCab cannot tell apart.
+// j is the record of と.
+bool nani_beside(RecordWalk& R, std::size_t j) {
+    const std::size_t k = next_letter(R, j);
+    std::string after;
+    for (std::size_t m = k; m < R.count() && m < k + 3 && !is_boundary(R[m]); ++m) after += R[m].surface;
+    static constexpr std::string_view kBeside[] = {"何", "なに", "比", "くら", "一緒", "いっしょ", "同", "おな",
+                                                   "違", "ちが", "戦", "たたか", "似", "交換", "混"};
+    return std::any_of(std::begin(kBeside), std::end(kBeside), [&](std::string_view w) { return after.starts_with(w); });
+}
+
 // 何 before a counter reads なん (何名 なんめい, 何回, 何人), as in the words of 何 with the counter
 // that the dictionary holds (何名 なん_めい) or as a numeral would count with it (三名); so does 何
-// before でも, だ, です and の (なんでも, なんだ, なんの).
+// before a numeral, でも, だ, です, の and the と of nani_beside (なんでも, なんだ, なんの, なんと).
 bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     const std::size_t j = next_letter(R, i);
     if (j >= R.count()) return false;
     const std::string& next = R[j].surface;
     if (is_kanji(next)) {
+        if (is_numeral(next)) return true;  // a vague number (何百, 何万)
         if (dictionary == nullptr) return false;
         // The dictionary's word of 何 with the kanji decides (何名 なんめい, 何者 なにもの); else 何
         // counts where a numeral would (三名).
@@ -218,6 +231,7 @@ bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     for (std::size_t k = j; k < R.count() && k < j + 2 && sjis_char_class(R[k].surface) == kClassHiragana; ++k) {
         kana += R[k].surface;
     }
+    if (kana.starts_with("と")) return !nani_beside(R, j);
     return kana == "でも"sv || kana.starts_with("だ") || kana.starts_with("の") || kana == "です"sv;
 }
 
@@ -403,6 +417,27 @@ bool destination_yuki(RecordWalk& R, std::size_t i) {
     return after >= R.count() || R[after].surface.empty() || is_one_of(R[after].surface, {"の", "は", "が", "を", "に", "で", "も", "、", "。"});
 }
 
+// The particle of a topic at record j after 方: は, も, には, にも.
+bool addressed_topic(RecordWalk& R, std::size_t j) {
+    const std::string_view p = R[j].surface;
+    if (p == "は"sv || p == "も"sv) return true;
+    return p == "に"sv && j + 1 < R.count() && (R[j + 1].surface == "は"sv || R[j + 1].surface == "も"sv);
+}
+
+// text ends in the plain form of a verb (来る, ある), the honorific past (来場された, 来られた) or ない
+// after a verb's stem (すぐれない, 来ない, でない); not in an adjective (大きい, 少ない).
+bool ends_in_verb_form(std::string_view text) {
+    if (text.size() < 2) return false;
+    const std::string_view last = text.substr(text.size() - 2);
+    if (is_one_of(last, {"る", "う", "く", "す", "つ", "ぬ", "ぶ", "む", "ぐ"})) return true;
+    if (last == "た"sv) return text.ends_with("された") || text.ends_with("られた");
+    if (!text.ends_with("ない") || text.size() < 6) return false;
+    // The stem before ない: a verb's ends in an a-, i-, e- or o-row kana (ら, れ, し, こ); 少ない and
+    // 危ない end in a u-row one, 情けない in け.
+    static const CharSet stems("あかさたなはまやらわがざだばぱいきしちにひみりぎじびえせてねへめれげぜでべぺおこそとのほもよろごぞどぼ");
+    return stems.has_first(text.substr(text.size() - 6, 2));
+}
+
 // 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方), a
 // state with 中 (妊娠中の方), a state a verb is in (装着している方) or a limit of a count (十八歳未満
 // の方, 六十五歳以上の方): notices and instructions address their readers so. Before が the same
@@ -436,6 +471,9 @@ bool honorific_person(RecordWalk& R, std::size_t i) {
                       wide.ends_with("以上の") || wide.ends_with("以下の"))) {
         return true;
     }
+    // A clause of a verb before 方 and a topic (来る方は, 心当たりのある方は, 会員でない方も, 来場された
+    // 方には) addresses readers as well; an adjective's (大きい方は) and a plain past (負けた方は) compare.
+    if (!compared && j < R.count() && addressed_topic(R, j) && ends_in_verb_form(wide)) return true;
     if (!text.ends_with("の") || word_start >= i) return false;
     const std::string_view first = R[word_start].surface;
     return !compared && (first == "お"sv || first == "ご"sv || first == "御"sv) && text.size() >= 6 &&
@@ -699,7 +737,13 @@ StepEnd kanji_from_neighbours(PostStep& s) {
 StepEnd nan_ko_tsuitachi(PostStep& s) {
     RecordWalk& R = s.R;
     const std::size_t i = s.i;
-    if (R[i].surface == "何"sv && !is_correction(R[i]) && reads_nan(R, i, s.dictionary)) settle(R[i], "なん");
+    if (R[i].surface == "何"sv && !is_correction(R[i])) {
+        if (reads_nan(R, i, s.dictionary)) {
+            settle(R[i], "なん");
+        } else if (const std::size_t j = next_letter(R, i); j < R.count() && R[j].surface == "と"sv && nani_beside(R, j)) {
+            settle(R[i], "なに");
+        }
+    }
     if (R[i].surface == "小"sv && !is_correction(R[i]) && native_small_prefix(R, i)) {
         settle(R[i], "こ");
         if (i + 1 < s.count && is_boundary(R[i + 1])) {
