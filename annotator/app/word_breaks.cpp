@@ -910,8 +910,15 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
         after += mecab[c].surface;
         reading += out[pos[static_cast<std::size_t>(c)]].reading;
     }
-    return std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
-                       [&](const auto& noun) { return noun.first == after && noun.second == reading; });
+    if (std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
+                    [&](const auto& noun) { return noun.first == after && noun.second == reading; })) {
+        return true;
+    }
+    // After one kanji, a word of the dictionary of two kanji or more read as it reads it (桃の節句
+    // ももの せっく, 賽の河原 さいの かわら; not 身の代金 みのしろきん).
+    if (before.size() != 2 || after.size() < 4 || !is_all_kanji(before) || !is_all_kanji(after)) return false;
+    const auto value = dictionaries().dictionary_index.find(after);
+    return value && plain_reading(*value) == with_u_for_prolonged(reading);
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
