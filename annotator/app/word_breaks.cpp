@@ -539,8 +539,10 @@ private:
                 if (!left_value || !right_value || !readings_agree(from, at, to, *left_value, *right_value)) continue;
                 if (voiced_after_verb_noun(from, at, *right_value)) continue;
                 // A noun made of a verb of one or two morae stays with the rest (やきそば), as it does
-                // across MeCab's words (くびふり).
+                // across MeCab's words (くびふり); and two nouns made of verbs that MeCab holds as one
+                // word are one (係り結び かかりむすび, 移り変わり うつりかわり).
                 if (!long_enough(from, at) || !long_enough(at, to)) continue;
+                if (pass == 1 && made_of_verb(from, at) && made_of_verb(at, to)) continue;
                 divide(from, at);
                 breaks_[static_cast<std::size_t>(pos_[at])] = true;
                 divide(at, to);
@@ -691,12 +693,13 @@ private:
         return mecab_[from].extra_values[kMorphemeStartValue] == 1;
     }
 
-    // Not a noun made of a verb, kanji with okurigana, of one or two morae (焼き in 焼きそば).
-    bool long_enough(int from, int to) const {
-        const bool okurigana = sjis_char_class(mecab_[from].surface) == kClassKanji &&
-                               is_hiragana_char(mecab_[to - 1].surface);
-        return !okurigana || morae(readings(from, to)) >= 3;
+    // The part [from, to) is a noun made of a verb, kanji with okurigana (焼き, 結び).
+    bool made_of_verb(int from, int to) const {
+        return sjis_char_class(mecab_[from].surface) == kClassKanji && is_hiragana_char(mecab_[to - 1].surface);
     }
+
+    // Not a noun made of a verb of one or two morae (焼き in 焼きそば).
+    bool long_enough(int from, int to) const { return !made_of_verb(from, to) || morae(readings(from, to)) >= 3; }
 
     // The dictionary value of the part [from, to): its word, or the word of all but its last kanji
     // with the reading of that kanji (報知|器, 水産|省), a suffix that the word takes.
@@ -1676,9 +1679,13 @@ std::optional<Break> word_after_numeral_dai(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A prefix after a noun begins the next part: じどー おそーじ, にほん しんきろく.
+// A prefix after a noun or an amount with its counter begins the next part: じどー おそーじ, にほん
+// しんきろく, 1ねんかん ごりよー (a bare numeral takes 大 as its suffix: 3だい).
 std::optional<Break> prefix_after_noun(const BreakSite& s) {
-    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun)) return Break::BREAK;
+    const bool amount = s.p.kind == kKindNumeral && s.p.own_chars < s.p.chars;
+    if (s.k.kind == kKindPrefix && (is_noun_kind(s.p.kind) || s.p.kind == kKindAdverbialNoun || amount)) {
+        return Break::BREAK;
+    }
     return std::nullopt;
 }
 
