@@ -294,8 +294,8 @@ bool voiced_native_part(std::string_view kanji, std::string_view reading) {
 // the whole word over its characters otherwise (源氏物語 げん|じも|のが|たり), the readings are spread
 // again part by part.
 // Suffixes that join a word of three kanji or more over the word of two they make with its last
-// kanji (物理学|賞, 販売店|名, 映画館|前).
-constexpr std::string_view kSuffixesAfterLongerWords = "賞名前";
+// kanji (物理学|賞, 販売店|名, 映画館|前, 消費税|率, 消費税|額).
+constexpr std::string_view kSuffixesAfterLongerWords = "賞名前率額";
 
 class CompoundDivision {
 public:
@@ -555,7 +555,7 @@ private:
     // The part [at, to) is two kanji, the first of which ends a word of the dictionary of three
     // characters or more begun at from and read as the dictionary reads it, and the second is one
     // of the suffixes that name a thing of the word before (its prize, its name, the place before
-    // it; others, such as 類, 金 and 業, make common words with the kanji before: 確認|書類,
+    // it, its rate or its amount: 消費税|率 しょーひぜいりつ, 寄付金|額 きふきんがく; others, such as 類, 金 and 業, make common words with the kanji before: 確認|書類,
     // 宿泊|料金): the word and its suffix make the compound (物理学|賞 ぶつりがくしょー, 販売店|名
     // はんばいてんめい, 映画館|前), not the word before it and a word of the two kanji (物理 学賞). A
     // word read otherwise keeps MeCab's division (小学|校長 しょーがく こーちょー).
@@ -910,8 +910,15 @@ bool opens_word_after_no(const YomiArray& out, const std::vector<int>& pos, cons
         after += mecab[c].surface;
         reading += out[pos[static_cast<std::size_t>(c)]].reading;
     }
-    return std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
-                       [&](const auto& noun) { return noun.first == after && noun.second == reading; });
+    if (std::any_of(kNounsAfterNo.begin(), kNounsAfterNo.end(),
+                    [&](const auto& noun) { return noun.first == after && noun.second == reading; })) {
+        return true;
+    }
+    // After one kanji, a word of the dictionary of two kanji or more read as it reads it (桃の節句
+    // ももの せっく, 賽の河原 さいの かわら; not 身の代金 みのしろきん).
+    if (before.size() != 2 || after.size() < 4 || !is_all_kanji(before) || !is_all_kanji(after)) return false;
+    const auto value = dictionaries().dictionary_index.find(after);
+    return value && plain_reading(*value) == with_u_for_prolonged(reading);
 }
 
 // MeCab record j begins a suffix of a ナ-adjective's stem after a noun usable as an adverb, word_kind:
