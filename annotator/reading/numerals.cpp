@@ -773,6 +773,15 @@ bool is_counter_start(std::string_view rest, std::string_view first_reading) {
 
 bool take_counted_reading(std::string_view before, std::string_view text, std::string& reading) {
     static const std::vector<std::vector<std::string>> rows = table_rows(k_numerals_counted_words_table);
+    // Most words begin with no word of the table: their first byte turns them away.
+    static const std::bitset<257> first_bytes = [] {
+        std::bitset<257> bytes;
+        for (const auto& row : rows) {
+            if (row.size() >= 4) bytes.set(row[0].empty() ? 256 : static_cast<unsigned char>(row[0][0]));
+        }
+        return bytes;
+    }();
+    if (!first_bytes[256] && (text.empty() || !first_bytes[static_cast<unsigned char>(text[0])])) return false;
     for (const auto& row : rows) {
         if (row.size() < 4 || !starts_with(text, row[0])) continue;
         const std::string& ordinary = row[1];

@@ -218,15 +218,6 @@ ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, co
     }
 }
 
-std::string_view ReadableSpans::char_at(int k) const {
-    const auto u = static_cast<std::size_t>(k);
-    return text_.substr(static_cast<std::size_t>(lat_[u]), static_cast<std::size_t>(lat_[u + 1] - lat_[u]));
-}
-
-std::string_view ReadableSpans::rest_from(int k) const {
-    return text_.substr(static_cast<std::size_t>(lat_[static_cast<std::size_t>(k)]));
-}
-
 void ReadableSpans::walk_keys(int s) const {
     const auto u = static_cast<std::size_t>(s);
     if (pos_[u].key_ends_from >= 0) return;

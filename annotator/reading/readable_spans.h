@@ -82,8 +82,11 @@ private:
     bool ends_in_plain_ending(int from, int to) const;
 
     int n() const { return static_cast<int>(lat_.size()) - 1; }
-    std::string_view char_at(int k) const;
-    std::string_view rest_from(int k) const;
+    std::string_view char_at(int k) const {
+        const auto u = static_cast<std::size_t>(k);
+        return text_.substr(static_cast<std::size_t>(lat_[u]), static_cast<std::size_t>(lat_[u + 1] - lat_[u]));
+    }
+    std::string_view rest_from(int k) const { return text_.substr(static_cast<std::size_t>(lat_[static_cast<std::size_t>(k)])); }
     // The end of the longest key prefix that starts at character s, as a character position.
     int reach(int s) const;
     // Walks the dictionaries' keys from character s once (when not done yet): its reach and every

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -877,9 +878,26 @@ private:
         stage = a.stage;
     }
 
+    // Eight bytes of the word at a step: the table is asked for every candidate of a run.
     static std::uint64_t hash(std::string_view word, unsigned what) {
-        std::uint64_t h = 0xCBF29CE484222325ull ^ what;
-        for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h = (0xCBF29CE484222325ull ^ what) + word.size() * 0xC2B2AE3D27D4EB4Full;
+        const auto mix = [&h](std::uint64_t w) {
+            h = (h ^ w) * kPrime;
+            h ^= h >> 32;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= word.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, word.data() + i, 8);
+            mix(w);
+        }
+        if (i < word.size()) {
+            std::uint64_t w = 0;
+            for (unsigned shift = 0; i < word.size(); ++i, shift += 8) w |= std::uint64_t{static_cast<unsigned char>(word[i])} << shift;
+            mix(w);
+        }
+        h *= 0xD6E8FEB86659FD93ull;
         return h ^ (h >> 29);
     }
 

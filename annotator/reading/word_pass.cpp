@@ -116,6 +116,7 @@ private:
 YomiArray BackwardPass::run() {
     const int length = static_cast<int>(text_.size());
     // Character starts by whole CP932 characters, and the end of the text.
+    lat_.reserve(text_.size() + 1);
     for (int p = 0; p < length; p += static_cast<int>(sjis_char_len(text_, p))) lat_.push_back(p);
     lat_.push_back(length);
     n_ = static_cast<int>(lat_.size()) - 1;
