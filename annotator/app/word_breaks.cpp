@@ -1732,6 +1732,15 @@ std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A bare numeral of one kanji after a given name of one kanji ends the name (虔|十 けんじゅー).
+std::optional<Break> numeral_in_given_name(const BreakSite& s) {
+    if (s.k.kind == kKindNumeral && s.k.chars == 1 && s.k.kanji && s.p.kind == kKindPersonName && s.p.chars == 1 &&
+        (s.p.details & kGivenNameDetail) != 0) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
 // A numeral after an amount with its counter begins an amount of its own: 1にち 2かい, みっか みばん,
 // いちじゅー さんさい; but an amount said twice is one word (ひとりひとり, ひとつひとつ).
 std::optional<Break> numeral_after_amount(const BreakSite& s) {
@@ -2095,6 +2104,7 @@ constexpr BreakRule kBreakRules[] = {
     word_after_prefix,
     score_and_rate,
     noun_counted_in_kana,
+    numeral_in_given_name,
     numeral_after_amount,
     noun_after_ordinal,
     suru_after_amount,
