@@ -321,7 +321,10 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-        if (divide_after_place_suffix(from, to) || join_suffix_to_longer_word(from, to)) return;
+        if (divide_after_place_suffix(from, to) || divide_after_suffix_read_otherwise(from, to) ||
+            join_suffix_to_longer_word(from, to)) {
+            return;
+        }
         if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
@@ -673,6 +676,47 @@ private:
         return false;
     }
 
+    // Divides [from, to) where one of MeCab's words of three kanji or more begins with a kanji that
+    // makes a word of the dictionary with MeCab's word before it, read there otherwise than MeCab's
+    // word reads it, and goes on with a word of two kanji or more (運転|手不足: 運転手 うんてんしゅ,
+    // not て of 手不足): the kanji joins the word before in that reading, and the word after it stands
+    // apart (うんてんしゅ ぶそく). Where the kanji reads alike in both, MeCab's division stands
+    // (農業|用水路 のーぎょー よーすいろ).
+    bool divide_after_suffix_read_otherwise(int from, int to) {
+        const auto& index = dictionaries().dictionary_index;
+        for (int w = from + 1; w + 2 < to; ++w) {
+            if (mecab_[w].extra_values[kMorphemeStartValue] != 1 || mecab_[w].kind == kContinuationKind) continue;
+            int before = w - 1;
+            while (before > from && mecab_[before].extra_values[kMorphemeStartValue] != 1) --before;
+            int end = w + 1;
+            while (end < to && mecab_[end].extra_values[kMorphemeStartValue] != 1) ++end;
+            if (end - w < 3 || w - before < 2 || !kanji_read_alone(before, end)) continue;
+            std::string word;
+            for (int c = before; c <= w; ++c) word += mecab_[c].surface;
+            const auto joined = index.find(word);
+            const std::string head = with_u_for_prolonged(readings(before, w));
+            if (!joined) continue;
+            const std::string joined_kana = plain_reading(*joined);
+            if (joined_kana.size() <= head.size() || !joined_kana.starts_with(head)) continue;
+            const std::string kanji_kana = joined_kana.substr(head.size());
+            if (kanji_kana == with_u_for_prolonged(out_[pos_[w]].reading)) continue;
+            const auto rest = part_value(w + 1, end);
+            if (!rest) continue;
+            const std::string rest_kana = plain_reading(*rest);
+            const std::string ours = with_u_for_prolonged(readings(w + 1, end));
+            if (rest_kana.size() != ours.size() || !begins_with_kana(ours, rest_kana.substr(0, 2)) ||
+                ours.compare(2, std::string::npos, rest_kana, 2) != 0) {
+                continue;
+            }
+            out_[pos_[w]].reading = kanji_kana;
+            joins_[static_cast<std::size_t>(pos_[w])] = true;
+            breaks_[static_cast<std::size_t>(pos_[w + 1])] = true;
+            if (end < to) divide(end, to);
+            return true;
+        }
+        return false;
+    }
+
     // The MeCab records [from, to) are kanji, each with a reading of its own that no correction set.
     bool kanji_read_alone(int from, int to) const {
         for (int c = from; c < to; ++c) {
@@ -849,6 +893,11 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     int before = j - 1;
     while (before > 0 && mecab[before].extra_values[kMorphemeStartValue] != 1) --before;
     if (word_kind == kKindParticle && mecab[before].kind == kKindParticle) return true;  // also in kana: が|くんくんと
+    // Nor after an adjective's ending in kana (ちからづよく|拍|動).
+    if (word_kind == kKindAdjective && mecab[before].kind == kKindAdjective && is_hiragana_char(mecab[j - 1].surface) &&
+        sjis_char_class(mecab[j].surface) == kClassKanji) {
+        return true;
+    }
     if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
     // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
     if (!is_noun_kind(word_kind) && word_kind != kKindAdverbialNoun) return false;
@@ -1746,6 +1795,15 @@ std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A bare numeral of one kanji after a given name of one kanji ends the name (虔|十 けんじゅー).
+std::optional<Break> numeral_in_given_name(const BreakSite& s) {
+    if (s.k.kind == kKindNumeral && s.k.chars == 1 && s.k.kanji && s.p.kind == kKindPersonName && s.p.chars == 1 &&
+        (s.p.details & kGivenNameDetail) != 0) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
 // A numeral after an amount with its counter begins an amount of its own: 1にち 2かい, みっか みばん,
 // いちじゅー さんさい; but an amount said twice is one word (ひとりひとり, ひとつひとつ).
 std::optional<Break> numeral_after_amount(const BreakSite& s) {
@@ -1783,6 +1841,28 @@ std::optional<Break> compound_part_begins(const BreakSite& s) {
     if (s.compound_break[static_cast<std::size_t>(s.i)]) return Break::BREAK;
     if (s.compound_join[static_cast<std::size_t>(s.i)]) return Break::JOIN;
     return std::nullopt;
+}
+
+// A suffix of kanji that MeCab put after a particle or an adjective is a noun (noun_taken_for_suffix),
+// and with a noun of kanji after it that makes a word of the dictionary, read as the records read it,
+// it is that word: に|拍|動 きそくてきに はくどー, ちからづよく はくどー.
+std::optional<Break> word_begun_by_suffix_after_particle(const BreakSite& s) {
+    if ((s.p.kind != kKindParticle && s.p.kind != kKindAdjective) || s.p.own_chars >= s.p.chars || !s.k.kanji ||
+        !is_noun_kind(s.k.kind)) {
+        return std::nullopt;
+    }
+    const std::size_t own = 2 * static_cast<std::size_t>(s.p.own_chars);
+    if (s.p.text.size() <= own || !is_all_kanji(s.p.text.substr(own))) return std::nullopt;
+    const std::string word = std::string(s.p.text.substr(own)) + std::string(s.k.text);
+    const auto value = dictionaries().dictionary_index.find(word);
+    if (!value) return std::nullopt;
+    std::string ours;
+    for (int c = s.mj - (s.p.chars - s.p.own_chars); c < s.mj + s.k.chars && c < s.mecab_count; ++c) {
+        if (s.pos[static_cast<std::size_t>(c)] < 0) return std::nullopt;
+        ours += s.out[s.pos[static_cast<std::size_t>(c)]].reading;
+    }
+    if (plain_reading(*value) != with_u_for_prolonged(ours)) return std::nullopt;
+    return Break::JOIN;
 }
 
 // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し.
@@ -2123,10 +2203,12 @@ using BreakRules = RuleChain<
     word_after_prefix,
     score_and_rate,
     noun_counted_in_kana,
+    numeral_in_given_name,
     numeral_after_amount,
     noun_after_ordinal,
     suru_after_amount,
     compound_part_begins,
+    word_begun_by_suffix_after_particle,
     word_misread_by_mecab,
     kana_word_in_fragments,
     voiced_part_after_verb_noun,
