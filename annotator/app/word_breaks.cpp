@@ -1004,10 +1004,10 @@ bool lengthened_polite_ending(const std::vector<Morpheme>& morphemes, int m) {
 }
 
 // A verb in a 未然 or 連用タ接続 form that no auxiliary follows, as MeCab cuts a kana word it does
-// not know (そろ|ばん, ぶら|こ, ひとり|ぼっ|ちの): after such a form only an auxiliary or a particle
-// goes on.
+// not know (そろ|ばん, ぶら|こ, ひとり|ぼっ|ちの, する's さ in さ|しみ): after such a form only an
+// auxiliary or a particle goes on.
 bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
-    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb) ||
+    if ((m.kind != kKindVerb && m.kind != kKindDependentVerb && m.kind != kKindSuruVerb) ||
         (m.details & (kIrrealisDetail | kJoiningFormDetail)) == 0) {
         return false;
     }
@@ -1015,13 +1015,18 @@ bool stray_irrealis(const Morpheme& m, const Morpheme* next) {
            next->kind != kKindCompoundParticle && next->kind != 24;
 }
 
+// An adverb of one kana (MeCab's さ) before kana is the first kana of a word it did not know
+// (さ|なぎ, さ|しみ, さ|ざなみ): said on its own, it stands before a comma.
+bool kana_adverb_fragment(const Morpheme& m) { return m.kind == kKindAdverb && m.chars == 1 && m.kana && !m.katakana; }
+
 // MeCab's boundary between the kana morphemes p and k (next after k) is no word boundary but a cut
-// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん) or a filler of one
-// kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
+// it made in a kana word it did not know: after a stray 未然 form (そろ|ばん), an adverb or a filler
+// of one kana, or between a short noun in hiragana, not a pronoun, and a noun in hiragana (さい|ころ) or a
 // stray 未然 form (どん|ぶら) with no particle between, which written text does not leave out there.
 bool misparsed_kana(const Morpheme& p, const Morpheme& k, const Morpheme* next) {
     if (!p.kana || p.katakana || !k.own_kana || k.katakana) return false;
     if (stray_irrealis(p, &k)) return true;
+    if (kana_adverb_fragment(p)) return true;
     // A filler of one kana glued to the kana after it (あ|ご|ひも, え|いや|っと): a filler said
     // on its own stands before a comma. (The と that quotes, opening a segment after 」, is no
     // filler, whatever MeCab says: 」と みんなで.)
@@ -1772,9 +1777,15 @@ std::optional<Break> word_misread_by_mecab(const BreakSite& s) {
     return std::nullopt;
 }
 
-// A kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ.
+// A kana word that MeCab cut into fragments: さい|ころ, そろ|ばん, どん|ぶら|こ; and ば after a 連用
+// form, which no ば follows, before such a fragment (たち|ば|さ|み: たちばさみ).
 std::optional<Break> kana_word_in_fragments(const BreakSite& s) {
     if (misparsed_kana(s.p, s.k, s.next)) return Break::JOIN;
+    const Morpheme* before = s.before_p();
+    if (s.p.kind == kKindParticle && s.p.text == "ば" && before != nullptr && is_verb_kind(before->kind) &&
+        (before->details & kContinuativeDetail) != 0 && s.next != nullptr && misparsed_kana(s.k, *s.next, nullptr)) {
+        return Break::JOIN;
+    }
     return std::nullopt;
 }
 

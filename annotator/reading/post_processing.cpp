@@ -199,6 +199,18 @@ std::size_t next_letter(RecordWalk& R, std::size_t i) {
     return j;
 }
 
+// 分 after a numeral or 何 that follows 割 is the tenth of a 割 (二割五分 にわりごぶ, 三割二分五厘, 何割
+// 何分 なんわりなんぶ), not minutes.
+bool tenth_of_wari(RecordWalk& R, std::size_t i) {
+    const auto counts = [](std::string_view s) { return is_numeral(s) || s == "何"sv; };
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    if (k == 0 || !counts(R[k - 1].surface)) return false;
+    while (k > 0 && counts(R[k - 1].surface)) --k;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    return k > 0 && R[k - 1].surface == "割"sv;
+}
+
 // 何と with 何 set beside something else (何と何を, 何と比べて, 何と一緒に) is なにと; every other 何と
 // is the exclamation or the quoted word (何と美しい, 何と言う), なんと, which MeCab cannot tell apart.
 // j is the record of と.
@@ -211,6 +223,22 @@ bool nani_beside(RecordWalk& R, std::size_t j) {
     return std::any_of(std::begin(kBeside), std::end(kBeside), [&](std::string_view w) { return after.starts_with(w); });
 }
 
+// The reading of the word of 何 and the kanji after it (records i and j) where it counts before the
+// text after it, as the counted-words table tells (何分かかる, 何分後 なん_ぷん), whatever MeCab made of
+// it (the adverb 何分 なにぶん); else empty.
+std::string counted_nan(RecordWalk& R, std::size_t i, std::size_t j, const DictIndex* dictionary) {
+    if (dictionary == nullptr || j >= R.count() || !is_kanji(R[j].surface)) return {};
+    const auto word = dictionary->find("何" + R[j].surface);
+    if (!word) return {};
+    std::string text;
+    for (std::size_t k = i; k < R.count() && text.size() < 16; ++k) text += R[k].surface;
+    std::string before;
+    for (std::size_t k = i; k > 0 && before.size() < 8; --k) before.insert(0, R[k - 1].surface);
+    std::string reading(*word);
+    if (!take_counted_reading(before, text, reading) || !reading.starts_with("なん_")) return {};
+    return reading;
+}
+
 // 何 before a counter reads なん (何名 なんめい, 何回, 何人), as in the words of 何 with the counter
 // that the dictionary holds (何名 なん_めい) or as a numeral would count with it (三名); so does 何
 // before a numeral, でも, だ, です, の and the と of nani_beside (なんでも, なんだ, なんの, なんと).
@@ -220,6 +248,7 @@ bool reads_nan(RecordWalk& R, std::size_t i, const DictIndex* dictionary) {
     const std::string& next = R[j].surface;
     if (is_kanji(next)) {
         if (is_numeral(next)) return true;  // a vague number (何百, 何万)
+        if (next == "分"sv && tenth_of_wari(R, j)) return true;  // 何割何分
         if (dictionary == nullptr) return false;
         // The dictionary's word of 何 with the kanji decides (何名 なんめい, 何者 なにもの); else 何
         // counts where a numeral would (三名).
@@ -383,16 +412,6 @@ bool is_fraction(RecordWalk& R, std::size_t i) {
     return k < R.count() && is_numeral(R[k].surface);
 }
 
-// 分 after a numeral that follows 割 is the tenth of a 割 (二割五分 にわりごぶ, 三割二分五厘), not
-// minutes.
-bool tenth_of_wari(RecordWalk& R, std::size_t i) {
-    std::size_t k = i;
-    while (k > 0 && is_boundary(R[k - 1])) --k;
-    if (k == 0 || !is_numeral(R[k - 1].surface)) return false;
-    while (k > 0 && is_numeral(R[k - 1].surface)) --k;
-    while (k > 0 && is_boundary(R[k - 1])) --k;
-    return k > 0 && R[k - 1].surface == "割"sv;
-}
 
 // 御 before a verb's stem read by its native reading, with okurigana, is お (御歩き おあるき,
 // 御読み); before a Sino-Japanese word it stays ご.
@@ -738,9 +757,13 @@ StepEnd nan_ko_tsuitachi(PostStep& s) {
     RecordWalk& R = s.R;
     const std::size_t i = s.i;
     if (R[i].surface == "何"sv && !is_correction(R[i])) {
-        if (reads_nan(R, i, s.dictionary)) {
+        const std::size_t j = next_letter(R, i);
+        if (const std::string counted = counted_nan(R, i, j, s.dictionary); !counted.empty() && !is_correction(R[j])) {
+            settle(R[i], counted.substr(0, counted.find('_')));
+            settle(R[j], counted.substr(counted.find('_') + 1));
+        } else if (reads_nan(R, i, s.dictionary)) {
             settle(R[i], "なん");
-        } else if (const std::size_t j = next_letter(R, i); j < R.count() && R[j].surface == "と"sv && nani_beside(R, j)) {
+        } else if (j < R.count() && R[j].surface == "と"sv && nani_beside(R, j)) {
             settle(R[i], "なに");
         }
     }
