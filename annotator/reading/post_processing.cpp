@@ -457,6 +457,15 @@ bool ends_in_verb_form(std::string_view text) {
     return stems.has_first(text.substr(text.size() - 6, 2));
 }
 
+// Record i stands between two kanji, word spaces skipped: 等 there is the suffix とう of a compound
+// (控除等申告書, 理事等会議), not the など of a list before a particle (書類等を).
+bool inside_compound(RecordWalk& R, std::size_t i) {
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    const std::size_t j = next_letter(R, i);
+    return k > 0 && is_kanji(R[k - 1].surface) && j < R.count() && is_kanji(R[j].surface);
+}
+
 // 方 is a person, かた, after an honorific form of a verb (希望される方, お持ちの方, ご利用の方), a
 // state with 中 (妊娠中の方), a state a verb is in (装着している方) or a limit of a count (十八歳未満
 // の方, 六十五歳以上の方): notices and instructions address their readers so. Before が the same
@@ -739,6 +748,7 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     if (R[i].surface == "御"sv && honorific_o(R, i, s.kunyomi)) settle(R[i], "お");
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
+    if (R[i].surface == "等"sv && R[i].reading == "など"sv && inside_compound(R, i)) settle(R[i], "とう");
     if (const std::string voiced = voiced_compound_end(R, i); !voiced.empty()) settle(R[i], voiced);
     std::size_t noun = 0;
     if (const std::string voiced = voiced_second_part(R, i, s.kunyomi, noun); !voiced.empty()) {
