@@ -698,7 +698,10 @@ void write_decimal_points(std::string& run) {
         std::string after;
         for (std::size_t c = end; c < chars.size() && c < end + 8; ++c) after += at(c);
         const bool unit = std::any_of(units.begin(), units.end(), [&](const std::string& u) { return after.starts_with(u); });
-        point[k] = (k - left == 1 && at(left) == "〇") || large || unit;
+        // Two digits or more written place by place after the dot, with no kanji after them, are
+        // a fraction's digits (三・一四として 3.14); before a kanji they name a date (五・一五事件).
+        const bool places = right - (k + 1) >= 2 && sjis_char_class(at(end)) != kClassKanji;
+        point[k] = (k - left == 1 && at(left) == "〇") || large || unit || places;
         zero[left] = point[k] && at(left) == "〇";
     }
     if (std::find(point.begin(), point.end(), true) == point.end() && std::find(zero.begin(), zero.end(), true) == zero.end()) {
