@@ -842,6 +842,11 @@ bool noun_taken_for_suffix(const YomiArray& out, const std::vector<int>& pos, co
     int before = j - 1;
     while (before > 0 && mecab[before].extra_values[kMorphemeStartValue] != 1) --before;
     if (word_kind == kKindParticle && mecab[before].kind == kKindParticle) return true;  // also in kana: が|くんくんと
+    // Nor after an adjective's ending in kana (ちからづよく|拍|動).
+    if (word_kind == kKindAdjective && mecab[before].kind == kKindAdjective && is_hiragana_char(mecab[j - 1].surface) &&
+        sjis_char_class(mecab[j].surface) == kClassKanji) {
+        return true;
+    }
     if (sjis_char_class(mecab[j].surface) != kClassKanji) return false;
     // After a verb's stem it is the second part of a compound (しらべもの, やきいろ).
     if (!is_noun_kind(word_kind) && word_kind != kKindAdverbialNoun) return false;
@@ -1732,6 +1737,15 @@ std::optional<Break> noun_counted_in_kana(const BreakSite& s) {
     return std::nullopt;
 }
 
+// A bare numeral of one kanji after a given name of one kanji ends the name (虔|十 けんじゅー).
+std::optional<Break> numeral_in_given_name(const BreakSite& s) {
+    if (s.k.kind == kKindNumeral && s.k.chars == 1 && s.k.kanji && s.p.kind == kKindPersonName && s.p.chars == 1 &&
+        (s.p.details & kGivenNameDetail) != 0) {
+        return Break::JOIN;
+    }
+    return std::nullopt;
+}
+
 // A numeral after an amount with its counter begins an amount of its own: 1にち 2かい, みっか みばん,
 // いちじゅー さんさい; but an amount said twice is one word (ひとりひとり, ひとつひとつ).
 std::optional<Break> numeral_after_amount(const BreakSite& s) {
@@ -1769,6 +1783,28 @@ std::optional<Break> compound_part_begins(const BreakSite& s) {
     if (s.compound_break[static_cast<std::size_t>(s.i)]) return Break::BREAK;
     if (s.compound_join[static_cast<std::size_t>(s.i)]) return Break::JOIN;
     return std::nullopt;
+}
+
+// A suffix of kanji that MeCab put after a particle or an adjective is a noun (noun_taken_for_suffix),
+// and with a noun of kanji after it that makes a word of the dictionary, read as the records read it,
+// it is that word: に|拍|動 きそくてきに はくどー, ちからづよく はくどー.
+std::optional<Break> word_begun_by_suffix_after_particle(const BreakSite& s) {
+    if ((s.p.kind != kKindParticle && s.p.kind != kKindAdjective) || s.p.own_chars >= s.p.chars || !s.k.kanji ||
+        !is_noun_kind(s.k.kind)) {
+        return std::nullopt;
+    }
+    const std::size_t own = 2 * static_cast<std::size_t>(s.p.own_chars);
+    if (s.p.text.size() <= own || !is_all_kanji(s.p.text.substr(own))) return std::nullopt;
+    const std::string word = std::string(s.p.text.substr(own)) + std::string(s.k.text);
+    const auto value = dictionaries().dictionary_index.find(word);
+    if (!value) return std::nullopt;
+    std::string ours;
+    for (int c = s.mj - (s.p.chars - s.p.own_chars); c < s.mj + s.k.chars && c < s.mecab_count; ++c) {
+        if (s.pos[static_cast<std::size_t>(c)] < 0) return std::nullopt;
+        ours += s.out[s.pos[static_cast<std::size_t>(c)]].reading;
+    }
+    if (plain_reading(*value) != with_u_for_prolonged(ours)) return std::nullopt;
+    return Break::JOIN;
 }
 
 // MeCab cut a word of the matcher's that it read otherwise: 予熱|し, MeCab 予|熱し.
@@ -2095,10 +2131,12 @@ constexpr BreakRule kBreakRules[] = {
     word_after_prefix,
     score_and_rate,
     noun_counted_in_kana,
+    numeral_in_given_name,
     numeral_after_amount,
     noun_after_ordinal,
     suru_after_amount,
     compound_part_begins,
+    word_begun_by_suffix_after_particle,
     word_misread_by_mecab,
     kana_word_in_fragments,
     voiced_part_after_verb_noun,
