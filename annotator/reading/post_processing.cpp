@@ -457,6 +457,15 @@ bool ends_in_verb_form(std::string_view text) {
     return stems.has_first(text.substr(text.size() - 6, 2));
 }
 
+// 分 read as the stem of 分かる before から after a counter or a span of time is the share of it
+// (翌月分から よくげつぶんから, 三日分から), not the verb: a verb follows no counter.
+bool share_of_count(RecordWalk& R, std::size_t i) {
+    if (i + 2 >= R.count() || R[i + 1].surface != "か"sv || R[i + 2].surface != "ら"sv) return false;
+    std::size_t k = i;
+    while (k > 0 && is_boundary(R[k - 1])) --k;
+    return k > 0 && is_kanji(R[k - 1].surface) && is_counter_start(R[k - 1].surface, R[k - 1].reading);
+}
+
 // Record i stands between two kanji, word spaces skipped: 等 there is the suffix とう of a compound
 // (控除等申告書, 理事等会議), not the など of a list before a particle (書類等を).
 bool inside_compound(RecordWalk& R, std::size_t i) {
@@ -749,6 +758,15 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
     if (R[i].surface == "等"sv && R[i].reading == "など"sv && inside_compound(R, i)) settle(R[i], "とう");
+    if (R[i].surface == "分"sv && R[i].reading == "わ"sv && share_of_count(R, i)) {
+        settle(R[i], "ぶん");
+        if (i > 0 && is_boundary(R[i - 1])) {
+            R.erase(i - 1);
+            --s.i;
+            s.count = R.count();
+        }
+        return StepEnd::GO_ON;
+    }
     if (const std::string voiced = voiced_compound_end(R, i); !voiced.empty()) settle(R[i], voiced);
     std::size_t noun = 0;
     if (const std::string voiced = voiced_second_part(R, i, s.kunyomi, noun); !voiced.empty()) {
