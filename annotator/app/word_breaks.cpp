@@ -314,7 +314,10 @@ public:
         std::string whole;
         for (int c = from; c < to; ++c) whole += mecab_[c].surface;
         if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), whole) != kUndividedCompounds.end()) return;
-        if (divide_after_place_suffix(from, to) || join_suffix_to_longer_word(from, to)) return;
+        if (divide_after_place_suffix(from, to) || divide_after_suffix_read_otherwise(from, to) ||
+            join_suffix_to_longer_word(from, to)) {
+            return;
+        }
         if (!divide_once(from, to, false) && !divide_once(from, to, true)) divide_in_halves(from, to);
     }
 
@@ -658,6 +661,47 @@ private:
             if (mecab_[place].kind != kKindPlaceName || end - (w + 1) < 2) continue;
             const auto rest = part_value(w + 1, end);
             if (!rest || with_u_for_prolonged(readings(w + 1, end)) != plain_reading(*rest)) continue;
+            joins_[static_cast<std::size_t>(pos_[w])] = true;
+            breaks_[static_cast<std::size_t>(pos_[w + 1])] = true;
+            if (end < to) divide(end, to);
+            return true;
+        }
+        return false;
+    }
+
+    // Divides [from, to) where one of MeCab's words of three kanji or more begins with a kanji that
+    // makes a word of the dictionary with MeCab's word before it, read there otherwise than MeCab's
+    // word reads it, and goes on with a word of two kanji or more (運転|手不足: 運転手 うんてんしゅ,
+    // not て of 手不足): the kanji joins the word before in that reading, and the word after it stands
+    // apart (うんてんしゅ ぶそく). Where the kanji reads alike in both, MeCab's division stands
+    // (農業|用水路 のーぎょー よーすいろ).
+    bool divide_after_suffix_read_otherwise(int from, int to) {
+        const auto& index = dictionaries().dictionary_index;
+        for (int w = from + 1; w + 2 < to; ++w) {
+            if (mecab_[w].extra_values[kMorphemeStartValue] != 1 || mecab_[w].kind == kContinuationKind) continue;
+            int before = w - 1;
+            while (before > from && mecab_[before].extra_values[kMorphemeStartValue] != 1) --before;
+            int end = w + 1;
+            while (end < to && mecab_[end].extra_values[kMorphemeStartValue] != 1) ++end;
+            if (end - w < 3 || w - before < 2 || !kanji_read_alone(before, end)) continue;
+            std::string word;
+            for (int c = before; c <= w; ++c) word += mecab_[c].surface;
+            const auto joined = index.find(word);
+            const std::string head = with_u_for_prolonged(readings(before, w));
+            if (!joined) continue;
+            const std::string joined_kana = plain_reading(*joined);
+            if (joined_kana.size() <= head.size() || !joined_kana.starts_with(head)) continue;
+            const std::string kanji_kana = joined_kana.substr(head.size());
+            if (kanji_kana == with_u_for_prolonged(out_[pos_[w]].reading)) continue;
+            const auto rest = part_value(w + 1, end);
+            if (!rest) continue;
+            const std::string rest_kana = plain_reading(*rest);
+            const std::string ours = with_u_for_prolonged(readings(w + 1, end));
+            if (rest_kana.size() != ours.size() || !begins_with_kana(ours, rest_kana.substr(0, 2)) ||
+                ours.compare(2, std::string::npos, rest_kana, 2) != 0) {
+                continue;
+            }
+            out_[pos_[w]].reading = kanji_kana;
             joins_[static_cast<std::size_t>(pos_[w])] = true;
             breaks_[static_cast<std::size_t>(pos_[w + 1])] = true;
             if (end < to) divide(end, to);
