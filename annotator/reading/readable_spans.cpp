@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/numeral_words.h"
@@ -86,6 +87,40 @@ std::uint16_t flags_of(std::string_view ch) {
 }
 
 bool is_ascii_digit(std::string_view ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
+
+// The numerals that numerals_before answers for, one bit each.
+constexpr std::size_t kMaskedNumerals = 15;
+
+// The numerals (bit i for the character at byte 2i of numeral_run_chars) that begin a key of the
+// dictionary with the character ch after them: after any other numeral no counter starts at ch.
+// Worked out once per character for the image that answers for the dictionary, which is held so
+// that the answers stay its own.
+std::uint16_t numerals_before(const DictIndex& dictionary, std::string_view ch) {
+    struct Known {
+        std::shared_ptr<const DictionaryImage> image;
+        int slot = -1;
+        std::vector<std::uint16_t> masks;  // per character code; kUnknown until worked out
+    };
+    constexpr std::uint16_t kUnknown = 0xFFFF;
+    static thread_local Known known;
+    if (known.image.get() != &dictionary.lookup_image() || known.slot != dictionary.image_slot()) {
+        known.image = dictionary.image_handle();
+        known.slot = dictionary.image_slot();
+        known.masks.assign(0x10100, kUnknown);
+    }
+    const std::size_t code = ch.size() == 2 ? (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) |
+                                                  static_cast<unsigned char>(ch[1])
+                                            : 0x10000u + static_cast<unsigned char>(ch[0]);
+    std::uint16_t& mask = known.masks[code];
+    if (mask == kUnknown) {
+        mask = 0;
+        const std::string_view numerals = numeral_run_chars();
+        for (std::size_t i = 0; i + 1 < numerals.size() && i / 2 < kMaskedNumerals; i += 2) {
+            if (dictionary.prefix_chars(ch, 1, numerals.substr(i, 2)) == 1) mask |= static_cast<std::uint16_t>(1u << (i / 2));
+        }
+    }
+    return mask;
+}
 
 }  // namespace
 
@@ -337,8 +372,18 @@ int ReadableSpans::numeral_reach(int s) const {
         const DictIndex& dictionary = *dictionaries_[0];
         const int limit = std::min(n() - t, static_cast<int>(kMaxDictionaryFieldBytes));
         const std::string_view numerals = numeral_run_chars();
-        for (std::size_t i = 0; i + 1 < numerals.size(); i += 2) {
-            longest = std::max(longest, t + dictionary.prefix_chars(rest_from(t), limit, numerals.substr(i, 2)));
+        const std::string_view rest = rest_from(t);
+        // Only a numeral that begins a key with the first character after the run can give more.
+        if (limit > 0 && !rest.empty() && numerals.size() <= 2 * kMaskedNumerals) {
+            const std::string_view first = rest.substr(0, sjis_char_len(rest, 0));
+            for (unsigned m = numerals_before(dictionary, first); m != 0; m &= m - 1) {
+                const auto i = static_cast<std::size_t>(2 * std::countr_zero(m));
+                longest = std::max(longest, t + dictionary.prefix_chars(rest, limit, numerals.substr(i, 2)));
+            }
+        } else if (limit > 0) {
+            for (std::size_t i = 0; i + 1 < numerals.size(); i += 2) {
+                longest = std::max(longest, t + dictionary.prefix_chars(rest, limit, numerals.substr(i, 2)));
+            }
         }
         counter = longest;
     }

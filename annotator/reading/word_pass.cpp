@@ -351,13 +351,20 @@ bool is_kanji_record(const YomiData& d) { return sjis_char_class(d.surface) == k
 // of its own (no kanji goes on before or after it) takes the key's reading and word spaces.
 void apply_corrections(YomiArray& records, const DictIndex& correction) {
     if (correction_entry_count() <= 0) return;
+    // The records stay where they are until the first correction: result then takes the ones
+    // before it, and every one after it. Until then the last record put out is records[a - 1].
     YomiArray result;
-    result.reserve(records.size() + 4);
+    bool moved = false;
+    const auto last_out = [&](std::size_t a) -> const YomiData* {
+        if (moved) return result.empty() ? nullptr : &result.back();
+        return a == 0 ? nullptr : &records[a - 1];
+    };
     YomiArray work;
     std::size_t a = 0;
     while (a < records.size()) {
+        const YomiData* last = last_out(a);
         const bool opens = !records[a].surface.empty() && records[a].origin != ReadingOrigin::CORRECTION &&
-                           (result.empty() || !is_kanji_record(result.back()) || !is_kanji_record(records[a]));
+                           (last == nullptr || !is_kanji_record(*last) || !is_kanji_record(records[a]));
         std::size_t best_end = 0;
         std::string best_key;
         if (opens) {
@@ -379,8 +386,14 @@ void apply_corrections(YomiArray& records, const DictIndex& correction) {
             }
         }
         if (best_end == 0) {
-            result.push_back(std::move(records[a++]));
+            if (moved) result.push_back(std::move(records[a]));
+            ++a;
             continue;
+        }
+        if (!moved) {
+            result.reserve(records.size() + 4);
+            for (std::size_t k = 0; k < a; ++k) result.push_back(std::move(records[k]));
+            moved = true;
         }
         const auto value = correction.find(best_key);
         const int r = split_word_reading(best_key, *value, work, 0, 0);
@@ -391,7 +404,7 @@ void apply_corrections(YomiArray& records, const DictIndex& correction) {
         }
         a = best_end;
     }
-    records = std::move(result);
+    if (moved) records = std::move(result);
 }
 
 }  // namespace

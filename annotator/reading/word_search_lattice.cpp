@@ -807,7 +807,9 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
         next_content = std::move(spare.next_content);
         spare.filled = false;
     }
-    look_behind.assign(lat_in.size(), LookBehind{});
+    // Only the flag of an entry is read before the entry is worked out anew: the rest keeps its room.
+    look_behind.resize(lat_in.size());
+    for (LookBehind& entry : look_behind) entry.valid = false;
     char_traits(text_in, lat_in, traits);
 }
 
