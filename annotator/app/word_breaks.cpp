@@ -1654,17 +1654,39 @@ std::optional<Break> okurigana_of_word_before(const BreakSite& s) {
     return std::nullopt;
 }
 
+// The noun in hiragana p and the verb k after it make a verb of the dictionary written in kana and
+// kanji, in k's form or its dictionary form (ふり|返っ: ふり返る, ほり|起こし): MeCab took the verb's
+// first part for a noun.
+bool compound_verb_in_kana_and_kanji(const Morpheme& p, const Morpheme& k) {
+    if ((p.kind != 1 && p.kind != kKindSuruNoun) || !p.kana || p.katakana || p.chars > 3 ||
+        (p.details & kPronounDetail) != 0 || k.kind != kKindVerb || k.text.size() < 2 ||
+        sjis_char_class(k.text.substr(0, 2)) != kClassKanji) {
+        return false;
+    }
+    const auto& index = dictionaries().dictionary_index;
+    const std::string head = std::string(p.text) + std::string(k.text);
+    if (index.find(head) || index.find(head + "る")) return true;
+    if (k.text.size() < 4 || !is_hiragana_char(k.text.substr(k.text.size() - 2))) return false;
+    const std::string stem = head.substr(0, head.size() - 2);
+    for (const std::string_view ending : {"う", "く", "ぐ", "す", "つ", "ぬ", "ぶ", "む", "る"}) {
+        if (index.find(stem + std::string(ending))) return true;
+    }
+    return false;
+}
+
 // MeCab cut kana of one character out of a word of kana and kanji that the matcher read whole
 // (う|が|い|薬 for うがい薬), or the kana off a verb's kanji: the matcher's word stands.
 std::optional<Break> kana_of_matched_word(const BreakSite& s) {
     if (s.p.kana && s.k.own_kana && (s.p.chars == 1 || s.k.own_chars == 1) && in_matched_word(s.out, s.n, s.i)) {
         return Break::AS_MATCHED;
     }
-    // Nor a verb of kana and kanji whose kana MeCab took for a noun (くり|返す: くりかえす).
+    // Nor a verb of kana and kanji whose kana MeCab took for a noun (くり|返す: くりかえす), also in
+    // another form than the dictionary's (ふり|返っ|た: ふりかえった).
     if (is_noun_kind(s.p.kind) && s.p.kana && !s.p.katakana && is_verb_kind(s.k.kind) &&
         in_matched_word(s.out, s.n, s.i, true)) {
         return Break::AS_MATCHED;
     }
+    if (compound_verb_in_kana_and_kanji(s.p, s.k)) return Break::JOIN;
     return std::nullopt;
 }
 
