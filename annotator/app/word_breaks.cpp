@@ -2052,11 +2052,17 @@ std::optional<Break> auxiliary_after_inflected_word(const BreakSite& s) {
     return std::nullopt;
 }
 
-// ほど, a noun for MeCab or its particle, joins the word before it as the particle it is:
-// すきとおるほど, おどろくほど, 2じかんほど (but ものにわ ほどが ある, after a particle).
+// Nouns of MeCab's that are particles in braille's grammar, as ほど and きり are.
+constexpr std::array<std::string_view, 5> kParticleNouns{"程", "ほど", "きり", "っきり", "ぎり"};
+
+// ほど and きり, nouns for MeCab or its particles, join the word before them as the particles they
+// are: すきとおるほど, おどろくほど, 2じかんほど, それきり, でかけたきり (but ものにわ ほどが ある,
+// after a particle).
 std::optional<Break> particle_hodo(const BreakSite& s) {
-    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun || s.k.kind == kKindParticle) &&
-        (s.k.text == "程" || s.k.text == "ほど") && s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
+    // MeCab may take the kana for a common noun after an adverb (一度|きり 1どきり).
+    if ((s.k.kind == 11 || s.k.kind == kKindAdverbialNoun || s.k.kind == kKindParticle || (s.k.kind == 1 && s.k.kana)) &&
+        std::find(kParticleNouns.begin(), kParticleNouns.end(), s.k.text) != kParticleNouns.end() &&
+        s.p.kind != kKindParticle && s.p.kind != kKindCompoundParticle) {
         return Break::JOIN;
     }
     return std::nullopt;

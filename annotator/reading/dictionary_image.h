@@ -160,7 +160,7 @@ void DictionaryImage::key_ends(std::string_view text, Found&& found) const {
 template <typename Found>
 void DictionaryImage::prefix_chars_and_key_ends(std::string_view text, int max_chars, int* chars,
                                                Found&& found) const {
-    for (int d = 0; d < dictionary_count_; ++d) chars[d] = 0;
+    // Every dictionary starts open and is closed once below, which writes its count.
     unsigned open = dictionary_count_ >= 8 ? 0xFFu : (1u << dictionary_count_) - 1u;  // still going on
     std::uint32_t s = 0;
     int depth = 0;
