@@ -773,6 +773,12 @@ private:
         int last = at + 1;
         while (last < static_cast<int>(mecab_.size()) && mecab_[last].extra_values[kMorphemeStartValue] != 1) ++last;
         const int kind = mecab_[first].kind;
+        // Nor inside a compound that stays one word, in a longer compound too (都道府県|庁).
+        std::string word;
+        for (int c = first; c < last; ++c) word += mecab_[c].surface;
+        if (std::find(kUndividedCompounds.begin(), kUndividedCompounds.end(), word) != kUndividedCompounds.end()) {
+            return false;
+        }
         // Before the last kanji of a name of MeCab's that makes a word with the suffix after it
         // (京都大|学: きょーと だいがく).
         if (kind == 4 && at == last - 1 && last - first >= 3 && last < static_cast<int>(mecab_.size()) &&
