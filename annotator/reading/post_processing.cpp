@@ -466,6 +466,19 @@ bool share_of_count(RecordWalk& R, std::size_t i) {
     return k > 0 && is_kanji(R[k - 1].surface) && is_counter_start(R[k - 1].surface, R[k - 1].reading);
 }
 
+// The reading of 行 in 行って or 行った (record i) where the words before it tell the verb, or empty:
+// a deadline or a manner (前日までに, 速やかに, 定期的に) is done, 行う おこな, where MeCab reads 行う
+// only after を.
+std::string_view going_or_doing(RecordWalk& R, std::size_t i) {
+    std::string before;
+    for (std::size_t k = i; k > 0 && before.size() < 12; --k) before.insert(0, R[k - 1].surface);
+    static constexpr std::string_view kDone[] = {"までに", "的に", "速やかに", "直ちに", "適切に", "確実に",
+                                                 "慎重に", "適正に", "円滑に", "迅速に", "随時"};
+    const auto ends = [&](std::string_view w) { return std::string_view(before).ends_with(w); };
+    if (std::any_of(std::begin(kDone), std::end(kDone), ends)) return "おこな";
+    return {};
+}
+
 // Record i stands between two kanji, word spaces skipped: 等 there is the suffix とう of a compound
 // (控除等申告書, 理事等会議), not the など of a list before a particle (書類等を).
 bool inside_compound(RecordWalk& R, std::size_t i) {
@@ -758,6 +771,9 @@ StepEnd kanji_from_neighbours(PostStep& s) {
     if (R[i].surface == "行"sv && destination_yuki(R, i)) settle(R[i], "ゆ");
     if (R[i].surface == "方"sv && honorific_person(R, i)) settle(R[i], "かた");
     if (R[i].surface == "等"sv && R[i].reading == "など"sv && inside_compound(R, i)) settle(R[i], "とう");
+    if (R[i].surface == "行"sv && i + 1 < s.count && R[i + 1].surface == "っ"sv) {
+        if (const std::string_view verb = going_or_doing(R, i); !verb.empty() && R[i].reading != verb) settle(R[i], std::string(verb));
+    }
     if (R[i].surface == "分"sv && R[i].reading == "わ"sv && share_of_count(R, i)) {
         settle(R[i], "ぶん");
         if (i > 0 && is_boundary(R[i - 1])) {
