@@ -124,46 +124,15 @@ std::uint16_t numerals_before(const DictIndex& dictionary, std::string_view ch) 
 
 }  // namespace
 
-struct ReadableSpans::Spare {
-    bool filled = false;
-    std::vector<Position> pos;
-    std::vector<int> char_at_byte;
-    std::vector<KeyEnd> key_ends;
-    std::vector<ImageGroup> image_groups;
-};
-
-ReadableSpans::Spare& ReadableSpans::spare() {
-    static thread_local Spare tables;
-    return tables;
-}
-
-void ReadableSpans::take_spare_tables() {
-    Spare& s = spare();
-    if (!s.filled) return;
-    s.filled = false;
-    pos_ = std::move(s.pos);
-    char_at_byte_ = std::move(s.char_at_byte);
-    key_ends_ = std::move(s.key_ends);
-    key_ends_.clear();
-    image_groups_ = std::move(s.image_groups);
-    image_groups_.clear();
-}
-
-ReadableSpans::~ReadableSpans() {
-    Spare& s = spare();
-    if (s.filled) return;
-    s.pos = std::move(pos_);
-    s.char_at_byte = std::move(char_at_byte_);
-    s.key_ends = std::move(key_ends_);
-    s.image_groups = std::move(image_groups_);
-    s.filled = true;
-}
+ReadableSpans::~ReadableSpans() { Kept::keep(pos_, char_at_byte_, key_ends_, image_groups_); }
 
 ReadableSpans::ReadableSpans(std::string_view text, std::span<const int> lat, const DictIndex& dictionary,
                              const DictIndex& gobi, const DictIndex& onyomi, const DictIndex& kunyomi,
                              const DictIndex& bunmyakuizon, const DictIndex& correction)
     : text_(text), lat_(lat), dictionaries_{&dictionary, &gobi, &onyomi, &kunyomi, &bunmyakuizon, &correction} {
-    take_spare_tables();
+    Kept::take(pos_, char_at_byte_, key_ends_, image_groups_);
+    key_ends_.clear();
+    image_groups_.clear();
     for (const DictIndex* d : dictionaries_) digit_marks_ = digit_marks_ || d->has_digit_mark_key();
     for (int d = 0; d < 6; ++d) max_key_chars_[d] = dictionaries_[d]->max_key_chars();
     // The dictionaries loaded together share one image: one walk answers for every one of them.

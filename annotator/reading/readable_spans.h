@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "annotator/reading/dictionaries.h"
+#include "annotator/reading/kept_tables.h"
 
 namespace yomi {
 
@@ -62,11 +63,6 @@ public:
     bool may_be_key(int d, std::size_t offset, std::size_t size) const;
 
 private:
-    // The tables of a finished run, kept with their room for the next one: a document's runs are
-    // short and many, and each would otherwise allocate its tables anew.
-    struct Spare;
-    static Spare& spare();
-    void take_spare_tables();
     // may_read where the limit of the start does not answer by itself.
     bool may_read_past_limit(int from, int to, bool ending_dictionary) const;
 
@@ -150,6 +146,9 @@ private:
     };
     std::vector<ImageGroup> image_groups_;
     mutable std::vector<KeyEnd> key_ends_;
+    // The tables of a finished run go to the next one, which reuses their room.
+    using Kept = KeptTables<ReadableSpans, std::vector<Position>, std::vector<int>, std::vector<KeyEnd>,
+                            std::vector<ImageGroup>>;
 };
 
 }  // namespace yomi

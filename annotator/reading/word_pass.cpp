@@ -9,6 +9,7 @@
 #include "annotator/reading/char_classes.h"
 #include "annotator/reading/dictionaries.h"
 #include "annotator/reading/inflection_ending.h"
+#include "annotator/reading/kept_tables.h"
 #include "annotator/reading/post_processing.h"
 #include "annotator/reading/record_walk.h"
 #include "annotator/reading/word_matcher.h"
@@ -74,48 +75,17 @@ bool dictionaries_complete(const LatticeDictionaries& d) {
     return true;
 }
 
-// The tables of a finished pass, kept with their room for the next one: a document's runs are short
-// and many, and each would otherwise grow its tables anew.
-struct SparePassTables {
-    bool filled = false;
-    std::vector<int> lat;
-    std::vector<int> kinds;
-    YomiArray work;
-    std::string word;
-    std::string reading;
-};
-
-SparePassTables& spare_pass_tables() {
-    static thread_local SparePassTables tables;
-    return tables;
-}
-
 // The state of one backward pass. The records are collected last first: `rev.back()` is the record
 // that follows the character being read.
 class BackwardPass {
 public:
     BackwardPass(const std::string& text, YomiArray& mecab, const LatticeDictionaries& dicts)
         : text_(text), mecab_(mecab), dicts_(dicts) {
-        if (SparePassTables& spare = spare_pass_tables(); spare.filled) {
-            lat_ = std::move(spare.lat);
-            kinds_ = std::move(spare.kinds);
-            work_ = std::move(spare.work);
-            word_ = std::move(spare.word);
-            reading_ = std::move(spare.reading);
-            spare.filled = false;
-        }
+        Kept::take(lat_, kinds_, work_, word_, reading_);
         lat_.clear();
     }
-    ~BackwardPass() {
-        SparePassTables& spare = spare_pass_tables();
-        if (spare.filled) return;
-        spare.lat = std::move(lat_);
-        spare.kinds = std::move(kinds_);
-        spare.work = std::move(work_);
-        spare.word = std::move(word_);
-        spare.reading = std::move(reading_);
-        spare.filled = true;
-    }
+    // The character, kind and word tables go to the next pass, which reuses their room.
+    ~BackwardPass() { Kept::keep(lat_, kinds_, work_, word_, reading_); }
     BackwardPass(const BackwardPass&) = delete;
     BackwardPass& operator=(const BackwardPass&) = delete;
 
@@ -134,6 +104,8 @@ private:
     void read_word(int m);
     void mark_correction(int r);
     void read_single_char(std::string_view c);
+
+    using Kept = KeptTables<BackwardPass, std::vector<int>, std::vector<int>, YomiArray, std::string, std::string>;
 
     const std::string& text_;
     YomiArray& mecab_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "annotator/reading/char_classes.h"
+#include "annotator/reading/kept_tables.h"
 #include "annotator/reading/numerals.h"
 #include "annotator/reading/special_words.h"
 #include "annotator/reading/word_matcher.h"
@@ -772,18 +773,14 @@ void char_traits(std::string_view text, std::span<const int> lat, std::vector<Wo
     }
 }
 
-// The per-position tables of a finished run, kept with their room for the next run.
-struct SpareRunTables {
-    bool filled = false;
-    std::vector<WordSearchRun::LookBehind> look_behind;
-    std::vector<WordSearchRun::CharTraits> traits;
-    std::vector<int> next_content;
-    std::unique_ptr<SearchMemo> memo;
-};
+// The per-position tables of a finished run, kept with their room for the next run, and the memo
+// that the run kept with them.
+using KeptRunTables = KeptTables<WordSearchRun, std::vector<WordSearchRun::LookBehind>,
+                                 std::vector<WordSearchRun::CharTraits>, std::vector<int>>;
 
-SpareRunTables& spare_run_tables() {
-    static thread_local SpareRunTables tables;
-    return tables;
+std::unique_ptr<SearchMemo>& kept_memo() {
+    static thread_local std::unique_ptr<SearchMemo> memo;
+    return memo;
 }
 
 }  // namespace
@@ -801,12 +798,7 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
                dicts_in.bunmyakuizon, dicts_in.correction),
       own_memo(spare_memo(dicts_in, text_in, &readable)),
       memo(*own_memo) {
-    if (SpareRunTables& spare = spare_run_tables(); spare.filled) {
-        look_behind = std::move(spare.look_behind);
-        traits = std::move(spare.traits);
-        next_content = std::move(spare.next_content);
-        spare.filled = false;
-    }
+    KeptRunTables::take(look_behind, traits, next_content);
     // Only the flag of an entry is read before the entry is worked out anew: the rest keeps its room.
     look_behind.resize(lat_in.size());
     for (LookBehind& entry : look_behind) entry.valid = false;
@@ -814,18 +806,12 @@ WordSearchRun::WordSearchRun(std::string_view text_in, std::span<const int> lat_
 }
 
 WordSearchRun::~WordSearchRun() {
-    SpareRunTables& spare = spare_run_tables();
-    if (spare.filled) return;
-    spare.look_behind = std::move(look_behind);
-    spare.traits = std::move(traits);
-    spare.next_content = std::move(next_content);
-    spare.filled = true;
-    if (!spare.memo) spare.memo = std::move(own_memo);
+    if (KeptRunTables::keep(look_behind, traits, next_content) && !kept_memo()) kept_memo() = std::move(own_memo);
 }
 
 std::unique_ptr<SearchMemo> WordSearchRun::spare_memo(const LatticeDictionaries& d, std::string_view text,
                                                       const ReadableSpans* readable) {
-    std::unique_ptr<SearchMemo> memo = std::move(spare_run_tables().memo);
+    std::unique_ptr<SearchMemo> memo = std::move(kept_memo());
     if (memo && memo->serves(d.dictionary, d.gobi, d.onyomi, d.kunyomi, d.bunmyakuizon, d.correction)) {
         memo->restart(text, readable);
         return memo;
