@@ -79,6 +79,9 @@ struct AnnotationRun {
     bool segment_opens_word = false;
     // The segment just annotated ends in a prefix (新 of 新NISA), which joins the word after it.
     bool segment_ends_in_prefix = false;
+    // The numeral that ended the segment before, where only 、 stands between it and this segment
+    // (二、三日: the first numeral of a range); empty otherwise.
+    std::string numeral_before_comma;
 
     // Counters of the run.
     int total_lines = 0;         // non-empty lines of the input

@@ -234,6 +234,32 @@ std::string break_after_segment(std::string_view run, std::size_t& e, bool ends_
 
 // The segment's line of the phrases file. A segment too long to be analysed still takes its line,
 // so that every later segment keeps its own MeCab block.
+// The value of a kanji numeral of one character (〇 to 十), or -1.
+int numeral_value(std::string_view c) {
+    static constexpr std::array<std::string_view, 11> kNumerals = {"〇", "一", "二", "三", "四", "五",
+                                                                   "六", "七", "八", "九", "十"};
+    for (int v = 0; v < static_cast<int>(kNumerals.size()); ++v) {
+        if (c == kNumerals[v]) return v;
+    }
+    return -1;
+}
+
+// A range of two numerals before a day (二、三日 2、3にち, 四、五日前 4、5にちまえ, 十四、五日): the
+// second numeral and 日 count days, にち, and are not the day of the month in kana (みっか). The
+// segment's first records are that numeral and 日; before it stood the numeral one less and 、. 四日
+// keeps よっか, as a range of it is said (さん よっか).
+void read_day_range(YomiArray& out, int n, std::string_view numeral_before) {
+    static constexpr std::array<std::string_view, 11> kCountingReadings = {
+        "", "いち", "に", "さん", "", "ご", "ろく", "しち", "はち", "く", "じゅう"};
+    if (n < 2 || out[1].surface != "日" || out[1].reading == "にち") return;
+    const int value = numeral_value(out[0].surface);
+    const int first = numeral_value(numeral_before);
+    if (value < 1 || first < 0 || value != first + 1 || kCountingReadings[value].empty()) return;
+    if (out[0].origin == ReadingOrigin::CORRECTION || out[1].origin == ReadingOrigin::CORRECTION) return;
+    out[0].reading = kCountingReadings[value];
+    out[1].reading = "にち";
+}
+
 void add_phrase(std::string_view segment, std::string& phrases) {
     if (segment.size() <= kMaxAnalysedBytes) phrases += segment;
     phrases += '\n';
@@ -250,6 +276,8 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
     PrecedingContextScan preceding;  // the run changes only from the segment being read on
     std::size_t pos = 0;
     std::size_t unit_end = std::string::npos;  // just after a unit sign that follows a number
+    std::string numeral_end;  // the kanji numeral that ended the segment before
+    std::size_t numeral_end_at = std::string::npos;  // where the text after that segment begins
     while (pos < run.size()) {
         const std::size_t len = sjis_char_len(run, pos);
         if (len == 1 || !starts_segment(run, pos)) {
@@ -280,7 +308,14 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         // 七十八％ 78％).
         const std::string_view last = std::string_view(run).substr(e - 2, 2);
         const bool ends_in_digit = is_fullwidth_digit(last) || is_kanji_numeral(last);
+        state.numeral_before_comma.clear();
+        if (numeral_end_at + 2 == start && run.compare(numeral_end_at, 2, "、") == 0) {
+            state.numeral_before_comma = numeral_end;
+        }
+        numeral_end.clear();
+        if (is_kanji_numeral(last)) numeral_end = last;
         if (!annotate_segment(segment, prev, seg_next, t, word_flag, mode, state, phrases)) {
+            numeral_end_at = e;
             pos = e;
             continue;
         }
@@ -293,6 +328,7 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         if (e < run.size()) result += break_after_segment(run, e, ends_in_digit, mode);
         run.replace(start, e - start, result);
         pos = start + result.size();
+        numeral_end_at = pos;
         prev.clear();
         if (ends_in_digit && pos < run.size() &&
             is_unit_sign(std::string_view(run).substr(pos, sjis_char_len(run, pos)))) {
@@ -350,6 +386,7 @@ bool annotate_segment(std::string& segment, std::string_view previous, std::stri
     const bool follows_word = (t >= 1 && t <= 3) || previous == ")" || previous == "]" ||
                               is_char_of(previous, "）」』］】〉》〕”’");
     adjust_readings(out, n, after, after_count, follows_word);
+    if (!state.numeral_before_comma.empty() && !prefixed) read_day_range(out, n, state.numeral_before_comma);
     collect_word_list(state, out, n, mecab, mecab_count);
     if (mode == AnnotationMode::HIRAGANA) mark_counting_numerals(out, n, after, after_count);
     // Nothing, punctuation or an opening bracket before the segment: no word that a particle joins.
