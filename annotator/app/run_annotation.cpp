@@ -309,7 +309,8 @@ bool annotate_run(std::string& run, std::string_view previous, std::string_view 
         const std::string_view last = std::string_view(run).substr(e - 2, 2);
         const bool ends_in_digit = is_fullwidth_digit(last) || is_kanji_numeral(last);
         state.numeral_before_comma.clear();
-        if (numeral_end_at + 2 == start && run.compare(numeral_end_at, 2, "、") == 0) {
+        if (!numeral_end.empty() && numeral_end_at + 2 == start &&
+            run.compare(numeral_end_at, 2, "、") == 0) {
             state.numeral_before_comma = numeral_end;
         }
         numeral_end.clear();
