@@ -151,17 +151,24 @@ def read_ipadic(folder):
     return entries
 
 
-def read_kanjidic(path):
-    """kanji -> (on-readings, kun-readings) in hiragana, in kanjidic's order, without name readings."""
-    readings = {}
+def kanjidic_entries(path):
+    """The fields of every entry of kanjidic (EUC-JP): the character first, then its codes and readings."""
     with open(path, "rb") as f:
         data = f.read().decode("euc_jp", errors="replace")
     for line in data.splitlines():
         if not line or line.startswith("#"):
             continue
         fields = line.split(" ")
+        if len(fields[0]) == 1:
+            yield fields
+
+
+def read_kanjidic(path):
+    """kanji -> (on-readings, kun-readings) in hiragana, in kanjidic's order, without name readings."""
+    readings = {}
+    for fields in kanjidic_entries(path):
         kanji = fields[0]
-        if len(kanji) != 1 or not is_kanji(kanji):
+        if not is_kanji(kanji):
             continue
         on, kun = [], []
         for tok in fields[2:]:
@@ -187,11 +194,8 @@ def read_kanjidic(path):
 def read_nanori(path):
     """kanji -> its name readings (kanjidic's T1 section), in hiragana."""
     names = {}
-    with open(path, "rb") as f:
-        data = f.read().decode("euc_jp", errors="replace")
-    for line in data.splitlines():
-        fields = line.split(" ")
-        if not fields or len(fields[0]) != 1 or "T1" not in fields:
+    for fields in kanjidic_entries(path):
+        if "T1" not in fields:
             continue
         for tok in fields[fields.index("T1") + 1:]:
             if tok.startswith("{") or tok == "T2":

@@ -120,12 +120,7 @@ def edict_readings(path):
 def read_grades(path):
     """kanji -> its grade in kanjidic (1 to 6 the school years, 8 the rest of the common-use list)."""
     grades = {}
-    with open(path, "rb") as f:
-        data = f.read().decode("euc_jp", errors="replace")
-    for line in data.splitlines():
-        fields = line.split(" ")
-        if len(fields[0]) != 1:
-            continue
+    for fields in gen_reading_dicts.kanjidic_entries(path):
         for tok in fields[1:]:
             if tok.startswith("G") and tok[1:].isdigit():
                 grades[fields[0]] = int(tok[1:])
