@@ -232,16 +232,13 @@ std::string break_after_segment(std::string_view run, std::size_t& e, bool ends_
     return separator;
 }
 
-// The segment's line of the phrases file. A segment too long to be analysed still takes its line,
-// so that every later segment keeps its own MeCab block.
-// The value of a kanji numeral of one character (〇 to 十), or -1.
-int numeral_value(std::string_view c) {
-    static constexpr std::array<std::string_view, 11> kNumerals = {"〇", "一", "二", "三", "四", "五",
-                                                                   "六", "七", "八", "九", "十"};
-    for (int v = 0; v < static_cast<int>(kNumerals.size()); ++v) {
-        if (c == kNumerals[v]) return v;
-    }
-    return -1;
+// The value of a kanji numeral, or -1 for text that is none.
+int numeral_value(std::string_view numeral) {
+    if (!is_kanji_numeral(numeral)) return -1;
+    std::string reading;
+    int value = 0;
+    kanji_numeral_reading(numeral, reading, value);
+    return value;
 }
 
 // A range of two numerals before a day (二、三日 2、3にち, 四、五日前 4、5にちまえ, 十四、五日): the
@@ -254,12 +251,14 @@ void read_day_range(YomiArray& out, int n, std::string_view numeral_before) {
     if (n < 2 || out[1].surface != "日" || out[1].reading == "にち") return;
     const int value = numeral_value(out[0].surface);
     const int first = numeral_value(numeral_before);
-    if (value < 1 || first < 0 || value != first + 1 || kCountingReadings[value].empty()) return;
+    if (value < 1 || value > 10 || value != first + 1 || kCountingReadings[value].empty()) return;
     if (out[0].origin == ReadingOrigin::CORRECTION || out[1].origin == ReadingOrigin::CORRECTION) return;
     out[0].reading = kCountingReadings[value];
     out[1].reading = "にち";
 }
 
+// The segment's line of the phrases file. A segment too long to be analysed still takes its line,
+// so that every later segment keeps its own MeCab block.
 void add_phrase(std::string_view segment, std::string& phrases) {
     if (segment.size() <= kMaxAnalysedBytes) phrases += segment;
     phrases += '\n';
